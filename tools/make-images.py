@@ -139,6 +139,13 @@ def framed(width, height, border, face, top=None, bottom=None):
     return canvas
 
 
+def single(width, height, coverage, colour):
+    """One shape on a transparent image."""
+    canvas = Canvas(width, height)
+    canvas.paint(coverage, colour)
+    return canvas
+
+
 def button():
     return framed(48, 48, BORDER, FACE, top=FACE_TOP)
 
@@ -164,9 +171,7 @@ def combo_box():
 
 
 def arrow_button_down():
-    canvas = Canvas(30, 30)
-    canvas.paint(triangle([(8.5, 12.0), (21.5, 12.0), (15.0, 19.0)]), LIGHT)
-    return canvas
+    return single(30, 30, triangle([(8.5, 12.0), (21.5, 12.0), (15.0, 19.0)]), LIGHT)
 
 
 def slider_bg():
@@ -175,9 +180,7 @@ def slider_bg():
 
 def slider_progress():
     # Light grey so that the panel's colour tints it; inset 3 so it sits inside the track's border.
-    canvas = Canvas(48, 24)
-    canvas.paint(inset_rect(48, 24, 3), rows(LIGHT, {3: (255, 255, 255), 20: (196, 196, 196)}))
-    return canvas
+    return single(48, 24, inset_rect(48, 24, 3), rows(LIGHT, {3: (255, 255, 255), 20: (196, 196, 196)}))
 
 
 def slider_knob():
@@ -193,15 +196,11 @@ def meter_bg():
 
 
 def meter_fill():
-    canvas = Canvas(27, 27)
-    canvas.paint(inset_rect(27, 27, 2), (24, 214, 72))
-    return canvas
+    return single(27, 27, inset_rect(27, 27, 2), (24, 214, 72))
 
 
 def level_top():
-    canvas = Canvas(27, 6)
-    canvas.paint(round_rect(2, 1, 25, 5, 2), (255, 240, 160))
-    return canvas
+    return single(27, 6, round_rect(2, 1, 25, 5, 2), (255, 240, 160))
 
 
 def scroll_bar():
@@ -209,9 +208,7 @@ def scroll_bar():
 
 
 def scroll_knob():
-    canvas = Canvas(24, 24)
-    canvas.paint(inset_rect(24, 24, 3), rows((150, 150, 150), {3: (186, 186, 186)}))
-    return canvas
+    return single(24, 24, inset_rect(24, 24, 3), rows((150, 150, 150), {3: (186, 186, 186)}))
 
 
 def black80():
