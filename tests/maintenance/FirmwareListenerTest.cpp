@@ -178,7 +178,7 @@ TEST(FirmwareListeners, RemovalWaitsForACallInFlight)
 // free (reported by the sanitizer builds) and is also caught by the flag.
 TEST(FirmwareListeners, RemovedListenerIsNeverCalledByAWorker)
 {
-    struct Guarded : FirmwareUpdateListener {
+    struct Guarded final : FirmwareUpdateListener {
         void updateProgress(int) override { check(); }
         void updateNeeded(bool, std::string) override { check(); }
         void networkError() override { check(); }
