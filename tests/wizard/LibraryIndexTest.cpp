@@ -1,0 +1,451 @@
+#include "wizard/LibraryFolders.h"
+#include "wizard/LibraryIndex.h"
+#include "wizard/TuningEntry.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Rule = LibraryIndex::StatusRule;
+
+constexpr int kUnitSpk = LibraryFolders::kSlotUnitSpeakers;
+constexpr int kFactorySpk = LibraryFolders::kSlotFactorySpeakers;
+constexpr int kLocalSpk = LibraryFolders::kSlotLocalSpeakers;
+constexpr int kCloudSpk = LibraryFolders::kSlotCloudSpeakers;
+constexpr int kUnitAmp = LibraryFolders::kSlotUnitAmplifiers;
+constexpr int kFactoryAmp = LibraryFolders::kSlotFactoryAmplifiers;
+constexpr int kLocalAmp = LibraryFolders::kSlotLocalAmplifiers;
+constexpr int kCloudAmp = LibraryFolders::kSlotCloudAmplifiers;
+
+TEST(LibraryFolders, FolderTable)
+{
+    const LibraryFolders live("store.example:8080", false);
+    const LibraryFolders test("store.example:8080", true);
+    const char* const expected[] = {
+        "SpeakerTunings", "SpeakerTunings", "SpeakerTunings",
+        "http://store.example:8080/tl-speaker-tunings/",
+        "AmplifierData", "AmpData", "AmpData",
+        "http://store.example:8080/tl-amplifier-data/"};
+    for (int slot = 0; slot < LibraryFolders::kSlotCount; ++slot)
+        EXPECT_EQ(expected[slot], live.folderFor(slot)) << slot;
+    EXPECT_EQ("AmplifierData", live.folderFor(8));
+    EXPECT_EQ("AmplifierData", live.folderFor(-1));
+    EXPECT_EQ("http://store.example:8080/tl-speaker-tunings-test/", test.folderFor(kCloudSpk));
+    EXPECT_EQ("http://store.example:8080/tl-amplifier-data-test/", test.cloudContainer(1));
+    EXPECT_EQ("http://store.example:8080/tl-speaker-tunings/", live.cloudContainer(0));
+    EXPECT_EQ("SpeakerTunings", LibraryFolders::deviceFolder(0));
+    EXPECT_EQ("AmplifierData", LibraryFolders::deviceFolder(1));
+    EXPECT_EQ("SpeakerTunings", LibraryFolders::localFolder(0));
+    EXPECT_EQ("AmpData", LibraryFolders::localFolder(1));
+}
+
+TEST(LibraryFolders, ListingSlots)
+{
+    const LibraryFolders folders("store.example", false);
+    struct Case {
+        int mode;
+        std::string folder;
+        int slot;
+    };
+    const Case cases[] = {
+        {0, "SpeakerTunings", kUnitSpk},
+        {0, "AmplifierData", kUnitAmp},
+        {1, "SpeakerTunings", kFactorySpk},
+        {1, "AmpData", kFactoryAmp},
+        {2, "SpeakerTunings", kLocalSpk},
+        {2, "AmpData", kLocalAmp},
+        {3, folders.cloudContainer(0) + "Manifest", kCloudSpk},
+        {3, folders.cloudContainer(1) + "Manifest", kCloudAmp},
+        {7, "SpeakerTunings", kUnitSpk}, // other modes count as the unit
+        {-1, "AmpData", kUnitAmp},
+        {0, "AMP", kUnitSpk},            // case matters
+        {0, "ampdata", kUnitSpk},
+        {0, "amplifier", kUnitAmp},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.slot, LibraryFolders::listingSlot(c.mode, c.folder)) << c.mode << " " << c.folder;
+}
+
+TEST(LibraryIndex, ListingLines)
+{
+    struct Case {
+        std::string text;
+        bool stripCR;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {"A_B_C_1_0_0_0_0.hdf\r\nD_E_F_1_0_0_0_0.hdf\r\n", true,
+         {"A_B_C_1_0_0_0_0.hdf", "D_E_F_1_0_0_0_0.hdf"}},
+        // Only the unit's name lists drop CRs; a "Manifest" must use LF line ends.
+        {"A_B_C_1_0_0_0_0.hdf\r\nD_E_F_1_0_0_0_0.hdf", false, {"D_E_F_1_0_0_0_0.hdf"}},
+        {"A_B\r_C_1_0_0_0_0.hdf\n", true, {"A_B_C_1_0_0_0_0.hdf"}},
+        {"A_B_C_1_0_0_0_0.hdf", false, {"A_B_C_1_0_0_0_0.hdf"}}, // last line without LF
+        {"\n\nA_B_C_1_0_0_0_0.hdf\n\n", false, {"A_B_C_1_0_0_0_0.hdf"}},
+        {"<html><body>404 Not Found</body></html>\n", false, {}},
+        {"", true, {}},
+        // Names that would write outside their folder are not equipment names.
+        {"../A_B_C_1_0_0_0_0.hdf\nSpeakerTunings/A_B_C_1_0_0_0_0.hdf\n/A_B_C_1_0_0_0_0.hdf\n"
+         "..\\A_B_C_1_0_0_0_0.hdf\n..\n.\n",
+         true, {}},
+        {"A_B_C_1_0_0_0_0.hdf" + std::string(1, '\0') + "/../x\n", true, {}},
+        {" A_B_C_1_0_0_0_0.hdf\nA_B_C_1_0_0_0_0.hdf \n", true, {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.names, LibraryIndex::equipmentNames(c.text, c.stripCR)) << c.text;
+}
+
+// What one file of the index must hold after a rebuild.
+struct FileExpect {
+    std::string base;
+    int statusFull;     // after marking with the full rule
+    int statusPushOnly; // after a fresh rebuild marked with the push rule only
+    std::string local;  // full name, or empty when absent
+    int localSource;
+    std::string unit;
+    std::vector<std::string> superseded;
+};
+
+struct RowExpect {
+    std::string key;
+    std::string stateText;
+    std::string actionText;
+    int state;
+    int action;
+    std::size_t files;
+};
+
+struct ListingCase {
+    const char* what;
+    std::array<std::string, LibraryFolders::kSlotCount> listings;
+    std::vector<FileExpect> files;
+    std::vector<RowExpect> rows;
+};
+
+std::array<std::string, 8> amp(std::string unit, std::string factory, std::string local)
+{
+    std::array<std::string, 8> slots;
+    slots[kUnitAmp] = std::move(unit);
+    slots[kFactoryAmp] = std::move(factory);
+    slots[kLocalAmp] = std::move(local);
+    return slots;
+}
+
+void load(LibraryIndex& index, const std::array<std::string, 8>& listings)
+{
+    index.clearListings();
+    for (int slot = 0; slot < LibraryFolders::kSlotCount; ++slot)
+        index.setListing(slot, listings[static_cast<std::size_t>(slot)]);
+}
+
+void expectFile(const LibraryIndex& index, const FileExpect& f, int status, const char* what)
+{
+    SCOPED_TRACE(std::string(what) + ": " + f.base);
+    const auto found = index.files().find(f.base);
+    ASSERT_NE(found, index.files().end());
+    const TuningFile& file = found->second;
+    EXPECT_EQ(status, file.status);
+    EXPECT_EQ(f.local, file.localRecord ? file.localRecord->fullName : "");
+    if (file.localRecord) {
+        EXPECT_EQ(f.localSource, file.localRecord->source);
+    }
+    EXPECT_EQ(f.unit, file.unitRecord ? file.unitRecord->fullName : "");
+    std::vector<std::string> superseded;
+    for (const FileRecord& record : file.superseded)
+        superseded.push_back(record.fullName);
+    EXPECT_EQ(f.superseded, superseded);
+    EXPECT_FALSE(file.cloudRecord);
+}
+
+// Amplifier data is named by its file name alone, so these cases need no files.
+TEST(LibraryIndex, ListingsToStatusesAndRows)
+{
+    const std::string x1 = "Torva_PA_X1_1_0_0_0_0.hdf";
+    const ListingCase cases[] = {
+        {"in step",
+         amp(x1 + "\r\n", x1 + "\n", ""),
+         {{"Torva_PA_X1", 0, 0, x1, 1, x1, {}}},
+         {{"Torva.PA", "Loaded", "No Change", 2, 0, 1}}},
+        {"unit newer than the local-folder copy",
+         amp("Torva_PA_X1_1_0_0_0_12.hdf\r\n", "", x1 + "\n"),
+         {{"Torva_PA_X1", 2, 0, x1, 2, "Torva_PA_X1_1_0_0_0_12.hdf", {}}},
+         {{"Torva.PA", "Loaded", "No Change", 2, 0, 1}}},
+        {"on the unit only: fetched, but joins no row",
+         amp(x1 + "\r\n", "", ""),
+         {{"Torva_PA_X1", 1, 0, "", 0, x1, {}}},
+         {}},
+        {"on the computer only",
+         amp("", "", x1 + "\n"),
+         {{"Torva_PA_X1", 3, 3, x1, 2, "", {}}},
+         {{"Torva.PA", "Not Loaded", "No Change", 3, 0, 1}}},
+        {"local newer by number, not by text",
+         amp("Torva_PA_X1_1_0_0_0_9.hdf\r\n", "Torva_PA_X1_1_0_0_0_12.hdf\n", ""),
+         {{"Torva_PA_X1", 4, 4, "Torva_PA_X1_1_0_0_0_12.hdf", 1, "Torva_PA_X1_1_0_0_0_9.hdf", {}}},
+         {{"Torva.PA", "Has Update", "Will Update", 1, 2, 1}}},
+        {"two versions and a repeat on the unit",
+         amp("Torva_PA_X1_1_0_0_0_1.hdf\r\nTorva_PA_X1_1_0_0_0_3.hdf\r\n"
+             "Torva_PA_X1_1_0_0_0_2.hdf\r\nTorva_PA_X1_1_0_0_0_3.hdf\r\n",
+             "Torva_PA_X1_1_0_0_0_3.hdf\n", ""),
+         {{"Torva_PA_X1", 0, 0, "Torva_PA_X1_1_0_0_0_3.hdf", 1, "Torva_PA_X1_1_0_0_0_3.hdf",
+           {"Torva_PA_X1_1_0_0_0_1.hdf", "Torva_PA_X1_1_0_0_0_2.hdf", "Torva_PA_X1_1_0_0_0_3.hdf"}}},
+         {{"Torva.PA", "Loaded", "No Change", 2, 0, 1}}},
+        {"local-folder copy equal to the factory copy is superseded",
+         amp("", x1 + "\n", "Torva_PA_X1_01_0_0_0_0.hdf\n"),
+         {{"Torva_PA_X1", 3, 3, x1, 1, "", {"Torva_PA_X1_01_0_0_0_0.hdf"}}},
+         {{"Torva.PA", "Not Loaded", "No Change", 3, 0, 1}}},
+        {"newer local-folder copy replaces the factory copy",
+         amp("", x1 + "\n", "Torva_PA_X1_1_0_0_1_0.hdf\n"),
+         {{"Torva_PA_X1", 3, 3, "Torva_PA_X1_1_0_0_1_0.hdf", 2, "", {x1}}},
+         {{"Torva.PA", "Not Loaded", "No Change", 3, 0, 1}}},
+        {"older local-folder copy loses to the factory copy",
+         amp("", "Torva_PA_X1_2_0_0_0_0.hdf\n", x1 + "\n"),
+         {{"Torva_PA_X1", 3, 3, "Torva_PA_X1_2_0_0_0_0.hdf", 1, "", {x1}}},
+         {{"Torva.PA", "Not Loaded", "No Change", 3, 0, 1}}},
+        {"a factory duplicate is dropped, CR LF manifest lines ignored",
+         amp("", x1 + "\n" + x1 + "\nTorva_PA_X2_1_0_0_0_0.hdf\r\n", ""),
+         {{"Torva_PA_X1", 3, 3, x1, 1, "", {}}},
+         {{"Torva.PA", "Not Loaded", "No Change", 3, 0, 1}}},
+        {"a local-only file makes a loaded row updatable",
+         amp(x1 + "\r\n", x1 + "\nTorva_PA_X2_1_0_0_0_0.hdf\n", ""),
+         {{"Torva_PA_X1", 0, 0, x1, 1, x1, {}},
+          {"Torva_PA_X2", 3, 3, "Torva_PA_X2_1_0_0_0_0.hdf", 1, "", {}}},
+         {{"Torva.PA", "Has Update", "Will Update", 1, 2, 2}}},
+        {"rows by brand and series",
+         amp("Veyra_Line_L1_1_0_0_0_0.hdf\r\n",
+             "Veyra_Line_L1_1_0_0_0_0.hdf\nVeyra_Line_L2_1_0_0_0_0.hdf\nTorva_PA_X1_1_0_0_0_0.hdf\n", ""),
+         {},
+         {{"Torva.PA", "Not Loaded", "No Change", 3, 0, 1},
+          {"Veyra.Line", "Has Update", "Will Update", 1, 2, 2}}},
+        {"the custom row is loaded and always applied",
+         amp("", "Custom_Custom_Any_1_0_0_0_0.hdf\n", ""),
+         {{"Custom_Custom_Any", 3, 3, "Custom_Custom_Any_1_0_0_0_0.hdf", 1, "", {}}},
+         {{"Custom.Custom", "Loaded", "No Change", 2, 2, 1}}},
+        {"names that could leave their folder are ignored",
+         amp("../../" + x1 + "\r\nAmplifierData/" + x1 + "\r\n/" + x1 + "\r\n226 Transfer complete\r\n",
+             "../" + x1 + "\n", "..\\" + x1 + "\n"),
+         {},
+         {}},
+    };
+
+    for (const ListingCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        LibraryIndex index;
+        load(index, c.listings);
+
+        index.rebuildFileIndex();
+        index.markFileStatuses(Rule::Full);
+        if (!c.files.empty()) {
+            EXPECT_EQ(c.files.size(), index.files().size());
+        }
+        for (const FileExpect& f : c.files)
+            expectFile(index, f, f.statusFull, "full rule");
+
+        index.rebuildFileIndex();
+        index.markFileStatuses(Rule::PushOnly);
+        for (const FileExpect& f : c.files)
+            expectFile(index, f, f.statusPushOnly, "push rule");
+        index.formRows();
+
+        const LibraryIndex::RowMap& rows = index.tuningEntries();
+        ASSERT_EQ(c.rows.size(), rows.size());
+        auto row = rows.begin();
+        for (const RowExpect& r : c.rows) {
+            SCOPED_TRACE(r.key);
+            EXPECT_EQ(r.key, row->first);
+            EXPECT_EQ(r.state, row->second.state);
+            EXPECT_EQ(r.action, row->second.action);
+            EXPECT_EQ(r.stateText, tuningStateName(row->second.state));
+            EXPECT_EQ(r.actionText, tuningActionName(row->second.state, row->second.action));
+            EXPECT_EQ(r.files, row->second.files.size());
+            EXPECT_TRUE(row->second.isAmplifierData());
+            ++row;
+        }
+        if (c.files.empty() && c.rows.empty()) {
+            EXPECT_TRUE(index.files().empty());
+        }
+    }
+}
+
+TEST(LibraryIndex, RebuildDropsRowsAndFiles)
+{
+    LibraryIndex index;
+    index.setListing(kFactoryAmp, "Torva_PA_X1_1_0_0_0_0.hdf\n");
+    index.rebuildFileIndex();
+    index.formRows();
+    ASSERT_EQ(1u, index.tuningEntries().size());
+
+    index.setListing(kFactoryAmp, "Veyra_Line_L1_1_0_0_0_0.hdf\n");
+    index.rebuildFileIndex();
+    EXPECT_TRUE(index.tuningEntries().empty());
+    ASSERT_EQ(1u, index.files().size());
+    EXPECT_EQ("Veyra_Line_L1", index.files().begin()->first);
+
+    index.formRows();
+    index.clearRows();
+    EXPECT_TRUE(index.tuningEntries().empty());
+    index.setListing(99, "Torva_PA_X1_1_0_0_0_0.hdf\n"); // outside the table: ignored
+    EXPECT_EQ("", index.listing(99));
+    index.clearListings();
+    EXPECT_EQ("", index.listing(kFactoryAmp));
+}
+
+TEST(LibraryIndex, CloudRecordsJoinTheIndex)
+{
+    LibraryIndex index;
+    index.setListing(kFactoryAmp, "Torva_PA_X1_1_0_0_0_0.hdf\n");
+    index.setListing(kUnitAmp, "Torva_PA_X1_1_0_0_0_0.hdf\r\nTorva_PA_X9_1_0_0_0_0.hdf\r\n");
+    index.setListing(kCloudAmp,
+                     "Torva_PA_X1_1_0_0_0_2.hdf\nTorva_PA_X1_1_0_0_0_10.hdf\nTorva_PA_X1_1_0_0_0_3.hdf\n"
+                     "Torva_PA_Y1_3_0_0_0_0.hdf\n../Torva_PA_Z1_1_0_0_0_0.hdf\n");
+    index.setListing(kCloudSpk, "Veyra_Line_L1_1_0_0_0_0.hdf\nVeyra_Line_L2_1_0_0_0_0.hdf\r\n");
+    index.rebuildFileIndex();
+    index.markFileStatuses(Rule::Full);
+    ASSERT_EQ(2u, index.files().size()); // cloud listings are not part of a rebuild
+
+    index.indexCloudFiles();
+    const LibraryIndex::FileMap& files = index.files();
+    ASSERT_EQ(4u, files.size());
+
+    const TuningFile& x1 = files.at("Torva_PA_X1");
+    ASSERT_TRUE(x1.cloudRecord);
+    EXPECT_EQ("Torva_PA_X1_1_0_0_0_10.hdf", x1.cloudRecord->fullName);
+    EXPECT_EQ(FileRecord::kSourceCloud, x1.cloudRecord->source);
+    EXPECT_EQ("Torva_PA_X1_1_0_0_0_0.hdf", x1.localRecord->fullName);
+    EXPECT_EQ(TuningFile::kStatusNone, x1.status);
+    EXPECT_TRUE(x1.superseded.empty());
+
+    EXPECT_EQ(TuningFile::kStatusUnitOnly, files.at("Torva_PA_X9").status); // untouched
+
+    const TuningFile& y1 = files.at("Torva_PA_Y1");
+    EXPECT_EQ(FileRecord::kAmplifierData, y1.kind);
+    EXPECT_FALSE(y1.localRecord);
+    EXPECT_FALSE(y1.unitRecord);
+    EXPECT_EQ("Torva_PA_Y1_3_0_0_0_0.hdf", y1.cloudRecord->fullName);
+
+    const TuningFile& l1 = files.at("Veyra_Line_L1");
+    EXPECT_EQ(FileRecord::kSpeakerTuning, l1.kind);
+    EXPECT_EQ(FileRecord::kSpeakerTuning, l1.cloudRecord->kind);
+    EXPECT_EQ(0u, files.count("Veyra_Line_L2")); // the cloud "Manifest" keeps its CR
+}
+
+TEST(TuningEntry, TextsAndKind)
+{
+    const char* const states[] = {"?", "Has Update", "Loaded", "Not Loaded", "?"};
+    const char* const actions[5][5] = {
+        {"?", "?", "?", "?", "?"},
+        {"?", "No Change", "Will Remove", "Will Update", "?"},
+        {"?", "No Change", "Will Remove", "No Change", "?"},
+        {"?", "No Change", "No Change", "Will Load", "?"},
+        {"?", "?", "?", "?", "?"},
+    };
+    for (int state = 0; state <= 4; ++state) {
+        EXPECT_EQ(states[state], tuningStateName(state));
+        for (int action = -1; action <= 3; ++action)
+            EXPECT_EQ(actions[state][action + 1], tuningActionName(state, action)) << state << action;
+    }
+    EXPECT_EQ("?", tuningStateName(-1));
+
+    TuningEntry row("Torva", "PA");
+    EXPECT_EQ(0, row.state);
+    EXPECT_EQ(0, row.action);
+    EXPECT_TRUE(row.isAmplifierData());
+    const TuningFile ampFile(FileRecord::kAmplifierData);
+    const TuningFile speakerFile(FileRecord::kSpeakerTuning);
+    row.files = {&ampFile};
+    EXPECT_TRUE(row.isAmplifierData());
+    row.files = {&ampFile, &speakerFile};
+    EXPECT_FALSE(row.isAmplifierData());
+}
+
+// Speaker tunings are grouped by the XML inside each file, read from the root the
+// copy was listed under: factory copies from the resource root, others from the
+// writable root.
+class SpeakerRows : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        base_ = fs::temp_directory_path() /
+                ("kx9-library-" + std::to_string(::getpid()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(base_);
+        fs::create_directories(base_ / "resource" / "SpeakerTunings");
+        fs::create_directories(base_ / "writable" / "SpeakerTunings");
+    }
+    void TearDown() override { fs::remove_all(base_); }
+
+    void place(const std::string& root, const std::string& name)
+    {
+        fs::copy_file(fs::path(KX9_SOURCE_DIR) / "tests/wizard/fixtures/hdf" / name,
+                      base_ / root / "SpeakerTunings" / name);
+    }
+
+    fs::path base_;
+};
+
+TEST_F(SpeakerRows, GroupedByBrandAndSeriesFromTheFile)
+{
+    place("resource", "Veyra_Point_P8_1_2_0_0_7.hdf"); // scrambled
+    place("resource", "Custom_Custom_C1_1_0_0_0_0.hdf");
+    place("writable", "Torva_Arc_A12_2_0_0_0_1.hdf");
+    place("writable", "Torva_Arc_A15_2_0_0_0_1.hdf");
+    place("writable", "Veyra_Solo_S1_1_0_0_0_0.hdf");
+    place("writable", "Veyra_Blank_B1_1_0_0_0_0.hdf");
+    // Under the wrong root for its listing: must not be found.
+    place("resource", "Veyra_Long_L1_1_0_0_0_0.hdf");
+
+    LibraryIndex index;
+    index.setRoots((base_ / "writable").string(), (base_ / "resource").string() + "/");
+    EXPECT_EQ((base_ / "writable").string() + "/", index.writableRoot());
+    EXPECT_EQ((base_ / "resource").string() + "/", index.resourceRoot());
+    index.setListing(kFactorySpk, "Veyra_Point_P8_1_2_0_0_7.hdf\nCustom_Custom_C1_1_0_0_0_0.hdf\n"
+                                  "Veyra_Gone_G1_1_0_0_0_0.hdf\n");
+    index.setListing(kLocalSpk, "Torva_Arc_A12_2_0_0_0_1.hdf\nTorva_Arc_A15_2_0_0_0_1.hdf\n"
+                                "Veyra_Solo_S1_1_0_0_0_0.hdf\nVeyra_Blank_B1_1_0_0_0_0.hdf\n"
+                                "Veyra_Long_L1_1_0_0_0_0.hdf\n");
+    index.setListing(kUnitSpk, "Veyra_Point_P8_1_2_0_0_7.hdf\r\nTorva_Arc_A12_2_0_0_0_0.hdf\r\n");
+    index.rebuildFileIndex();
+    index.markFileStatuses(Rule::PushOnly);
+    index.formRows();
+
+    struct Row {
+        std::string key, brand, series;
+        int state, action;
+        std::size_t files;
+    };
+    const Row expected[] = {
+        {"Custom.Custom", "Custom", "Custom", 2, 2, 1},
+        {"Torva.Arc", "Torva", "Arc", 1, 2, 2}, // A12 newer locally, A15 local only
+        {"Veyra.", "Veyra", "", 3, 0, 1},       // a brand without series
+        {"Veyra.Point", "Veyra", "Point", 2, 0, 1},
+    };
+    const LibraryIndex::RowMap& rows = index.tuningEntries();
+    ASSERT_EQ(std::size(expected), rows.size());
+    auto row = rows.begin();
+    for (const Row& r : expected) {
+        SCOPED_TRACE(r.key);
+        EXPECT_EQ(r.key, row->first);
+        EXPECT_EQ(r.brand, row->second.brand);
+        EXPECT_EQ(r.series, row->second.series);
+        EXPECT_EQ(r.state, row->second.state);
+        EXPECT_EQ(r.action, row->second.action);
+        EXPECT_EQ(r.files, row->second.files.size());
+        EXPECT_FALSE(row->second.isAmplifierData());
+        ++row;
+    }
+    // The blank tuning, the missing file and the one under the wrong root join no row.
+    for (const auto& r : rows)
+        for (const TuningFile* file : r.second.files)
+            EXPECT_TRUE(file->localRecord->baseName != "Veyra_Blank_B1" &&
+                        file->localRecord->baseName != "Veyra_Gone_G1" &&
+                        file->localRecord->baseName != "Veyra_Long_L1")
+                << file->localRecord->baseName;
+}
+
+} // namespace

@@ -1,0 +1,67 @@
+#include "wizard/LibraryFolders.h"
+
+#include "wizard/FileRecord.h"
+
+#include <utility>
+
+namespace {
+const char kUnitSpeakers[] = "SpeakerTunings";
+const char kUnitAmplifiers[] = "AmplifierData";
+const char kLocalSpeakers[] = "SpeakerTunings";
+const char kLocalAmplifiers[] = "AmpData";
+} // namespace
+
+LibraryFolders::LibraryFolders(std::string cloudHost, bool testMode)
+    : cloudHost_(std::move(cloudHost)), testMode_(testMode)
+{
+}
+
+std::string LibraryFolders::folderFor(int slot) const
+{
+    switch (slot) {
+    case kSlotUnitSpeakers:
+        return kUnitSpeakers;
+    case kSlotFactorySpeakers:
+    case kSlotLocalSpeakers:
+        return kLocalSpeakers;
+    case kSlotCloudSpeakers:
+        return "http://" + cloudHost_ +
+               (testMode_ ? "/tl-speaker-tunings-test/" : "/tl-speaker-tunings/");
+    case kSlotFactoryAmplifiers:
+    case kSlotLocalAmplifiers:
+        return kLocalAmplifiers;
+    case kSlotCloudAmplifiers:
+        return "http://" + cloudHost_ +
+               (testMode_ ? "/tl-amplifier-data-test/" : "/tl-amplifier-data/");
+    case kSlotUnitAmplifiers:
+    default:
+        return kUnitAmplifiers;
+    }
+}
+
+std::string LibraryFolders::cloudContainer(int kind) const
+{
+    return folderFor(kind == FileRecord::kAmplifierData ? kSlotCloudAmplifiers
+                                                        : kSlotCloudSpeakers);
+}
+
+std::string LibraryFolders::deviceFolder(int kind)
+{
+    return kind == FileRecord::kAmplifierData ? kUnitAmplifiers : kUnitSpeakers;
+}
+
+std::string LibraryFolders::localFolder(int kind)
+{
+    return kind == FileRecord::kAmplifierData ? kLocalAmplifiers : kLocalSpeakers;
+}
+
+bool LibraryFolders::isAmplifierFile(const std::string& text)
+{
+    return text.find("Amp") != std::string::npos || text.find("amplifier") != std::string::npos;
+}
+
+int LibraryFolders::listingSlot(int mode, const std::string& folderOrUrl)
+{
+    const int base = (mode >= 1 && mode <= 3) ? mode : 0;
+    return base + (isAmplifierFile(folderOrUrl) ? 4 : 0);
+}

@@ -1,0 +1,242 @@
+#include "wizard/LibraryIndex.h"
+
+#include "wizard/AmplifierInfo.h"
+#include "wizard/HdfFileName.h"
+#include "wizard/TuningLabel.h"
+
+#include <algorithm>
+#include <utility>
+
+const std::string LibraryIndex::kCustomRowKey = "Custom.Custom";
+
+namespace {
+
+std::string withTrailingSlash(std::string folder)
+{
+    if (!folder.empty() && folder.back() != '/')
+        folder += '/';
+    return folder;
+}
+
+int sourceOfSlot(int slot)
+{
+    switch (slot % 4) {
+    case 0:
+        return FileRecord::kSourceUnit;
+    case 1:
+        return FileRecord::kSourceFactory;
+    case 2:
+        return FileRecord::kSourceLocal;
+    default:
+        return FileRecord::kSourceCloud;
+    }
+}
+
+int kindOfSlot(int slot)
+{
+    return slot >= LibraryFolders::kSlotUnitAmplifiers ? FileRecord::kAmplifierData
+                                                       : FileRecord::kSpeakerTuning;
+}
+
+bool isUnitSlot(int slot)
+{
+    return slot == LibraryFolders::kSlotUnitSpeakers || slot == LibraryFolders::kSlotUnitAmplifiers;
+}
+
+} // namespace
+
+void LibraryIndex::setRoots(std::string writableRoot, std::string resourceRoot)
+{
+    writableRoot_ = withTrailingSlash(std::move(writableRoot));
+    resourceRoot_ = withTrailingSlash(std::move(resourceRoot));
+}
+
+void LibraryIndex::setListing(int slot, std::string text)
+{
+    if (slot < 0 || slot >= LibraryFolders::kSlotCount)
+        return;
+    listings_[static_cast<std::size_t>(slot)] = std::move(text);
+}
+
+const std::string& LibraryIndex::listing(int slot) const
+{
+    static const std::string kNone;
+    if (slot < 0 || slot >= LibraryFolders::kSlotCount)
+        return kNone;
+    return listings_[static_cast<std::size_t>(slot)];
+}
+
+void LibraryIndex::clearListings()
+{
+    for (std::string& text : listings_)
+        text.clear();
+}
+
+std::vector<std::string> LibraryIndex::equipmentNames(const std::string& listing,
+                                                      bool stripCarriageReturns)
+{
+    std::vector<std::string> names;
+    std::size_t begin = 0;
+    while (begin < listing.size()) {
+        std::size_t end = listing.find('\n', begin);
+        if (end == std::string::npos)
+            end = listing.size();
+        std::string line = listing.substr(begin, end - begin);
+        if (stripCarriageReturns)
+            line.erase(std::remove(line.begin(), line.end(), '\r'), line.end());
+        if (isEquipmentFileName(line))
+            names.push_back(std::move(line));
+        begin = end + 1;
+    }
+    return names;
+}
+
+void LibraryIndex::rebuildFileIndex()
+{
+    rows_.clear();
+    files_.clear();
+    for (int slot = 0; slot < LibraryFolders::kSlotCount; ++slot) {
+        if (sourceOfSlot(slot) == FileRecord::kSourceCloud)
+            continue;
+        for (std::string& name : equipmentNames(listing(slot), isUnitSlot(slot)))
+            addRecord(FileRecord(std::move(name), sourceOfSlot(slot), kindOfSlot(slot)));
+    }
+}
+
+void LibraryIndex::addRecord(FileRecord record)
+{
+    const auto found = files_.find(record.baseName);
+    if (found == files_.end()) {
+        TuningFile file(record.kind);
+        std::string key = record.baseName;
+        if (record.source == FileRecord::kSourceUnit)
+            file.unitRecord = std::move(record);
+        else
+            file.localRecord = std::move(record);
+        files_.emplace(std::move(key), std::move(file));
+        return;
+    }
+
+    TuningFile& file = found->second;
+    std::optional<FileRecord>& place =
+        record.source == FileRecord::kSourceUnit ? file.unitRecord : file.localRecord;
+    if (!place) {
+        place = std::move(record);
+    } else if (compareHdfVersions(record.version, place->version) > 0) {
+        file.superseded.push_back(std::move(*place));
+        place = std::move(record);
+    } else if (record.source != FileRecord::kSourceFactory) {
+        // A second factory entry is a duplicate in a "Manifest", not a copy
+        // anywhere that a sync could delete.
+        file.superseded.push_back(std::move(record));
+    }
+}
+
+void LibraryIndex::indexCloudFiles()
+{
+    for (const int slot : {LibraryFolders::kSlotCloudSpeakers, LibraryFolders::kSlotCloudAmplifiers}) {
+        for (std::string& name : equipmentNames(listing(slot), false))
+            addCloudRecord(FileRecord(std::move(name), FileRecord::kSourceCloud, kindOfSlot(slot)));
+    }
+}
+
+void LibraryIndex::addCloudRecord(FileRecord record)
+{
+    const auto found = files_.find(record.baseName);
+    if (found == files_.end()) {
+        TuningFile file(record.kind);
+        std::string key = record.baseName;
+        file.cloudRecord = std::move(record);
+        files_.emplace(std::move(key), std::move(file));
+        return;
+    }
+    std::optional<FileRecord>& place = found->second.cloudRecord;
+    if (!place || compareHdfVersions(record.version, place->version) > 0)
+        place = std::move(record);
+}
+
+void LibraryIndex::markFileStatuses(StatusRule rule)
+{
+    for (auto& entry : files_) {
+        TuningFile& file = entry.second;
+        const bool hasLocal = file.localRecord.has_value();
+        const bool hasUnit = file.unitRecord.has_value();
+        const int unitAgainstLocal =
+            hasLocal && hasUnit ? compareHdfVersions(file.unitRecord->version, file.localRecord->version)
+                                : 0;
+        const bool fetch = !hasLocal || unitAgainstLocal > 0;
+        const bool push = !fetch && (!hasUnit || unitAgainstLocal < 0);
+        if (fetch && rule == StatusRule::Full)
+            file.status = hasLocal ? TuningFile::kStatusUnitNewer : TuningFile::kStatusUnitOnly;
+        else if (push)
+            file.status = hasUnit ? TuningFile::kStatusLocalNewer : TuningFile::kStatusLocalOnly;
+    }
+}
+
+bool LibraryIndex::labelFor(const TuningFile& file, std::string& brand, std::string& series) const
+{
+    const FileRecord& local = *file.localRecord;
+    if (file.kind == FileRecord::kAmplifierData) {
+        AmplifierInfo info;
+        info.parseFileName(local.baseName);
+        brand = info.Brand;
+        series = info.Series;
+    } else {
+        const std::string& root =
+            local.source == FileRecord::kSourceFactory ? resourceRoot_ : writableRoot_;
+        const std::string path =
+            root + LibraryFolders::localFolder(FileRecord::kSpeakerTuning) + "/" + local.fullName;
+        TuningLabel label = TuningLabel::fromFile(path, local.fullName);
+        brand = std::move(label.brand);
+        series = std::move(label.series);
+    }
+    return !brand.empty() || !series.empty();
+}
+
+void LibraryIndex::formRows()
+{
+    rows_.clear();
+    for (const auto& entry : files_) {
+        const TuningFile& file = entry.second;
+        if (!file.localRecord)
+            continue;
+        std::string brand, series;
+        if (!labelFor(file, brand, series))
+            continue;
+        const std::string key = brand + "." + series;
+        auto row = rows_.find(key);
+        if (row == rows_.end())
+            row = rows_.emplace(key, TuningEntry(brand, series)).first;
+        row->second.files.push_back(&file);
+    }
+    for (auto& row : rows_)
+        setRowStateAndAction(row.first, row.second);
+}
+
+void LibraryIndex::setRowStateAndAction(const std::string& key, TuningEntry& row)
+{
+    if (key == kCustomRowKey) {
+        // Always shown as loaded, yet applying changes still loads its newer files.
+        row.state = TuningEntry::kStateLoaded;
+        row.action = TuningEntry::kActionLoad;
+        return;
+    }
+    bool onUnit = false;
+    bool hasUpdate = false;
+    for (const TuningFile* file : row.files) {
+        onUnit = onUnit || file->unitRecord.has_value();
+        hasUpdate = hasUpdate || file->status == TuningFile::kStatusLocalNewer || !file->unitRecord;
+    }
+    if (!onUnit) {
+        row.state = TuningEntry::kStateNotLoaded;
+        row.action = TuningEntry::kActionNoChange;
+    } else if (!hasUpdate) {
+        row.state = TuningEntry::kStateLoaded;
+        row.action = TuningEntry::kActionNoChange;
+    } else {
+        row.state = TuningEntry::kStateHasUpdate;
+        row.action = TuningEntry::kActionLoad;
+    }
+}
+
+void LibraryIndex::clearRows() { rows_.clear(); }

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "wizard/TuningFile.h"
+
+#include <string>
+#include <vector>
+
+// One row of the equipment library: all files of one brand and series, keyed
+// brand + "." + series.
+class TuningEntry {
+public:
+    static constexpr int kActionNoChange = 0;
+    static constexpr int kActionRemove = 1;
+    static constexpr int kActionLoad = 2; // load or update on the unit
+
+    static constexpr int kStateHasUpdate = 1;
+    static constexpr int kStateLoaded = 2;
+    static constexpr int kStateNotLoaded = 3;
+
+    TuningEntry();
+    TuningEntry(std::string brand, std::string series);
+
+    // True when every file of the row is amplifier data, and for a row without files.
+    bool isAmplifierData() const;
+
+    int action = kActionNoChange;
+    int state = 0;
+    std::string brand;
+    std::string series;
+    // Files of the library's file index; the index drops its rows before its files.
+    std::vector<const TuningFile*> files;
+};
+
+// The texts the tunings table shows for a row's state and action; "?" for any
+// state or action outside the table.
+std::string tuningStateName(int state);
+std::string tuningActionName(int state, int action);

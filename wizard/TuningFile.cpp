@@ -1,0 +1,3 @@
+#include "wizard/TuningFile.h"
+
+TuningFile::TuningFile(int kind) : kind(kind) {}
