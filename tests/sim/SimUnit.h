@@ -95,7 +95,6 @@ private:
     int controlPort_ = 0;
     int discoveryPort_ = 0;
     int pid_ = -1;
-    int attempts_ = 0;
     bool started_ = false;
     std::unique_ptr<SimLineClient> control_;
 };
