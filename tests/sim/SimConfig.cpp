@@ -3,6 +3,7 @@
 #include "tests/sim/SimError.h"
 
 #include <cstdlib>
+#include <utility>
 
 namespace kx9sim {
 
@@ -43,49 +44,52 @@ int SimConfig::number(const std::string& text, int minimum, int maximum, const s
     return static_cast<int>(value);
 }
 
+namespace {
+
+template <typename Mode, std::size_t N>
+Mode modeNamed(const std::pair<const char*, Mode> (&names)[N], const std::string& name, const std::string& what)
+{
+    std::string choices;
+    for (const auto& entry : names) {
+        if (name == entry.first) {
+            return entry.second;
+        }
+        choices += (choices.empty() ? "" : ", ") + std::string(entry.first);
+    }
+    throw SimError(what + " must be one of " + choices + ", not '" + name + "'");
+}
+
+} // namespace
+
 FaultSwitches::Setr SimConfig::setrMode(const std::string& name)
 {
-    if (name == "normal") {
-        return FaultSwitches::Setr::Normal;
-    }
-    if (name == "hold") {
-        return FaultSwitches::Setr::Hold;
-    }
-    if (name == "novalue") {
-        return FaultSwitches::Setr::NoValue;
-    }
-    if (name == "none") {
-        return FaultSwitches::Setr::None;
-    }
-    throw SimError("setr mode must be normal, hold, novalue or none, not '" + name + "'");
+    static const std::pair<const char*, FaultSwitches::Setr> kNames[] = {
+        {"normal", FaultSwitches::Setr::Normal},
+        {"hold", FaultSwitches::Setr::Hold},
+        {"novalue", FaultSwitches::Setr::NoValue},
+        {"none", FaultSwitches::Setr::None},
+    };
+    return modeNamed(kNames, name, "setr mode");
 }
 
 FaultSwitches::LineEnd SimConfig::lineEndMode(const std::string& name)
 {
-    if (name == "off") {
-        return FaultSwitches::LineEnd::Lf;
-    }
-    if (name == "on") {
-        return FaultSwitches::LineEnd::CrLf;
-    }
-    if (name == "all") {
-        return FaultSwitches::LineEnd::CrLfWithLogin;
-    }
-    throw SimError("crlf mode must be off, on or all, not '" + name + "'");
+    static const std::pair<const char*, FaultSwitches::LineEnd> kNames[] = {
+        {"off", FaultSwitches::LineEnd::Lf},
+        {"on", FaultSwitches::LineEnd::CrLf},
+        {"all", FaultSwitches::LineEnd::CrLfWithLogin},
+    };
+    return modeNamed(kNames, name, "crlf mode");
 }
 
 FaultSwitches::Discovery SimConfig::discoveryMode(const std::string& name)
 {
-    if (name == "full") {
-        return FaultSwitches::Discovery::Full;
-    }
-    if (name == "class-only") {
-        return FaultSwitches::Discovery::ClassOnly;
-    }
-    if (name == "silent") {
-        return FaultSwitches::Discovery::Silent;
-    }
-    throw SimError("discovery mode must be full, class-only or silent, not '" + name + "'");
+    static const std::pair<const char*, FaultSwitches::Discovery> kNames[] = {
+        {"full", FaultSwitches::Discovery::Full},
+        {"class-only", FaultSwitches::Discovery::ClassOnly},
+        {"silent", FaultSwitches::Discovery::Silent},
+    };
+    return modeNamed(kNames, name, "discovery mode");
 }
 
 bool SimConfig::parse(int argc, const char* const argv[])

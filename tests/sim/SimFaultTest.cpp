@@ -2,6 +2,7 @@
 // control socket.
 
 #include "tests/sim/SimLineClient.h"
+#include "tests/sim/SimTestSupport.h"
 #include "tests/sim/SimUnit.h"
 
 #include <gtest/gtest.h>
@@ -14,38 +15,15 @@
 using kx9test::SimLineClient;
 using kx9test::SimOptions;
 using kx9test::SimUnit;
+using kx9test::kLoginAccepted;
+using kx9test::quoted;
 
 namespace {
 
-const std::string kThreshold = "\\\\Preset\\Compressor\\SV\\Threshold";
+const std::string& kThreshold = kx9test::kThresholdPath;
 const std::string kMute = "\\\\Preset\\OutputGains\\SV\\LowLeftOutputMute";
-const std::string kLoginAccepted = "connect logged in as administrator\n";
 
-std::string quoted(const std::string& text)
-{
-    return "\"" + text + "\"";
-}
-
-SimOptions optionsWith(std::vector<std::string> arguments = {})
-{
-    SimOptions o;
-    o.port = 0;
-    o.discoveryPort = -1;
-    o.arguments = std::move(arguments);
-    return o;
-}
-
-class SimFaults : public ::testing::Test {
-protected:
-    std::unique_ptr<SimLineClient> loggedIn()
-    {
-        auto client = sim.connect();
-        EXPECT_TRUE(client->login());
-        return client;
-    }
-
-    SimUnit sim{optionsWith()};
-};
+using SimFaults = kx9test::SimUnitTest;
 
 } // namespace
 
@@ -73,7 +51,7 @@ TEST_F(SimFaults, CloseRightAfterTheGreeting)
 
 TEST(SimFaultOptions, RefusedLoginsThenAccepted)
 {
-    SimUnit sim(optionsWith({"--refuse-logins", "2"}));
+    SimUnit sim(kx9test::protocolOnlyOptions({"--refuse-logins", "2"}));
     for (int attempt = 1; attempt <= 3; ++attempt) {
         auto client = sim.connect();
         EXPECT_EQ(attempt == 3, client->login()) << "attempt " << attempt;

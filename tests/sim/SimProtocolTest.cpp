@@ -1,6 +1,7 @@
 // The simulated unit's control protocol, driven over raw loopback sockets.
 
 #include "tests/sim/SimLineClient.h"
+#include "tests/sim/SimTestSupport.h"
 #include "tests/sim/SimUnit.h"
 
 #include <gtest/gtest.h>
@@ -14,36 +15,17 @@
 using kx9test::SimLineClient;
 using kx9test::SimOptions;
 using kx9test::SimUnit;
+using kx9test::kLoginAccepted;
+using kx9test::quoted;
 
 namespace {
 
-const std::string kThreshold = "\\\\Preset\\Compressor\\SV\\Threshold";
+const std::string& kThreshold = kx9test::kThresholdPath;
 const std::string kHpType = "\\\\Preset\\Crossover\\SV\\Band_1_HPType";
-const std::string kLoginAccepted = "connect logged in as administrator\n";
 
-std::string quoted(const std::string& text)
-{
-    return "\"" + text + "\"";
-}
-
-class SimProtocol : public ::testing::Test {
+class SimProtocol : public kx9test::SimUnitTest {
 protected:
-    static SimOptions options()
-    {
-        SimOptions o;
-        o.port = 0;
-        o.discoveryPort = -1;
-        return o;
-    }
-
-    std::unique_ptr<SimLineClient> loggedIn()
-    {
-        auto client = sim.connect();
-        EXPECT_TRUE(client->login());
-        return client;
-    }
-
-    // The client's next line answers `command`, so nothing came in between.
+    // The client's next line answers a fresh request, so nothing came in between.
     static void expectNextIsAnswer(SimLineClient& client)
     {
         client.sendLine("get " + quoted(kThreshold + "\\f"));
@@ -51,8 +33,6 @@ protected:
         ASSERT_TRUE(line);
         EXPECT_EQ(0u, line->rfind("get " + quoted(kThreshold + "\\f"), 0)) << *line;
     }
-
-    SimUnit sim{options()};
 };
 
 } // namespace
@@ -289,9 +269,7 @@ TEST(SimLogFile, ReceivedLinesAreAppendedToTheLogFile)
     const std::string file = std::string(KX9_BINARY_DIR) + "/sim-log-test.log";
     std::remove(file.c_str());
     {
-        SimOptions options;
-        options.port = 0;
-        options.discoveryPort = -1;
+        SimOptions options = kx9test::protocolOnlyOptions();
         options.logFile = file;
         SimUnit sim(options);
         auto client = sim.connect();

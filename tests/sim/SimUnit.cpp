@@ -320,4 +320,13 @@ std::unique_ptr<SimLineClient> SimUnit::connect() const
     return std::make_unique<SimLineClient>(address_, port_);
 }
 
+std::unique_ptr<SimLineClient> SimUnit::loggedInClient() const
+{
+    auto client = connect();
+    if (!client->login()) {
+        throw std::runtime_error("kx9-sim on " + address_ + " refused the login");
+    }
+    return client;
+}
+
 } // namespace kx9test

@@ -79,8 +79,10 @@ public:
     void setValue(const std::string& path, const std::string& text);
     std::vector<std::string> subscriptions();    // "<connection> <path with suffix>"
 
-    // A line client connected to this unit's control protocol.
+    // A line client connected to this unit's control protocol; loggedInClient
+    // has also read the greeting and logged in (throws when refused).
     std::unique_ptr<SimLineClient> connect() const;
+    std::unique_ptr<SimLineClient> loggedInClient() const;
 
     static std::string executable();
     static std::string defaultDataFile();
