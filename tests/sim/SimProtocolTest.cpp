@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
 #include <random>
@@ -266,7 +268,7 @@ TEST_F(SimProtocol, OverlongLineEndsTheConnection)
 
 TEST(SimLogFile, ReceivedLinesAreAppendedToTheLogFile)
 {
-    const std::string file = std::string(KX9_BINARY_DIR) + "/sim-log-test.log";
+    const std::string file = std::string(KX9_BINARY_DIR) + "/sim-log-test-" + std::to_string(::getpid()) + ".log";
     std::remove(file.c_str());
     {
         SimOptions options = kx9test::protocolOnlyOptions();
