@@ -1,0 +1,119 @@
+#include "tests/sim/SimConnection.h"
+
+#include "tests/sim/SimServer.h"
+
+#include <boost/asio/read_until.hpp>
+#include <boost/asio/write.hpp>
+
+#include <istream>
+
+namespace kx9sim {
+
+namespace {
+
+// A longer line is not the client's protocol; the connection is ended instead
+// of buffering without limit.
+constexpr std::size_t kMaxLineBytes = 64 * 1024;
+
+} // namespace
+
+SimConnection::SimConnection(SimServer& server, boost::asio::ip::tcp::socket socket, int id)
+    : server_(server), socket_(std::move(socket)), timer_(socket_.get_executor()), input_(kMaxLineBytes), id_(id)
+{
+}
+
+void SimConnection::start(const std::string& greeting, bool closeAfterGreeting)
+{
+    boost::system::error_code ignored;
+    socket_.set_option(boost::asio::ip::tcp::no_delay(true), ignored);
+    send(greeting, std::chrono::milliseconds(0));
+    if (closeAfterGreeting) {
+        closeWhenSent_ = true;
+        return;
+    }
+    readNext();
+}
+
+void SimConnection::readNext()
+{
+    auto self = shared_from_this();
+    boost::asio::async_read_until(socket_, input_, '\n', [this, self](const boost::system::error_code& error, std::size_t) {
+        if (closed_) {
+            return;
+        }
+        if (error) {
+            close();
+            return;
+        }
+        std::string line;
+        std::istream in(&input_);
+        std::getline(in, line);
+        server_.onLine(*this, line);
+        if (!closed_) {
+            readNext();
+        }
+    });
+}
+
+void SimConnection::send(std::string bytes, std::chrono::milliseconds delay)
+{
+    if (closed_) {
+        return;
+    }
+    output_.push_back(Pending{std::chrono::steady_clock::now() + delay, std::move(bytes)});
+    pump();
+}
+
+void SimConnection::pump()
+{
+    if (closed_ || writing_ || waiting_) {
+        return;
+    }
+    if (output_.empty()) {
+        if (closeWhenSent_) {
+            boost::system::error_code ignored;
+            socket_.shutdown(boost::asio::ip::tcp::socket::shutdown_both, ignored);
+            close();
+        }
+        return;
+    }
+    auto self = shared_from_this();
+    if (output_.front().due > std::chrono::steady_clock::now()) {
+        waiting_ = true;
+        timer_.expires_at(output_.front().due);
+        timer_.async_wait([this, self](const boost::system::error_code&) {
+            waiting_ = false;
+            pump();
+        });
+        return;
+    }
+    writing_ = true;
+    boost::asio::async_write(socket_, boost::asio::buffer(output_.front().bytes),
+                             [this, self](const boost::system::error_code& error, std::size_t) {
+                                 writing_ = false;
+                                 if (closed_) {
+                                     return;
+                                 }
+                                 if (error) {
+                                     close();
+                                     return;
+                                 }
+                                 output_.pop_front();
+                                 pump();
+                             });
+}
+
+void SimConnection::close()
+{
+    if (closed_) {
+        return;
+    }
+    closed_ = true;
+    boost::system::error_code ignored;
+    timer_.cancel();
+    socket_.close(ignored);
+    output_.clear();
+    server_.onClosed(*this);
+}
+
+} // namespace kx9sim

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/streambuf.hpp>
+
+#include <chrono>
+#include <deque>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+
+namespace kx9sim {
+
+class SimServer;
+
+// One client connection of the control protocol. It reads lines and hands
+// them to the server, and writes what the server sends, each piece no earlier
+// than its due time, in the order it was sent.
+class SimConnection : public std::enable_shared_from_this<SimConnection> {
+public:
+    using Subscription = std::pair<std::string, std::string>;  // path, suffix
+
+    SimConnection(SimServer& server, boost::asio::ip::tcp::socket socket, int id);
+
+    void start(const std::string& greeting, bool closeAfterGreeting);
+    void send(std::string bytes, std::chrono::milliseconds delay);
+    void close();
+
+    int id() const { return id_; }
+    bool open() const { return socket_.is_open(); }
+    bool loggedIn() const { return loggedIn_; }
+    void setLoggedIn(bool loggedIn) { loggedIn_ = loggedIn; }
+    std::set<Subscription>& subscriptions() { return subscriptions_; }
+    const std::set<Subscription>& subscriptions() const { return subscriptions_; }
+
+private:
+    void readNext();
+    void pump();
+
+    struct Pending {
+        std::chrono::steady_clock::time_point due;
+        std::string bytes;
+    };
+
+    SimServer& server_;
+    boost::asio::ip::tcp::socket socket_;
+    boost::asio::steady_timer timer_;
+    boost::asio::streambuf input_;
+    std::deque<Pending> output_;
+    bool writing_ = false;
+    bool waiting_ = false;
+    bool closeWhenSent_ = false;
+    bool closed_ = false;
+    const int id_;
+    bool loggedIn_ = false;
+    std::set<Subscription> subscriptions_;
+};
+
+} // namespace kx9sim

@@ -1,0 +1,198 @@
+// The simulated unit's fault switches, set on the command line or over the
+// control socket.
+
+#include "tests/sim/SimLineClient.h"
+#include "tests/sim/SimTestSupport.h"
+#include "tests/sim/SimUnit.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+using kx9test::SimLineClient;
+using kx9test::SimOptions;
+using kx9test::SimUnit;
+using kx9test::kLoginAccepted;
+using kx9test::quoted;
+
+namespace {
+
+const std::string& kThreshold = kx9test::kThresholdPath;
+const std::string kMute = "\\\\Preset\\OutputGains\\SV\\LowLeftOutputMute";
+
+using SimFaults = kx9test::SimUnitTest;
+
+} // namespace
+
+TEST_F(SimFaults, DropClosesEveryConnectionAndTheUnitServesOn)
+{
+    auto first = loggedIn();
+    auto second = loggedIn();
+    sim.control({"drop"});
+    EXPECT_TRUE(first->waitClosed());
+    EXPECT_TRUE(second->waitClosed());
+    EXPECT_EQ(0, sim.status()["connections"]);
+    auto third = loggedIn();
+    EXPECT_EQ(1, sim.status()["logged_in"]);
+}
+
+TEST_F(SimFaults, CloseRightAfterTheGreeting)
+{
+    sim.control({"close-after-greeting", "on"});
+    auto client = sim.connect();
+    EXPECT_EQ("KX9 control console ready\n", client->readLine());
+    EXPECT_TRUE(client->waitClosed());
+    sim.control({"close-after-greeting", "off"});
+    loggedIn();
+}
+
+TEST(SimFaultOptions, RefusedLoginsThenAccepted)
+{
+    SimUnit sim(kx9test::protocolOnlyOptions({"--refuse-logins", "2"}));
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        auto client = sim.connect();
+        EXPECT_EQ(attempt == 3, client->login()) << "attempt " << attempt;
+    }
+    auto status = sim.status();
+    EXPECT_EQ(2, status["logins_refused"]);
+    EXPECT_EQ(1, status["logins_accepted"]);
+}
+
+TEST_F(SimFaults, SetrHeldBackUntilReleasedInOrder)
+{
+    auto client = loggedIn();
+    sim.control({"setr", "hold"});
+    client->sendLine("set " + quoted(kThreshold + "\\%") + " \"50\"");
+    client->sendLine("set " + quoted(kThreshold + "\\f") + " \"-31\"");
+    // The values are taken at once; only the answers wait.
+    client->sendLine("get " + quoted(kThreshold + "\\f"));
+    EXPECT_EQ("get " + quoted(kThreshold + "\\f") + " \"-31\"\n", client->readLine());
+    EXPECT_EQ(2, sim.status()["held_setr"]);
+    EXPECT_EQ(std::vector<std::string>{"2"}, sim.control({"release"}));
+    EXPECT_EQ("setr " + quoted(kThreshold + "\\%") + " \"50\"\n", client->readLine());
+    EXPECT_EQ("setr " + quoted(kThreshold + "\\f") + " \"-31\"\n", client->readLine());
+    EXPECT_EQ(0, sim.status()["held_setr"]);
+}
+
+TEST_F(SimFaults, SetrWithoutValueOrNotAtAll)
+{
+    auto client = loggedIn();
+    sim.control({"setr", "novalue"});
+    client->sendLine("set " + quoted(kThreshold + "\\f") + " \"-12\"");
+    EXPECT_EQ("setr " + quoted(kThreshold + "\\f") + "\n", client->readLine());
+
+    sim.control({"setr", "none"});
+    client->sendLine("set " + quoted(kThreshold + "\\f") + " \"-13\"");
+    client->sendLine("get " + quoted(kThreshold + "\\f"));
+    EXPECT_EQ("get " + quoted(kThreshold + "\\f") + " \"-13\"\n", client->readLine());
+}
+
+TEST_F(SimFaults, CrlfLineEndsWithAndWithoutTheLoginAnswer)
+{
+    sim.control({"crlf", "on"});
+    auto client = sim.connect();
+    EXPECT_EQ("KX9 control console ready\r\n", client->readLine());
+    client->sendLine("connect administrator lanternquiver");
+    EXPECT_EQ(kLoginAccepted, client->readLine());  // still a valid login
+    client->sendLine("lc " + quoted(kMute + "\\EN"));
+    EXPECT_EQ("lc " + quoted(kMute + "\\EN") + "\r\n", client->readLine());
+    EXPECT_EQ("Unmuted\r\n", client->readLine());
+    EXPECT_EQ("Muted\r\n", client->readLine());
+    EXPECT_EQ("endlc\r\n", client->readLine());
+
+    sim.control({"crlf", "all"});
+    auto strict = sim.connect();
+    ASSERT_TRUE(strict->readLine());
+    strict->sendLine("connect administrator lanternquiver");
+    EXPECT_EQ("connect logged in as administrator\r\n", strict->readLine());
+}
+
+TEST_F(SimFaults, UnsolicitedUnsubGoesToTheSubscribers)
+{
+    auto all = loggedIn();
+    auto units = loggedIn();
+    all->sendLine("sub " + quoted(kThreshold + "\\*"));
+    ASSERT_TRUE(all->readLine());
+    units->sendLine("sub " + quoted(kThreshold + "\\f"));
+    ASSERT_TRUE(units->readLine());
+
+    EXPECT_EQ(std::vector<std::string>{"2"}, sim.control({"unsub", kThreshold}));
+    EXPECT_EQ("unsub " + quoted(kThreshold + "\\*") + "\n", all->readLine());
+    EXPECT_EQ("unsub " + quoted(kThreshold + "\\f") + "\n", units->readLine());
+    EXPECT_TRUE(sim.subscriptions().empty());
+
+    // With nobody subscribed every logged-in connection hears it.
+    sim.control({"unsub", kThreshold + "\\$"});
+    EXPECT_EQ("unsub " + quoted(kThreshold + "\\$") + "\n", all->readLine());
+    EXPECT_EQ("unsub " + quoted(kThreshold + "\\$") + "\n", units->readLine());
+}
+
+TEST_F(SimFaults, PushInTheMiddleOfAList)
+{
+    sim.control({"lc-push", "on"});
+    auto client = loggedIn();
+    client->sendLine("sub " + quoted(kMute + "\\*"));
+    ASSERT_TRUE(client->readLine());
+    client->sendLine("lc " + quoted(kMute + "\\EN"));
+    EXPECT_EQ("lc " + quoted(kMute + "\\EN") + "\n", client->readLine());
+    EXPECT_EQ("Unmuted\n", client->readLine());
+    EXPECT_EQ("set " + quoted(kMute + "\\*") + " \"Unmuted\" \"0\" \"0\" \"0\"\n", client->readLine());
+    EXPECT_EQ("Muted\n", client->readLine());
+    EXPECT_EQ("endlc\n", client->readLine());
+}
+
+TEST_F(SimFaults, DelayedAnswersKeepTheirOrder)
+{
+    auto client = loggedIn();
+    sim.control({"delay", "300"});
+    const auto sent = std::chrono::steady_clock::now();
+    client->sendLine("get " + quoted(kThreshold + "\\f"));
+    client->sendLine("get " + quoted(kThreshold + "\\%"));
+    EXPECT_EQ("get " + quoted(kThreshold + "\\f") + " \"-20\"\n", client->readLine());
+    EXPECT_GE(std::chrono::steady_clock::now() - sent, std::chrono::milliseconds(290));
+    EXPECT_EQ("get " + quoted(kThreshold + "\\%") + " \"66.666667\"\n", client->readLine());
+}
+
+TEST_F(SimFaults, RawLinesToOneOrAllConnections)
+{
+    auto first = loggedIn();
+    auto second = loggedIn();
+    EXPECT_EQ(std::vector<std::string>{"1"}, sim.control({"send", "2", "hello there"}));
+    EXPECT_EQ("hello there\n", second->readLine());
+    EXPECT_EQ(std::vector<std::string>{"2"}, sim.control({"send", "all", "get \"x\" 1"}));
+    EXPECT_EQ("get \"x\" 1\n", first->readLine());
+    EXPECT_EQ("get \"x\" 1\n", second->readLine());
+}
+
+TEST_F(SimFaults, BadControlRequestsAreErrorsAndChangeNothing)
+{
+    const std::vector<std::vector<std::string>> requests = {
+        {"frobnicate"}, {"setr", "later"}, {"crlf"}, {"delay", "-5"}, {"refuse-login", "x"},
+        {"set", "\\\\Preset\\Nothing\\SV\\Here", "1"}, {"value", "nonsense"}, {"send", "0", "x"},
+        {"enable", kThreshold, "maybe"}, {"unsub", "nonsense"}, {"lc-push", "yes"},
+    };
+    for (const auto& request : requests) {
+        EXPECT_THROW(sim.control(request), std::runtime_error) << request[0];
+    }
+    auto client = loggedIn();
+    client->sendLine("set " + quoted(kThreshold + "\\f") + " \"-12\"");
+    EXPECT_EQ("setr " + quoted(kThreshold + "\\f") + " \"-12\"\n", client->readLine());
+}
+
+TEST_F(SimFaults, RestartComesBackOnTheSameAddressAndPortWithAFreshTable)
+{
+    const std::string address = sim.address();
+    const int port = sim.port();
+    sim.setValue(kThreshold, "-5");
+    auto before = loggedIn();
+    sim.restart();
+    EXPECT_TRUE(before->waitClosed());
+    EXPECT_EQ(address, sim.address());
+    EXPECT_EQ(port, sim.port());
+    EXPECT_EQ("-20.0 dB", sim.value(kThreshold));
+    SimLineClient after(address, port);
+    EXPECT_TRUE(after.login());
+}

@@ -1,0 +1,553 @@
+#include "tests/sim/SimServer.h"
+
+#include "tests/sim/CommandLine.h"
+#include "tests/sim/ControlSession.h"
+#include "tests/sim/SimError.h"
+#include "tests/sim/StateVariable.h"
+
+#include <iostream>
+#include <utility>
+
+namespace kx9sim {
+
+namespace asio = boost::asio;
+using asio::ip::tcp;
+
+const char* const SimServer::kClassNamePath = "\\\\Node\\AT\\Class_Name";
+const char* const SimServer::kInstanceNamePath = "\\\\Node\\AT\\Instance_Name";
+const char* const SimServer::kSoftwareVersionPath = "\\\\Node\\AT\\Software_Version";
+
+namespace {
+
+constexpr const char* kLoginAccepted = "connect logged in as administrator";
+constexpr const char* kLoginRefused = "connect login refused";
+
+void ensureAttribute(SvTable& table, const std::string& path, const std::string& fallback,
+                     const std::string& override)
+{
+    if (table.find(path) == nullptr) {
+        StateVariable attribute;
+        attribute.kind = StateVariable::Kind::String;
+        attribute.setText(fallback);
+        table.add(path, attribute);
+    }
+    if (!override.empty()) {
+        table.find(path)->setText(override);
+    }
+}
+
+} // namespace
+
+SimServer::SimServer(asio::io_context& io, SimConfig config, SvTable table)
+    : io_(io),
+      config_(std::move(config)),
+      table_(std::move(table)),
+      log_(config_.logFile),
+      acceptor_(io),
+      controlAcceptor_(io),
+      discovery_(io, *this)
+{
+    ensureAttribute(table_, kClassNamePath, "ktzTessalineKX9", std::string());
+    ensureAttribute(table_, kInstanceNamePath, "KX9 Sim " + config_.address, config_.instanceName);
+    ensureAttribute(table_, kSoftwareVersionPath, "1.0.0", config_.softwareVersion);
+}
+
+SimServer::~SimServer() = default;
+
+void SimServer::start()
+{
+    boost::system::error_code error;
+    const asio::ip::address address = asio::ip::make_address(config_.address, error);
+    if (error) {
+        throw SimError("not an IP address: " + config_.address);
+    }
+    // The unit is a test peer: it never listens outside the loopback network.
+    if (!address.is_loopback()) {
+        throw SimError("refusing to serve a non-loopback address: " + config_.address);
+    }
+    auto listen = [&address](tcp::acceptor& acceptor, int port) {
+        const tcp::endpoint endpoint(address, static_cast<unsigned short>(port));
+        acceptor.open(endpoint.protocol());
+        acceptor.set_option(tcp::acceptor::reuse_address(true));
+        acceptor.bind(endpoint);
+        acceptor.listen();
+    };
+    listen(acceptor_, config_.port);
+    listen(controlAcceptor_, config_.controlPort);
+    if (config_.discoveryPort >= 0) {
+        discovery_.start(address, config_.discoveryPort);
+    }
+    acceptNext();
+    acceptControl();
+}
+
+void SimServer::shutdown()
+{
+    boost::system::error_code ignored;
+    acceptor_.close(ignored);
+    controlAcceptor_.close(ignored);
+    discovery_.close();
+    dropConnections();
+    io_.stop();
+}
+
+int SimServer::port() const
+{
+    return acceptor_.local_endpoint().port();
+}
+
+int SimServer::controlPort() const
+{
+    return controlAcceptor_.local_endpoint().port();
+}
+
+int SimServer::discoveryPort() const
+{
+    return discovery_.port();
+}
+
+void SimServer::acceptNext()
+{
+    acceptor_.async_accept([this](const boost::system::error_code& error, tcp::socket socket) {
+        if (error == asio::error::operation_aborted || !acceptor_.is_open()) {
+            return;
+        }
+        if (!error) {
+            auto connection = std::make_shared<SimConnection>(*this, std::move(socket), nextConnectionId_++);
+            connections_.push_back(connection);
+            ++accepted_;
+            note("connection " + std::to_string(connection->id()) + " opened");
+            connection->start(config_.greeting + lineEnd(false), config_.faults.closeAfterGreeting);
+        }
+        acceptNext();
+    });
+}
+
+void SimServer::acceptControl()
+{
+    controlAcceptor_.async_accept([this](const boost::system::error_code& error, tcp::socket socket) {
+        if (error == asio::error::operation_aborted || !controlAcceptor_.is_open()) {
+            return;
+        }
+        if (!error) {
+            std::make_shared<ControlSession>(*this, std::move(socket))->start();
+        }
+        acceptControl();
+    });
+}
+
+void SimServer::onClosed(SimConnection& connection)
+{
+    note("connection " + std::to_string(connection.id()) + " closed");
+    connections_.remove_if([&connection](const std::shared_ptr<SimConnection>& c) { return c.get() == &connection; });
+}
+
+std::vector<std::shared_ptr<SimConnection>> SimServer::openConnections() const
+{
+    return std::vector<std::shared_ptr<SimConnection>>(connections_.begin(), connections_.end());
+}
+
+void SimServer::note(const std::string& text) const
+{
+    if (config_.verbose) {
+        std::cerr << "kx9-sim " << config_.address << ": " << text << std::endl;
+    }
+}
+
+std::string SimServer::lineEnd(bool loginAnswer) const
+{
+    switch (config_.faults.lineEnd) {
+    case FaultSwitches::LineEnd::Lf:
+        return "\n";
+    case FaultSwitches::LineEnd::CrLf:
+        return loginAnswer ? "\n" : "\r\n";
+    case FaultSwitches::LineEnd::CrLfWithLogin:
+        return "\r\n";
+    }
+    return "\n";
+}
+
+void SimServer::sendLine(SimConnection& connection, const std::string& line, bool loginAnswer)
+{
+    connection.send(line + lineEnd(loginAnswer), std::chrono::milliseconds(config_.faults.answerDelayMs));
+}
+
+void SimServer::onLine(SimConnection& connection, const std::string& line)
+{
+    log_.add(connection.id(), line);
+    const std::vector<std::string> tokens = CommandLine::split(line);
+    if (tokens.empty()) {
+        return;
+    }
+    if (tokens[0] == "connect") {
+        onLogin(connection, line);
+        return;
+    }
+    if (!connection.loggedIn()) {
+        ++earlyCommands_;
+        note("command before login on connection " + std::to_string(connection.id()) + ": " + line);
+        return;
+    }
+    onCommand(connection, tokens);
+}
+
+void SimServer::onLogin(SimConnection& connection, const std::string& line)
+{
+    // "connect <user> <password>": the password is the rest of the line, taken exactly.
+    const std::string prefix = "connect ";
+    bool accepted = false;
+    if (line.compare(0, prefix.size(), prefix) == 0) {
+        const std::string rest = line.substr(prefix.size());
+        const std::size_t blank = rest.find(' ');
+        const std::string user = rest.substr(0, blank);
+        const std::string password = blank == std::string::npos ? std::string() : rest.substr(blank + 1);
+        accepted = user == config_.user && password == config_.password;
+    }
+    if (accepted && config_.faults.refuseLogins > 0) {
+        --config_.faults.refuseLogins;
+        accepted = false;
+    }
+    connection.setLoggedIn(accepted);
+    ++(accepted ? loginsAccepted_ : loginsRefused_);
+    note(std::string("login ") + (accepted ? "accepted" : "refused") + " on connection " +
+         std::to_string(connection.id()));
+    sendLine(connection, accepted ? kLoginAccepted : kLoginRefused, true);
+}
+
+SimServer::Aspect SimServer::aspectOf(const std::string& suffix)
+{
+    static const std::pair<const char*, Aspect> kSuffixes[] = {
+        {"", Aspect::Plain},      {"$", Aspect::Text},   {"f", Aspect::Units},
+        {"%", Aspect::Percent},   {"r", Aspect::Raw},    {"*", Aspect::All},
+        {"Enabled", Aspect::Enabled}, {"step", Aspect::Step}, {"EN", Aspect::List},
+    };
+    for (const auto& entry : kSuffixes) {
+        if (suffix == entry.first) {
+            return entry.second;
+        }
+    }
+    return Aspect::Unknown;
+}
+
+std::string SimServer::pathToken(const std::string& path, const std::string& suffix)
+{
+    return suffix.empty() ? path : path + "\\" + suffix;
+}
+
+std::string SimServer::values(const StateVariable& sv, Aspect aspect)
+{
+    auto field = [](const std::string& text) { return " " + CommandLine::quote(text); };
+    switch (aspect) {
+    case Aspect::Plain:
+    case Aspect::Text:
+        return field(sv.textForm());
+    case Aspect::Units:
+        return field(sv.unitsForm());
+    case Aspect::Percent:
+        return field(sv.percentForm());
+    case Aspect::Raw:
+        return field(sv.rawForm());
+    case Aspect::All:
+        return field(sv.textForm()) + field(sv.unitsForm()) + field(sv.percentForm()) + field(sv.rawForm());
+    case Aspect::Enabled:
+        return field(sv.enabled ? "true" : "false");
+    case Aspect::Step:
+        return field(sv.stepForm());
+    case Aspect::List:
+    case Aspect::Unknown:
+        break;
+    }
+    return std::string();
+}
+
+bool SimServer::apply(StateVariable& sv, Aspect aspect, const std::string& value)
+{
+    double number = 0.0;
+    switch (aspect) {
+    case Aspect::Plain:
+    case Aspect::Text:
+    case Aspect::All:
+        return sv.setText(value);
+    case Aspect::Units:
+        return StateVariable::readNumber(value, number) && sv.setUnits(number);
+    case Aspect::Percent:
+        return StateVariable::readNumber(value, number) && sv.setPercent(number);
+    case Aspect::Raw:
+        if (sv.kind == StateVariable::Kind::String) {
+            return sv.setText(value);
+        }
+        return StateVariable::readNumber(value, number) && sv.setUnits(number);
+    case Aspect::Enabled:
+    case Aspect::Step:
+    case Aspect::List:
+    case Aspect::Unknown:
+        break;
+    }
+    return false;  // read-only representations
+}
+
+void SimServer::onCommand(SimConnection& connection, const std::vector<std::string>& tokens)
+{
+    const std::string& word = tokens[0];
+    if (tokens.size() < 2) {
+        return;
+    }
+    const std::string& token = tokens[1];
+    std::string path;
+    std::string suffix;
+    if (!SvTable::splitPath(token, path, suffix)) {
+        return;
+    }
+    StateVariable* sv = table_.find(path);
+    const Aspect aspect = aspectOf(suffix);
+    if (sv == nullptr || aspect == Aspect::Unknown) {
+        return;  // the unit does not answer for paths it does not have
+    }
+    const bool reads = word == "get" || word == "asyncget" || word == "sub";
+    if (word == "lc" || (aspect == Aspect::List && reads)) {
+        sendList(connection, token, path, *sv);
+    } else if (word == "lock") {
+        locks_.insert(path);
+    } else if (word == "unlock") {
+        locks_.erase(path);
+    } else if (aspect == Aspect::List) {
+        return;
+    } else if (word == "get" || word == "asyncget") {
+        sendLine(connection, "get " + CommandLine::quote(token) + values(*sv, aspect));
+    } else if (word == "sub") {
+        connection.subscriptions().insert({path, suffix});
+        sendLine(connection, "subr " + CommandLine::quote(token) + values(*sv, aspect));
+    } else if (word == "unsub") {
+        connection.subscriptions().erase({path, suffix});
+        sendLine(connection, "unsub " + CommandLine::quote(token));
+    } else if (word == "set") {
+        onSet(connection, token, path, aspect, tokens);
+    } else if (word == "bump") {
+        double steps = 0.0;
+        const bool changed = tokens.size() >= 3 && StateVariable::readNumber(tokens[2], steps) && sv->bump(steps);
+        sendLine(connection, "bumpr " + CommandLine::quote(token) + values(*sv, aspect));
+        if (changed) {
+            pushValue(path);
+        }
+    }
+}
+
+void SimServer::onSet(SimConnection& connection, const std::string& token, const std::string& path, Aspect aspect,
+                      const std::vector<std::string>& tokens)
+{
+    StateVariable& sv = *table_.find(path);
+    const bool changed = tokens.size() >= 3 && apply(sv, aspect, tokens[2]);
+    const std::string answer = "setr " + CommandLine::quote(token);
+    switch (config_.faults.setr) {
+    case FaultSwitches::Setr::Normal:
+        sendLine(connection, answer + values(sv, aspect));
+        break;
+    case FaultSwitches::Setr::NoValue:
+        sendLine(connection, answer);
+        break;
+    case FaultSwitches::Setr::Hold:
+        heldSetr_.push_back(HeldAnswer{connection.weak_from_this(), answer + values(sv, aspect)});
+        break;
+    case FaultSwitches::Setr::None:
+        break;
+    }
+    if (changed) {
+        pushValue(path);
+    }
+}
+
+void SimServer::sendList(SimConnection& connection, const std::string& token, const std::string& path,
+                         const StateVariable& sv)
+{
+    // The push goes after the first entry (or straight after the "lc" line of an
+    // empty list): once per suffix this connection holds for the path, else as "*".
+    auto pushInside = [&]() {
+        std::vector<std::string> suffixes;
+        for (const auto& subscription : connection.subscriptions()) {
+            if (subscription.first == path) {
+                suffixes.push_back(subscription.second);
+            }
+        }
+        if (suffixes.empty()) {
+            suffixes.emplace_back("*");
+        }
+        for (const std::string& suffix : suffixes) {
+            sendLine(connection, "set " + CommandLine::quote(pathToken(path, suffix)) + values(sv, aspectOf(suffix)));
+        }
+    };
+    sendLine(connection, "lc " + CommandLine::quote(token));
+    for (std::size_t i = 0; i < sv.entries.size(); ++i) {
+        sendLine(connection, sv.entries[i]);
+        if (i == 0 && config_.faults.pushInList) {
+            pushInside();
+        }
+    }
+    if (sv.entries.empty() && config_.faults.pushInList) {
+        pushInside();
+    }
+    sendLine(connection, "endlc");
+}
+
+void SimServer::pushValue(const std::string& path)
+{
+    const StateVariable& sv = *table_.find(path);
+    for (const auto& connection : openConnections()) {
+        if (!connection->loggedIn()) {
+            continue;
+        }
+        // Copy: sending never changes subscriptions, but keep the walk independent of them.
+        const auto subscriptions = connection->subscriptions();
+        for (const auto& subscription : subscriptions) {
+            if (subscription.first == path) {
+                sendLine(*connection, "set " + CommandLine::quote(pathToken(path, subscription.second)) +
+                                          values(sv, aspectOf(subscription.second)));
+            }
+        }
+    }
+}
+
+void SimServer::setCredentials(const std::string& user, const std::string& password)
+{
+    config_.user = user;
+    config_.password = password;
+}
+
+void SimServer::dropConnections()
+{
+    for (const auto& connection : openConnections()) {
+        connection->close();
+    }
+}
+
+std::size_t SimServer::releaseHeldSetr()
+{
+    std::vector<HeldAnswer> held;
+    held.swap(heldSetr_);
+    std::size_t sent = 0;
+    for (const HeldAnswer& answer : held) {
+        if (const auto connection = answer.connection.lock()) {
+            if (connection->open()) {
+                sendLine(*connection, answer.line);
+                ++sent;
+            }
+        }
+    }
+    return sent;
+}
+
+std::size_t SimServer::sendUnsolicitedUnsub(const std::string& pathText)
+{
+    std::string path;
+    std::string suffix;
+    if (!SvTable::splitPath(pathText, path, suffix)) {
+        throw SimError("not a state-variable path: " + pathText);
+    }
+    const bool anySuffix = suffix.empty();
+    std::size_t sent = 0;
+    for (const auto& connection : openConnections()) {
+        auto& subscriptions = connection->subscriptions();
+        for (auto it = subscriptions.begin(); it != subscriptions.end();) {
+            if (it->first == path && (anySuffix || it->second == suffix)) {
+                sendLine(*connection, "unsub " + CommandLine::quote(pathToken(path, it->second)));
+                it = subscriptions.erase(it);
+                ++sent;
+            } else {
+                ++it;
+            }
+        }
+    }
+    if (sent == 0) {
+        // Nobody subscribed: every logged-in connection hears it anyway.
+        const std::string token = pathToken(path, anySuffix ? "*" : suffix);
+        for (const auto& connection : openConnections()) {
+            if (connection->loggedIn()) {
+                sendLine(*connection, "unsub " + CommandLine::quote(token));
+                ++sent;
+            }
+        }
+    }
+    return sent;
+}
+
+std::size_t SimServer::sendRaw(int connectionId, const std::string& line)
+{
+    std::size_t sent = 0;
+    for (const auto& connection : openConnections()) {
+        if (connectionId == 0 || connection->id() == connectionId) {
+            sendLine(*connection, line);
+            ++sent;
+        }
+    }
+    return sent;
+}
+
+bool SimServer::setValue(const std::string& path, const std::string& text)
+{
+    StateVariable* sv = table_.find(path);
+    if (sv == nullptr) {
+        return false;
+    }
+    if (sv->setText(text)) {
+        pushValue(path);
+    }
+    return true;
+}
+
+bool SimServer::setEnabled(const std::string& path, bool enabled)
+{
+    StateVariable* sv = table_.find(path);
+    if (sv == nullptr) {
+        return false;
+    }
+    if (sv->enabled == enabled) {
+        return true;
+    }
+    sv->enabled = enabled;
+    const std::string line = "set " + CommandLine::quote(pathToken(path, "Enabled")) + values(*sv, Aspect::Enabled);
+    for (const auto& connection : openConnections()) {
+        const auto& subscriptions = connection->subscriptions();
+        const auto it = subscriptions.lower_bound({path, std::string()});
+        if (connection->loggedIn() && it != subscriptions.end() && it->first == path) {
+            sendLine(*connection, line);
+        }
+    }
+    return true;
+}
+
+std::vector<std::string> SimServer::statusLines() const
+{
+    std::size_t loggedIn = 0;
+    for (const auto& connection : connections_) {
+        loggedIn += connection->loggedIn() ? 1 : 0;
+    }
+    return {
+        "connections " + std::to_string(connections_.size()),
+        "logged_in " + std::to_string(loggedIn),
+        "accepted " + std::to_string(accepted_),
+        "logins_accepted " + std::to_string(loginsAccepted_),
+        "logins_refused " + std::to_string(loginsRefused_),
+        "early_commands " + std::to_string(earlyCommands_),
+        "held_setr " + std::to_string(heldSetr_.size()),
+        "datagrams " + std::to_string(discovery_.datagrams()),
+        "received " + std::to_string(log_.nextSequence()),
+    };
+}
+
+std::vector<std::string> SimServer::subscriptionLines() const
+{
+    std::vector<std::string> lines;
+    for (const auto& connection : connections_) {
+        for (const auto& subscription : connection->subscriptions()) {
+            lines.push_back(std::to_string(connection->id()) + " " +
+                            pathToken(subscription.first, subscription.second));
+        }
+    }
+    return lines;
+}
+
+std::vector<std::string> SimServer::lockLines() const
+{
+    return std::vector<std::string>(locks_.begin(), locks_.end());
+}
+
+} // namespace kx9sim

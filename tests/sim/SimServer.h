@@ -1,0 +1,109 @@
+#pragma once
+
+#include "tests/sim/DiscoveryResponder.h"
+#include "tests/sim/ReceivedLog.h"
+#include "tests/sim/SimConfig.h"
+#include "tests/sim/SimConnection.h"
+#include "tests/sim/SvTable.h"
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+
+#include <list>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace kx9sim {
+
+class StateVariable;
+
+// The simulated unit: the control-protocol listener with its connections, the
+// control socket and the discovery responder, all on one I/O context and one
+// thread, so none of the state below needs a lock.
+class SimServer {
+public:
+    static const char* const kClassNamePath;
+    static const char* const kInstanceNamePath;
+    static const char* const kSoftwareVersionPath;
+
+    SimServer(boost::asio::io_context& io, SimConfig config, SvTable table);
+    ~SimServer();
+    SimServer(const SimServer&) = delete;
+    SimServer& operator=(const SimServer&) = delete;
+
+    // Binds every socket; a port that is taken throws boost::system::system_error.
+    void start();
+    void shutdown();
+
+    int port() const;
+    int controlPort() const;
+    int discoveryPort() const;
+
+    // From the connections.
+    void onLine(SimConnection& connection, const std::string& line);
+    void onClosed(SimConnection& connection);
+
+    // The control surface.
+    FaultSwitches& faults() { return config_.faults; }
+    const FaultSwitches& faults() const { return config_.faults; }
+    const SvTable& table() const { return table_; }
+    ReceivedLog& log() { return log_; }
+    const DiscoveryResponder& discovery() const { return discovery_; }
+    void setCredentials(const std::string& user, const std::string& password);
+    void dropConnections();
+    std::size_t releaseHeldSetr();
+    std::size_t sendUnsolicitedUnsub(const std::string& pathText);
+    std::size_t sendRaw(int connection, const std::string& line);
+    // A change made at the unit itself; subscribers get it pushed. False for an unknown path.
+    bool setValue(const std::string& path, const std::string& text);
+    bool setEnabled(const std::string& path, bool enabled);
+    std::vector<std::string> statusLines() const;
+    std::vector<std::string> subscriptionLines() const;
+    std::vector<std::string> lockLines() const;
+
+private:
+    enum class Aspect { Plain, Text, Units, Percent, Raw, All, Enabled, Step, List, Unknown };
+    static Aspect aspectOf(const std::string& suffix);
+    static std::string values(const StateVariable& sv, Aspect aspect);
+    static bool apply(StateVariable& sv, Aspect aspect, const std::string& value);
+    static std::string pathToken(const std::string& path, const std::string& suffix);
+
+    void acceptNext();
+    void acceptControl();
+    void onLogin(SimConnection& connection, const std::string& line);
+    void onCommand(SimConnection& connection, const std::vector<std::string>& tokens);
+    void onSet(SimConnection& connection, const std::string& token, const std::string& path, Aspect aspect,
+               const std::vector<std::string>& tokens);
+    void sendList(SimConnection& connection, const std::string& token, const std::string& path,
+                  const StateVariable& sv);
+    void pushValue(const std::string& path);
+    void sendLine(SimConnection& connection, const std::string& line, bool loginAnswer = false);
+    std::string lineEnd(bool loginAnswer) const;
+    std::vector<std::shared_ptr<SimConnection>> openConnections() const;
+    void note(const std::string& text) const;
+
+    struct HeldAnswer {
+        std::weak_ptr<SimConnection> connection;
+        std::string line;
+    };
+
+    boost::asio::io_context& io_;
+    SimConfig config_;
+    SvTable table_;
+    ReceivedLog log_;
+    boost::asio::ip::tcp::acceptor acceptor_;
+    boost::asio::ip::tcp::acceptor controlAcceptor_;
+    DiscoveryResponder discovery_;
+    std::list<std::shared_ptr<SimConnection>> connections_;
+    std::vector<HeldAnswer> heldSetr_;
+    std::set<std::string> locks_;
+    int nextConnectionId_ = 1;
+    std::size_t accepted_ = 0;
+    std::size_t loginsAccepted_ = 0;
+    std::size_t loginsRefused_ = 0;
+    std::size_t earlyCommands_ = 0;
+};
+
+} // namespace kx9sim
