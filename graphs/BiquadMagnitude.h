@@ -13,6 +13,10 @@ float biquadMagnitudeDb(const BiquadCoefficients& c, float frequency, float samp
 double biquadPhaseTerm(float frequency, float samplePeriod);
 float biquadMagnitudeDbAtPhase(const BiquadCoefficients& c, double phaseTerm);
 
+// biquadMagnitudeDbAtPhase for `count` phase terms at once into out[0..count),
+// the fast path for drawing a whole curve.
+void biquadMagnitudeDbOnGrid(const BiquadCoefficients& c, const double* phaseTerms, int count, float* out);
+
 // Base-10 logarithm good to about 4e-4 (0.004 dB at 10 log10), three
 // multiplications and no library call. Finite for every input: zero gives
 // -9.93359, and NaN or infinity give meaningless but finite numbers.

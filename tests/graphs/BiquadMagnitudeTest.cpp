@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 using namespace biquadref;
 
@@ -89,13 +90,26 @@ TEST(BiquadMagnitude, ClosedFormMatchesComplexEvaluation)
     EXPECT_GT(compared, 500000);
 }
 
-TEST(BiquadMagnitude, SplitEvaluationGivesTheSameValues)
+// The split and whole-grid evaluations are the per-point one.
+TEST(BiquadMagnitude, GridEvaluationGivesThePointValues)
 {
-    BiquadCoefficients c;
-    designBiquad(250.0f, -9.0f, 3.0f, 48000.0f, FilterShape::PeakingVemrix, c);
+    std::vector<double> phase;
     for (double hz : evaluationFrequencies(250.0)) {
-        const auto f = static_cast<float>(hz);
-        EXPECT_EQ(biquadMagnitudeDb(c, f, kPeriod), biquadMagnitudeDbAtPhase(c, biquadPhaseTerm(f, kPeriod))) << f;
+        phase.push_back(biquadPhaseTerm(static_cast<float>(hz), kPeriod));
+    }
+    phase.push_back(biquadPhaseTerm(0.0f, kPeriod));
+    for (const BiquadCoefficients& c : {BiquadCoefficients{1.0f, 0.0f, 0.0f, 0.0f, 0.0f},
+                                        BiquadCoefficients{0.0f, 0.0f, 0.0f, 0.0f, 0.0f},
+                                        BiquadCoefficients{0.25f, 0.5f, 0.25f, 1.2f, -0.4f}}) {
+        std::vector<float> grid(phase.size() + 1, 123.0f);
+        biquadMagnitudeDbOnGrid(c, phase.data(), static_cast<int>(phase.size()), grid.data());
+        EXPECT_EQ(123.0f, grid.back()); // nothing written past the count
+        const std::vector<double> hz = evaluationFrequencies(250.0);
+        for (std::size_t j = 0; j < hz.size(); ++j) {
+            const float point = biquadMagnitudeDb(c, static_cast<float>(hz[j]), kPeriod);
+            EXPECT_FLOAT_EQ(point, biquadMagnitudeDbAtPhase(c, phase[j])) << hz[j];
+            EXPECT_FLOAT_EQ(point, grid[j]) << hz[j];
+        }
     }
 }
 
