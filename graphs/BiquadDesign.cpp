@@ -266,9 +266,9 @@ bool vemrixShelfQ(float slope, float& q)
     return true;
 }
 
-// Low shelf for |g|; a cut exchanges numerator and denominator, so it is the
-// exact inverse of the boost.
-bool lowShelfVemrix(const DesignInputs& in, BiquadCoefficients& c)
+// Shelf for |g|; a cut exchanges numerator and denominator, so it is the exact
+// inverse of the boost.
+bool vemrixShelf(const DesignInputs& in, bool low, BiquadCoefficients& c)
 {
     float q = 0.0f;
     if (!vemrixShelfQ(in.W, q)) {
@@ -276,22 +276,10 @@ bool lowShelfVemrix(const DesignInputs& in, BiquadCoefficients& c)
     }
     const float A = std::pow(10.0f, std::fabs(in.g) / 40.0f);
     const float omega = in.omega;
-    const AnalogSection boost{A * q, A * A * omega, A * A * q * omega * omega,
-                              A * q, A * omega, q * omega * omega};
-    c = fromAnalog(in.g < 0.0f ? boost.inverted() : boost, 2.0f);
-    return true;
-}
-
-bool highShelfVemrix(const DesignInputs& in, BiquadCoefficients& c)
-{
-    float q = 0.0f;
-    if (!vemrixShelfQ(in.W, q)) {
-        return false;
-    }
-    const float A = std::pow(10.0f, std::fabs(in.g) / 40.0f);
-    const float omega = in.omega;
-    const AnalogSection boost{A * A * q, A * A * omega, A * q * omega * omega,
-                              q, A * omega, A * q * omega * omega};
+    const AnalogSection boost = low ? AnalogSection{A * q, A * A * omega, A * A * q * omega * omega,
+                                                    A * q, A * omega, q * omega * omega}
+                                    : AnalogSection{A * A * q, A * A * omega, A * q * omega * omega,
+                                                    q, A * omega, A * q * omega * omega};
     c = fromAnalog(in.g < 0.0f ? boost.inverted() : boost, 2.0f);
     return true;
 }
@@ -417,14 +405,14 @@ bool designShape(const DesignInputs& in, FilterShape shape, BiquadCoefficients& 
     case FilterShape::LowShelf2:
         return lowShelf2(in, c);
     case FilterShape::LowShelfVemrix:
-        return lowShelfVemrix(in, c);
+        return vemrixShelf(in, true, c);
     case FilterShape::HighShelf1:
         c = highShelf1(in);
         return true;
     case FilterShape::HighShelf2:
         return highShelf2(in, c);
     case FilterShape::HighShelfVemrix:
-        return highShelfVemrix(in, c);
+        return vemrixShelf(in, false, c);
     case FilterShape::Allpass1:
         c = allpass1(in);
         return true;
