@@ -1,0 +1,94 @@
+#include "graphs/BiquadMagnitude.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr std::uint32_t kExponentMask = 0xFFu << 23;
+constexpr std::uint32_t kSignBit = 0x80000000u;
+
+// |N(e^jw)|^2 and |D(e^jw)|^2 as quadratics in phi = sin^2(w/2), with the
+// coefficient products taken once per section rather than once per point.
+struct ClosedForm {
+    explicit ClosedForm(const BiquadCoefficients& c)
+    {
+        const double b0 = c.b0;
+        const double b1 = c.b1;
+        const double b2 = c.b2;
+        const double a1 = c.negA1;
+        const double a2 = c.negA2;
+        const double sumB = b0 + b1 + b2;
+        const double sumA = 1.0 - a1 - a2;
+        num0 = sumB * sumB;
+        num1 = -4.0 * (b0 * b1 + 4.0 * b0 * b2 + b1 * b2);
+        num2 = 16.0 * b0 * b2;
+        den0 = sumA * sumA;
+        den1 = -4.0 * (-a1 - 4.0 * a2 + a1 * a2);
+        den2 = -16.0 * a2;
+    }
+
+    float db(double phi) const
+    {
+        const double num = num0 + phi * num1 + phi * phi * num2;
+        const double den = den0 + phi * den1 + phi * phi * den2;
+        return 10.0f * (fastLog10(static_cast<float>(num)) - fastLog10(static_cast<float>(den)));
+    }
+
+    double num0, num1, num2;
+    double den0, den1, den2;
+};
+
+} // namespace
+
+void splitExponent(float x, float& mantissa, int& exponent)
+{
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &x, sizeof bits);
+    // Zero (either sign) becomes 0.5 * 2^-32. Written with masks instead of a
+    // branch so that loops over many values compile without jumps; a zero's
+    // exponent field of 0 already yields the mantissa 0.5 once the sign is off.
+    const std::uint32_t zero = 0u - static_cast<std::uint32_t>((bits << 1) == 0);
+    const std::uint32_t mantissaBits = ((bits & ~kExponentMask) | (126u << 23)) & ~(zero & kSignBit);
+    std::memcpy(&mantissa, &mantissaBits, sizeof mantissa);
+    exponent = static_cast<int>((bits & kExponentMask) >> 23) - 126 + static_cast<int>(zero & 94u);
+}
+
+float evalCubic(float m)
+{
+    return ((1.2313379f * m - 4.1180587f) * m + 6.021541f) * m - 3.1338398f;
+}
+
+float fastLog10(float x)
+{
+    float m = 0.0f;
+    int e = 0;
+    splitExponent(x, m, e);
+    return (static_cast<float>(e) + evalCubic(m)) * 0.30103f;
+}
+
+double biquadPhaseTerm(float frequency, float samplePeriod)
+{
+    const double s = std::sin(kPi * static_cast<double>(frequency) * static_cast<double>(samplePeriod));
+    return s * s;
+}
+
+float biquadMagnitudeDbAtPhase(const BiquadCoefficients& c, double phaseTerm)
+{
+    return ClosedForm(c).db(phaseTerm);
+}
+
+float biquadMagnitudeDb(const BiquadCoefficients& c, float frequency, float samplePeriod)
+{
+    return biquadMagnitudeDbAtPhase(c, biquadPhaseTerm(frequency, samplePeriod));
+}
+
+void biquadMagnitudeDbOnGrid(const BiquadCoefficients& c, const double* phaseTerms, int count, float* out)
+{
+    const ClosedForm form(c);
+    for (int j = 0; j < count; ++j) {
+        out[j] = form.db(phaseTerms[j]);
+    }
+}

@@ -1,0 +1,122 @@
+#include "graphs/BiquadDesign.h"
+#include "graphs/BiquadMagnitude.h"
+#include "graphs/FilterSet.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace {
+
+void expectSameSection(const BiquadCoefficients& expected, const BiquadCoefficients& actual)
+{
+    EXPECT_EQ(expected.b0, actual.b0);
+    EXPECT_EQ(expected.b1, actual.b1);
+    EXPECT_EQ(expected.b2, actual.b2);
+    EXPECT_EQ(expected.negA1, actual.negA1);
+    EXPECT_EQ(expected.negA2, actual.negA2);
+}
+
+FilterBand band(double frequency, double gain, double q, double slope, int type)
+{
+    FilterBand b;
+    b.frequency = frequency;
+    b.gain = gain;
+    b.q = q;
+    b.slope = slope;
+    b.type = type;
+    return b;
+}
+
+} // namespace
+
+TEST(FilterSet, ShapeByDesignModeAndBandType)
+{
+    struct Case {
+        int mode;
+        int type;
+        FilterShape shape;
+    };
+    const Case cases[] = {
+        {0, 0, FilterShape::PeakingTorva},   {0, 1, FilterShape::LowShelfVemrix},  {0, 2, FilterShape::HighShelfVemrix},
+        {1, 0, FilterShape::PeakingVemrix},  {1, 1, FilterShape::LowShelfVemrix},  {1, 2, FilterShape::HighShelfVemrix},
+        {2, 0, FilterShape::PeakingBrenvo},  {2, 1, FilterShape::LowShelfBrenvo},  {2, 2, FilterShape::HighShelfBrenvo},
+        {3, 0, FilterShape::PeakingHWL},     {3, 1, FilterShape::PeakingHWL},      {3, 2, FilterShape::PeakingHWL},
+        {3, 7, FilterShape::PeakingHWL},
+        // Combinations the unit does not define are drawn flat.
+        {0, 3, FilterShape::Flat},           {1, -1, FilterShape::Flat},           {4, 0, FilterShape::Flat},
+        {-1, 1, FilterShape::Flat},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.shape, FilterSet::shapeFor(c.mode, c.type)) << c.mode << " " << c.type;
+    }
+}
+
+// A band is designed at 48 kHz with its Q when it is a bell and its slope
+// otherwise, in single precision.
+TEST(FilterSet, DesignsTheBandAt48kHzWithQOrSlope)
+{
+    struct Case {
+        int mode;
+        FilterBand band;
+        float width;
+    };
+    const Case cases[] = {
+        {0, band(1000.0, 6.0, 2.0, 12.0, 0), 2.0f},     {1, band(250.5, -4.5, 0.7, 12.0, 0), 0.7f},
+        {1, band(80.0, 9.0, 0.7, 12.0, 1), 12.0f},      {0, band(8000.0, -3.0, 3.0, 6.0, 2), 6.0f},
+        {2, band(12000.0, 4.0, 5.0, 3.0, 2), 3.0f},     {2, band(60.0, 4.0, 5.0, 1.5, 1), 1.5f},
+        {3, band(3150.0, -12.0, 8.0, 0.0, 0), 8.0f},
+        // The Howl Guard mode takes the slope for a band that is not a bell.
+        {3, band(3150.0, -12.0, 8.0, 2.5, 1), 2.5f},
+    };
+    for (const Case& c : cases) {
+        FilterSet set;
+        set.designMode = c.mode;
+        set.bandCount = 8;
+        set.bands[5] = c.band;
+        set.computeCoefficients(5);
+        BiquadCoefficients expected;
+        designBiquad(static_cast<float>(c.band.frequency), static_cast<float>(c.band.gain), c.width, 48000.0f,
+                     FilterSet::shapeFor(c.mode, c.band.type), expected);
+        expectSameSection(expected, set.coefficients);
+        EXPECT_EQ(biquadMagnitudeDb(expected, 440.0f, 1.0f / 48000.0f), set.magnitudeDb(440.0f));
+    }
+}
+
+TEST(FilterSet, MagnitudeOfABellAtItsCentre)
+{
+    FilterSet set;
+    set.designMode = 1;
+    set.bands[0] = band(1000.0, 6.0, 1.4, 0.0, 0);
+    set.computeCoefficients(0);
+    EXPECT_NEAR(6.0f, set.magnitudeDb(1000.0f), 0.01f);
+    EXPECT_NEAR(0.0f, set.magnitudeDb(20.0f), 0.01f);
+    set.designMode = 3;
+    set.bands[11] = band(2500.0, -9.0, 10.0, 0.0, 0);
+    set.computeCoefficients(11);
+    EXPECT_NEAR(-9.0f, set.magnitudeDb(2500.0f), 0.01f);
+}
+
+// A band whose width is 0 is designed with gain 0: flat at every frequency, in
+// every mode, whatever its gain.
+TEST(FilterSet, ZeroWidthBandIsFlat)
+{
+    for (int mode = 0; mode <= 3; ++mode) {
+        for (int type = 0; type <= 2; ++type) {
+            FilterSet set;
+            set.designMode = mode;
+            set.bands[3] = band(1000.0, 12.0, type == 0 ? 0.0 : 2.0, type == 0 ? 2.0 : 0.0, type);
+            set.computeCoefficients(3);
+            for (float hz : {20.0f, 500.0f, 1000.0f, 2000.0f, 20000.0f}) {
+                EXPECT_FLOAT_EQ(0.0f, set.magnitudeDb(hz)) << mode << " " << type << " " << hz;
+            }
+        }
+    }
+}
+
+TEST(FilterSet, BandIndexOutsideTheBankIsRejected)
+{
+    FilterSet set;
+    EXPECT_THROW(set.computeCoefficients(12), std::out_of_range);
+    EXPECT_THROW(set.computeCoefficients(-1), std::out_of_range);
+}
