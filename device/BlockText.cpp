@@ -158,12 +158,12 @@ void parseBlockText(const std::string& text, ZolBlock& block)
             in.get();
             count = n;
         }
-        if (bytes.buffer().size() + count * kind->width > ZolBlock::kMaxSize)
+        if (bytes.size() + count * kind->width > ZolBlock::kMaxSize)
             break;
         for (std::uint64_t i = 0; i < count; ++i)
-            bytes.writeRaw(once.buffer().data(), once.buffer().size());
+            bytes.writeRaw(once.data(), once.size());
     }
-    block.assign(bytes.buffer().begin(), bytes.buffer().end());
+    block.assign(bytes.data(), bytes.data() + bytes.size());
 }
 
 void parseBigBlockText(const std::string& text, ZolBigBlock& block)

@@ -30,23 +30,33 @@ void storeBigEndian(unsigned char* b, T value)
     }
 }
 
+} // namespace
+
 template <class T>
-T readBigEndian(ZolStream& s)
+T ZolStream::readBigEndian()
 {
+    if (static_cast<std::size_t>(readEnd_ - readNext_) >= sizeof(T) && readNext_ != nullptr) {
+        const T v = loadBigEndian<T>(readNext_);
+        readNext_ += sizeof(T);
+        return v;
+    }
     unsigned char b[sizeof(T)];
-    s.readRaw(b, sizeof b);
+    readRaw(b, sizeof b);
     return loadBigEndian<T>(b);
 }
 
 template <class T>
-void writeBigEndian(ZolStream& s, T value)
+void ZolStream::writeBigEndian(T value)
 {
+    if (static_cast<std::size_t>(writeEnd_ - writeNext_) >= sizeof(T) && writeNext_ != nullptr) {
+        storeBigEndian(writeNext_, value);
+        writeNext_ += sizeof(T);
+        return;
+    }
     unsigned char b[sizeof(T)];
     storeBigEndian(b, value);
-    s.writeRaw(b, sizeof b);
+    writeRaw(b, sizeof b);
 }
-
-} // namespace
 
 ZolStream::~ZolStream() = default;
 
@@ -84,14 +94,14 @@ std::int32_t ZolStream::storedProperty(const ZolStreamProperties& stored, std::i
     return ZolStream::property(key);
 }
 
-signed char ZolStream::readByte() { return readBigEndian<signed char>(*this); }
-unsigned char ZolStream::readUByte() { return readBigEndian<unsigned char>(*this); }
-std::int16_t ZolStream::readWord() { return readBigEndian<std::int16_t>(*this); }
-std::uint16_t ZolStream::readUWord() { return readBigEndian<std::uint16_t>(*this); }
-std::int32_t ZolStream::readLong() { return readBigEndian<std::int32_t>(*this); }
-std::uint32_t ZolStream::readULong() { return readBigEndian<std::uint32_t>(*this); }
-std::int64_t ZolStream::readLong64() { return readBigEndian<std::int64_t>(*this); }
-std::uint64_t ZolStream::readULong64() { return readBigEndian<std::uint64_t>(*this); }
+signed char ZolStream::readByte() { return readBigEndian<signed char>(); }
+unsigned char ZolStream::readUByte() { return readBigEndian<unsigned char>(); }
+std::int16_t ZolStream::readWord() { return readBigEndian<std::int16_t>(); }
+std::uint16_t ZolStream::readUWord() { return readBigEndian<std::uint16_t>(); }
+std::int32_t ZolStream::readLong() { return readBigEndian<std::int32_t>(); }
+std::uint32_t ZolStream::readULong() { return readBigEndian<std::uint32_t>(); }
+std::int64_t ZolStream::readLong64() { return readBigEndian<std::int64_t>(); }
+std::uint64_t ZolStream::readULong64() { return readBigEndian<std::uint64_t>(); }
 
 float ZolStream::readFloat32()
 {
@@ -109,14 +119,14 @@ double ZolStream::readFloat64()
     return v;
 }
 
-void ZolStream::writeByte(signed char v) { writeBigEndian(*this, v); }
-void ZolStream::writeUByte(unsigned char v) { writeBigEndian(*this, v); }
-void ZolStream::writeWord(std::int16_t v) { writeBigEndian(*this, v); }
-void ZolStream::writeUWord(std::uint16_t v) { writeBigEndian(*this, v); }
-void ZolStream::writeLong(std::int32_t v) { writeBigEndian(*this, v); }
-void ZolStream::writeULong(std::uint32_t v) { writeBigEndian(*this, v); }
-void ZolStream::writeLong64(std::int64_t v) { writeBigEndian(*this, v); }
-void ZolStream::writeULong64(std::uint64_t v) { writeBigEndian(*this, v); }
+void ZolStream::writeByte(signed char v) { writeBigEndian(v); }
+void ZolStream::writeUByte(unsigned char v) { writeBigEndian(v); }
+void ZolStream::writeWord(std::int16_t v) { writeBigEndian(v); }
+void ZolStream::writeUWord(std::uint16_t v) { writeBigEndian(v); }
+void ZolStream::writeLong(std::int32_t v) { writeBigEndian(v); }
+void ZolStream::writeULong(std::uint32_t v) { writeBigEndian(v); }
+void ZolStream::writeLong64(std::int64_t v) { writeBigEndian(v); }
+void ZolStream::writeULong64(std::uint64_t v) { writeBigEndian(v); }
 
 void ZolStream::writeFloat32(float v)
 {
@@ -266,10 +276,22 @@ void ZolStream::readLine(std::string& line, char terminator)
 {
     line.clear();
     for (;;) {
-        const auto c = static_cast<char>(readUByte());
-        line.push_back(c);
-        if (c == terminator)
-            return;
+        if (readNext_ != readEnd_) {
+            const std::size_t inWindow = static_cast<std::size_t>(readEnd_ - readNext_);
+            const void* hit = std::memchr(readNext_, static_cast<unsigned char>(terminator), inWindow);
+            const std::size_t take =
+                hit != nullptr ? static_cast<std::size_t>(static_cast<const unsigned char*>(hit) - readNext_) + 1 : inWindow;
+            line.append(reinterpret_cast<const char*>(readNext_), take);
+            readNext_ += take;
+            if (hit != nullptr)
+                return;
+        } else {
+            // The raw read refills the window where the carrier has one.
+            const auto c = static_cast<char>(readUByte());
+            line.push_back(c);
+            if (c == terminator)
+                return;
+        }
     }
 }
 

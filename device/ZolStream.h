@@ -14,9 +14,14 @@ namespace AC2 {
 // Big-endian typed byte stream. A carrier (memory, file, socket) implements
 // the raw operations; every typed operation is built on them here, so a new
 // carrier only overrides readRaw/writeRaw (and flush, property, skip,
-// available where it knows better). A socket carrier may be read by one
-// thread while another writes: nothing in this base is shared between the
-// read and the write side.
+// available where it knows better).
+//
+// A carrier that holds its bytes in a buffer may also expose a read window
+// and a write window (setReadWindow, setWriteWindow): the typed operations
+// and readLine then copy straight from and to the buffer and call readRaw or
+// writeRaw only when a window runs short, which is where the carrier refills
+// or flushes it. The read side and the write side share no state, so one
+// thread may read while another writes (the socket carrier does).
 class ZolStream {
 public:
     // property(): stream version and string encoding keys.
@@ -73,6 +78,21 @@ public:
     virtual void readLine(std::string& line, char terminator);
 
 protected:
+    // The bytes [next, end) may be read (written) directly; the carrier moves
+    // the windows whenever its raw operations run. Null pointers: no window.
+    void setReadWindow(const unsigned char* next, const unsigned char* end)
+    {
+        readNext_ = next;
+        readEnd_ = end;
+    }
+    void setWriteWindow(unsigned char* next, unsigned char* end)
+    {
+        writeNext_ = next;
+        writeEnd_ = end;
+    }
+    const unsigned char* readNext() const { return readNext_; }
+    unsigned char* writeNext() const { return writeNext_; }
+
     // How many bytes can still be read, or kUnknown (a socket). Lengths read
     // from the stream are checked against it before anything is allocated.
     virtual std::size_t available() const;
@@ -80,10 +100,19 @@ protected:
     std::int32_t storedProperty(const ZolStreamProperties& stored, std::int32_t key) const;
 
 private:
+    template <class T>
+    T readBigEndian();
+    template <class T>
+    void writeBigEndian(T value);
     template <class Bytes>
     void readCounted(Bytes& out, std::size_t n);
     void readUtf16String(std::string& text);
     void writeUtf16String(const std::string& text);
+
+    const unsigned char* readNext_ = nullptr;
+    const unsigned char* readEnd_ = nullptr;
+    unsigned char* writeNext_ = nullptr;
+    unsigned char* writeEnd_ = nullptr;
 };
 
 ZolStream& operator<<(ZolStream& s, unsigned char v);

@@ -43,7 +43,7 @@ Bytes wireOf(const Writable& w)
 {
     AC2::ZolMemoryStream s(100);
     w.write(s);
-    return s.buffer();
+    return s.bytes();
 }
 
 } // namespace kx9test

@@ -183,7 +183,7 @@ TEST(HostileInput, StreamFiles)
             ZolMemoryStream content(100);
             for (int k = 0; k < 3; ++k)
                 content << kx9test::randomValue(valueRng, kx9test::kAllTypes[valueRng() % 16]);
-            bytes.insert(bytes.end(), content.buffer().begin(), content.buffer().end());
+            bytes.insert(bytes.end(), content.data(), content.data() + content.size());
         }
         const std::size_t noise = rng() % 12;
         for (std::size_t k = 0; k < noise && !bytes.empty(); ++k)

@@ -57,7 +57,7 @@ TEST(RoundTrip, EveryTypeThroughAMemoryStream)
         s >> back;
         expectSame(v, back);
     }
-    EXPECT_EQ(s.buffer().size(), s.readPosition());
+    EXPECT_EQ(s.size(), s.readPosition());
 }
 
 TEST(RoundTrip, EveryTypeThroughAFileInEachEncoding)

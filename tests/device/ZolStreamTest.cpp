@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <functional>
+#include <random>
 
 using namespace AC2;
 using kx9test::Bytes;
@@ -90,7 +92,7 @@ TEST(ZolStream, TypedWireForms)
         SCOPED_TRACE(c.what);
         ZolMemoryStream s(100);
         c.write(s);
-        EXPECT_EQ(c.bytes, hex(s.buffer()));
+        EXPECT_EQ(c.bytes, hex(s.bytes()));
     }
 }
 
@@ -147,7 +149,7 @@ TEST(ZolStream, StringEncodings)
         SCOPED_TRACE(std::to_string(c.encoding) + " " + c.text);
         EncodedStream out(c.encoding);
         out << c.text;
-        EXPECT_EQ(c.bytes, hex(out.buffer()));
+        EXPECT_EQ(c.bytes, hex(out.bytes()));
         std::string back = "unchanged";
         out >> back;
         EXPECT_EQ(c.encoding >= 0 && c.encoding <= 2 ? c.text : "unchanged", back);
@@ -236,15 +238,15 @@ TEST(ZolStream, OversizedLengthsAreNotWritten)
 {
     ZolMemoryStream s(100);
     EXPECT_THROW(s.writeBlock(ZolBlock(65536, 1)), ZolStreamWriteException);
-    EXPECT_TRUE(s.buffer().empty());
+    EXPECT_TRUE(s.bytes().empty());
     s.writeBlock(ZolBlock(65535, 1));
-    EXPECT_EQ(65537u, s.buffer().size());
+    EXPECT_EQ(65537u, s.size());
 
     EncodedStream utf16(1);
     EXPECT_THROW(utf16 << std::string(32767, 'x'), ZolStreamWriteException);
-    EXPECT_TRUE(utf16.buffer().empty());
+    EXPECT_TRUE(utf16.bytes().empty());
     utf16 << std::string(32766, 'x');
-    EXPECT_EQ("FF FE", hex(Bytes(utf16.buffer().begin(), utf16.buffer().begin() + 2)));
+    EXPECT_EQ("FF FE", hex(Bytes(utf16.data(), utf16.data() + 2)));
     std::string back;
     utf16 >> back;
     EXPECT_EQ(std::string(32766, 'x'), back);
@@ -274,4 +276,44 @@ TEST(ZolStream, MemoryStreamDefaultsAndSkip)
     EXPECT_EQ(3, s.readUByte());
     s.flush();
     EXPECT_EQ(4, s.readUByte());
+}
+
+TEST(ZolStream, InterleavedWritesAndReadsAcrossGrowth)
+{
+    // Typed values move through direct windows into the buffer; writes that
+    // grow it and reads that follow must still meet byte for byte.
+    ZolMemoryStream s(1);
+    std::mt19937 rng(1);
+    std::deque<std::pair<int, std::uint64_t>> pending;
+    for (std::uint64_t i = 0; i < 20000; ++i) {
+        const unsigned action = rng() % 5;
+        if (action < 3 || pending.empty()) {
+            const int kind = static_cast<int>(rng() % 3);
+            if (kind == 0)
+                s.writeUByte(static_cast<unsigned char>(i));
+            else if (kind == 1)
+                s.writeULong64(i * 0x9E3779B97F4A7C15ull);
+            else
+                s.writeBlock(ZolBlock(i % 7, static_cast<unsigned char>(i)));
+            pending.emplace_back(kind, i);
+        } else {
+            const auto [kind, v] = pending.front();
+            pending.pop_front();
+            if (kind == 0) {
+                ASSERT_EQ(static_cast<unsigned char>(v), s.readUByte());
+            } else if (kind == 1) {
+                ASSERT_EQ(v * 0x9E3779B97F4A7C15ull, s.readULong64());
+            } else {
+                ZolBlock b;
+                s.readBlock(b);
+                ASSERT_TRUE(b == ZolBlock(v % 7, static_cast<unsigned char>(v)));
+            }
+        }
+    }
+    EXPECT_EQ(s.size() - s.readPosition(), [&] {
+        std::size_t n = 0;
+        for (const auto& [kind, v] : pending)
+            n += kind == 0 ? 1 : kind == 1 ? 8 : 2 + v % 7;
+        return n;
+    }());
 }
