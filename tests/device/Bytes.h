@@ -1,8 +1,11 @@
 #pragma once
 
-// Small helpers for byte-exact expectations in the device tests.
+// Small helpers for the device tests: byte-exact expectations and values
+// made from their text form.
 
 #include "device/ZolMemoryStream.h"
+#include "device/ZolValue.h"
+#include "device/ZolValueEntryBase.h"
 
 #include <cstdio>
 #include <initializer_list>
@@ -44,6 +47,14 @@ Bytes wireOf(const Writable& w)
     AC2::ZolMemoryStream s(100);
     w.write(s);
     return s.bytes();
+}
+
+// A value of the type holding what the text form describes.
+inline AC2::ZolValue valueOf(AC2::ZolType::Code code, const std::string& text)
+{
+    AC2::ZolValue v(code);
+    v.entry().fromText(text);
+    return v;
 }
 
 } // namespace kx9test

@@ -2,6 +2,7 @@
 
 // Deterministic random protocol values for the round-trip tests.
 
+#include "device/Utf16.h"
 #include "device/ZolMemoryStream.h"
 #include "device/ZolValue.h"
 
@@ -41,33 +42,22 @@ inline std::size_t payloadWidth(AC2::ZolType::Code code)
 // or above U+FFFF).
 inline std::string randomUtf8(std::mt19937& rng, std::size_t maxChars)
 {
-    std::string out;
+    std::u16string units;
     const std::size_t n = std::uniform_int_distribution<std::size_t>(0, maxChars)(rng);
     for (std::size_t i = 0; i < n; ++i) {
-        std::uint32_t c;
         switch (rng() % 4) {
-        case 0: c = 0x20 + rng() % 0x5F; break;
-        case 1: c = 0x80 + rng() % 0x780; break;
-        case 2: c = 0x800 + rng() % (0xD800 - 0x800); break;
-        default: c = 0x10000 + rng() % 0x100000; break;
+        case 0: units.push_back(static_cast<char16_t>(0x20 + rng() % 0x5F)); break;
+        case 1: units.push_back(static_cast<char16_t>(0x80 + rng() % 0x780)); break;
+        case 2: units.push_back(static_cast<char16_t>(0x800 + rng() % (0xD800 - 0x800))); break;
+        default: {
+            const std::uint32_t c = rng() % 0x100000; // U+10000 .. U+10FFFF less 0x10000
+            units.push_back(static_cast<char16_t>(0xD800 | (c >> 10)));
+            units.push_back(static_cast<char16_t>(0xDC00 | (c & 0x3FF)));
+            break;
         }
-        if (c < 0x80) {
-            out.push_back(static_cast<char>(c));
-        } else if (c < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else if (c < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
         }
     }
-    return out;
+    return AC2::utf16ToUtf8(units);
 }
 
 // A value of the type with a random payload: numbers get random bits (so

@@ -15,12 +15,7 @@ using kx9test::hex;
 
 namespace {
 
-ZolValue fromText(ZolType::Code code, const std::string& text)
-{
-    ZolValue v(code);
-    v.entry().fromText(text);
-    return v;
-}
+ZolValue fromText(ZolType::Code code, const std::string& text) { return kx9test::valueOf(code, text); }
 
 } // namespace
 

@@ -16,12 +16,7 @@ using kx9test::wireOf;
 
 namespace {
 
-ZolValue fromText(ZolType::Code code, const std::string& text)
-{
-    ZolValue v(code);
-    v.entry().fromText(text);
-    return v;
-}
+ZolValue fromText(ZolType::Code code, const std::string& text) { return kx9test::valueOf(code, text); }
 
 } // namespace
 
