@@ -4,6 +4,7 @@
 #include "Bytes.h"
 #include "CountingAllocator.h"
 #include "TempDir.h"
+#include "UnboundedStream.h"
 
 #include "device/AC2Exception.h"
 #include "device/BlockText.h"
@@ -60,6 +61,11 @@ TEST(HostileLengths, StreamsAllocateOnlyWhatCanFollow)
         ZolFileInputStream in(dir.file("f"));
         EXPECT_LT(largestDuringFailedRead(in, value), kSmall);
         EXPECT_EQ("1", value.toText());
+
+        // Where nothing tells how much can follow (a socket), the buffer
+        // grows only with the bytes that arrive.
+        kx9test::UnboundedStream socketLike(claim);
+        EXPECT_LT(largestDuringFailedRead(socketLike, value), kSmall);
     }
 }
 
