@@ -2,6 +2,7 @@
 
 #include "device/AC2Exception.h"
 #include "device/AtomicFileWriter.h"
+#include "framework/CCFileUtils.h"
 
 #include <cstdio>
 #include <cstring>
@@ -164,4 +165,48 @@ std::string LocalFileStore::uniqueName(const std::string& name, const std::strin
         if (!fileExists(candidate, folder))
             return candidate;
     }
+}
+
+namespace {
+// Built for each call: the framework's writable path may change (tests).
+LocalFileStore writableStore() { return LocalFileStore(writablePath()); }
+} // namespace
+
+std::string writablePath() { return cocos2d::CCFileUtils::sharedFileUtils()->getWritablePath(); }
+
+std::string makeDataPath(const std::string& name, const std::string& folder)
+{
+    return writableStore().makeDataPath(name, folder);
+}
+
+void writeFile(const std::string& name, const PresetTransferBuffer& buffer, const std::string& folder)
+{
+    writableStore().writeFile(name, buffer, folder);
+}
+
+void readFile(const std::string& name, PresetTransferBuffer& buffer, const std::string& folder)
+{
+    writableStore().readFile(name, buffer, folder);
+}
+
+void removeFile(const std::string& name, const std::string& folder) { writableStore().removeFile(name, folder); }
+
+void removeFolder(const std::string& folder) { writableStore().removeFolder(folder); }
+
+void copyFile(const std::string& sourceName, const std::string& destinationName, const std::string& sourceFolder,
+              const std::string& destinationFolder)
+{
+    writableStore().copyFile(sourceName, destinationName, sourceFolder, destinationFolder);
+}
+
+bool fileExists(const std::string& name, const std::string& folder) { return writableStore().fileExists(name, folder); }
+
+void listFolderFiles(std::vector<std::string>& names, const std::string& folder)
+{
+    writableStore().listFolderFiles(names, folder);
+}
+
+std::string uniqueName(const std::string& name, const std::string& folder)
+{
+    return writableStore().uniqueName(name, folder);
 }

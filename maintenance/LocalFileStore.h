@@ -62,3 +62,18 @@ private:
 
 // The name with every one of invalidFileNameChars removed.
 std::string sanitiseName(const std::string& name);
+
+// The store the program keeps its files in: under the framework's writable
+// path. These are what the preset screen and the preset transfers call; each
+// behaves as the LocalFileStore member of the same name.
+std::string writablePath();
+std::string makeDataPath(const std::string& name, const std::string& folder);
+void writeFile(const std::string& name, const PresetTransferBuffer& buffer, const std::string& folder);
+void readFile(const std::string& name, PresetTransferBuffer& buffer, const std::string& folder);
+void removeFile(const std::string& name, const std::string& folder);
+void removeFolder(const std::string& folder);
+void copyFile(const std::string& sourceName, const std::string& destinationName, const std::string& sourceFolder,
+              const std::string& destinationFolder);
+bool fileExists(const std::string& name, const std::string& folder);
+void listFolderFiles(std::vector<std::string>& names, const std::string& folder);
+std::string uniqueName(const std::string& name, const std::string& folder);

@@ -2,6 +2,7 @@
 #include "device/TempDir.h"
 
 #include "device/AC2Exception.h"
+#include "framework/CCFileUtils.h"
 #include "maintenance/LocalFileStore.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +21,12 @@ using Bytes = std::vector<unsigned char>;
 
 class LocalFiles : public ::testing::Test {
 protected:
-    LocalFiles() : root_(fs::path(dir_.file("")).string()), store(root_ + "data/") {}
+    // The store lives under the framework's writable path, pointed at a fresh folder.
+    LocalFiles() : root_(fs::path(dir_.file("")).string())
+    {
+        cocos2d::CCFileUtils::sharedFileUtils()->setWritablePath(root_ + "data/");
+    }
+    ~LocalFiles() override { cocos2d::CCFileUtils::sharedFileUtils()->setWritablePath(""); }
 
     std::string inStore(const std::string& relative) const { return root_ + "data/" + relative; }
     void put(const std::string& relative, const Bytes& bytes) const
@@ -59,9 +65,6 @@ protected:
 
     kx9test::TempDir dir_;
     std::string root_;
-
-public:
-    LocalFileStore store;
 };
 
 template <class Call>
@@ -77,10 +80,11 @@ std::string errorOf(Call call)
 
 TEST_F(LocalFiles, PathsAndFolders)
 {
-    // The root is a prefix as it is; the folder and its missing parents appear on first use.
-    EXPECT_EQ(inStore("Presets/Live"), store.makeDataPath("Live", presetsFolder));
+    // The writable path is a prefix as it is; the folder appears on first use.
+    EXPECT_EQ(inStore(""), writablePath());
+    EXPECT_EQ(inStore("Presets/Live"), makeDataPath("Live", presetsFolder));
     EXPECT_TRUE(fs::is_directory(inStore("Presets")));
-    EXPECT_EQ(inStore("PresetsTemp/"), store.makeDataPath("", presetsTempFolder));
+    EXPECT_EQ(inStore("PresetsTemp/"), makeDataPath("", presetsTempFolder));
     EXPECT_TRUE(fs::is_directory(inStore("PresetsTemp")));
 
     const PresetTransferBuffer fresh;
@@ -111,20 +115,20 @@ TEST_F(LocalFiles, SanitiseName)
 TEST_F(LocalFiles, WriteAndReadWholeFiles)
 {
     const Bytes data = pattern(1234);
-    store.writeFile("a<b>:c", *bufferHolding(data), presetsFolder);
+    writeFile("a<b>:c", *bufferHolding(data), presetsFolder);
     EXPECT_EQ(std::vector<std::string>{"abc"}, sortedNames("Presets"));
     EXPECT_EQ(data, contents("Presets/abc"));
 
     auto back = std::make_unique<PresetTransferBuffer>();
     back->cursor = 17; // not the reader's business
-    store.readFile("abc", *back, presetsFolder);
+    readFile("abc", *back, presetsFolder);
     EXPECT_EQ(1234, back->count);
     EXPECT_EQ(1234, back->remaining);
     EXPECT_EQ(17u, back->cursor);
     EXPECT_TRUE(std::equal(data.begin(), data.end(), back->data.begin()));
 
     // Count 0 makes an empty file; a shorter file replaces a longer one whole.
-    store.writeFile("abc", PresetTransferBuffer(), presetsFolder);
+    writeFile("abc", PresetTransferBuffer(), presetsFolder);
     EXPECT_TRUE(contents("Presets/abc").empty());
     EXPECT_EQ(std::vector<std::string>{"abc"}, sortedNames("Presets"));
 }
@@ -134,7 +138,7 @@ TEST_F(LocalFiles, ReadLimitIsOneHundredThousandBytes)
     put("Presets/full", pattern(100000));
     put("Presets/over", pattern(100001));
     auto buffer = std::make_unique<PresetTransferBuffer>();
-    store.readFile("full", *buffer, presetsFolder);
+    readFile("full", *buffer, presetsFolder);
     EXPECT_EQ(100000, buffer->count);
     EXPECT_EQ(100000, buffer->remaining);
     EXPECT_EQ(pattern(100000), Bytes(buffer->data.begin(), buffer->data.end()));
@@ -142,7 +146,7 @@ TEST_F(LocalFiles, ReadLimitIsOneHundredThousandBytes)
     // Refused, read nothing, counters as they were.
     auto small = bufferHolding({1, 2, 3});
     small->remaining = 2;
-    EXPECT_EQ("Filing system file too big", errorOf([&] { store.readFile("over", *small, presetsFolder); }));
+    EXPECT_EQ("Filing system file too big", errorOf([&] { readFile("over", *small, presetsFolder); }));
     EXPECT_EQ(3, small->count);
     EXPECT_EQ(2, small->remaining);
     EXPECT_EQ(1, small->data[0]);
@@ -150,7 +154,7 @@ TEST_F(LocalFiles, ReadLimitIsOneHundredThousandBytes)
 
     fs::create_directories(inStore("Presets/folder"));
     for (const char* name : {"missing", "folder"}) {
-        EXPECT_EQ("Filing system error opening file", errorOf([&] { store.readFile(name, *small, presetsFolder); }))
+        EXPECT_EQ("Filing system error opening file", errorOf([&] { readFile(name, *small, presetsFolder); }))
             << name;
         EXPECT_EQ(3, small->count);
         EXPECT_EQ(2, small->remaining);
@@ -165,25 +169,25 @@ TEST_F(LocalFiles, WriteRefusalsAndFailuresKeepTheOldFile)
     // A disk that fills up half-way through the write.
     {
         const kx9test::FileSizeLimit full(8 * 1024);
-        EXPECT_EQ("Filing system error creating file", errorOf([&] { store.writeFile("Live", *big, presetsFolder); }));
+        EXPECT_EQ("Filing system error creating file", errorOf([&] { writeFile("Live", *big, presetsFolder); }));
     }
     EXPECT_EQ(pattern(500), contents("Presets/Live"));
     EXPECT_EQ(std::vector<std::string>{"Live"}, sortedNames("Presets"));
 
     // Names that leave no file name, or that name the folder itself.
     for (const char* name : {"", "<>", ".", "..", "?..", "/"}) {
-        EXPECT_EQ("Filing system error creating file", errorOf([&] { store.writeFile(name, *big, presetsFolder); }))
+        EXPECT_EQ("Filing system error creating file", errorOf([&] { writeFile(name, *big, presetsFolder); }))
             << name;
     }
     // A folder in the way of the file.
     fs::create_directories(inStore("Presets/Busy/inner"));
-    EXPECT_EQ("Filing system error creating file", errorOf([&] { store.writeFile("Busy", *big, presetsFolder); }));
+    EXPECT_EQ("Filing system error creating file", errorOf([&] { writeFile("Busy", *big, presetsFolder); }));
     // A count the buffer cannot hold.
     auto wrong = bufferHolding({1});
     wrong->count = 100001;
-    EXPECT_EQ("Filing system error creating file", errorOf([&] { store.writeFile("x", *wrong, presetsFolder); }));
+    EXPECT_EQ("Filing system error creating file", errorOf([&] { writeFile("x", *wrong, presetsFolder); }));
     wrong->count = -1;
-    EXPECT_EQ("Filing system error creating file", errorOf([&] { store.writeFile("x", *wrong, presetsFolder); }));
+    EXPECT_EQ("Filing system error creating file", errorOf([&] { writeFile("x", *wrong, presetsFolder); }));
 
     EXPECT_EQ(pattern(500), contents("Presets/Live"));
     EXPECT_EQ((std::vector<std::string>{"Busy", "Live"}), sortedNames("Presets"));
@@ -196,15 +200,15 @@ TEST_F(LocalFiles, RemoveFileRemovesOneFileAtMost)
     put("Presets/sub/inner", {3});
     put("Other", {4});
 
-    store.removeFile("Live", presetsFolder);
-    store.removeFile("Live", presetsFolder); // gone already: no error
+    removeFile("Live", presetsFolder);
+    removeFile("Live", presetsFolder); // gone already: no error
     EXPECT_EQ((std::vector<std::string>{"Show", "sub"}), sortedNames("Presets"));
 
     // Never the whole folder, its parent or anything outside it.
     const std::string refused[] = {"", ".", "..", "<>", "<.>", "sub/inner", "../Other", "..\\Other", "/",
                                    std::string("Show\0x", 6)};
     for (const std::string& name : refused) {
-        EXPECT_THROW(store.removeFile(name, presetsFolder), fs::filesystem_error) << name;
+        EXPECT_THROW(removeFile(name, presetsFolder), fs::filesystem_error) << name;
     }
     EXPECT_EQ((std::vector<std::string>{"Show", "sub"}), sortedNames("Presets"));
     EXPECT_EQ(Bytes{3}, contents("Presets/sub/inner"));
@@ -212,12 +216,12 @@ TEST_F(LocalFiles, RemoveFileRemovesOneFileAtMost)
 
     // Clearing the whole folder takes its own call.
     put("PresetsTemp/copy", {5});
-    store.removeFolder(presetsTempFolder);
+    removeFolder(presetsTempFolder);
     EXPECT_FALSE(fs::exists(inStore("PresetsTemp")));
-    store.removeFolder(presetsTempFolder); // missing: made by the path building and removed again
+    removeFolder(presetsTempFolder); // missing: made by the path building and removed again
     EXPECT_FALSE(fs::exists(inStore("PresetsTemp")));
     for (const char* folder : {"", ".", "..", "Presets/sub", "../data"})
-        EXPECT_THROW(store.removeFolder(folder), fs::filesystem_error) << folder;
+        EXPECT_THROW(removeFolder(folder), fs::filesystem_error) << folder;
     EXPECT_EQ((std::vector<std::string>{"Show", "sub"}), sortedNames("Presets"));
 }
 
@@ -225,15 +229,15 @@ TEST_F(LocalFiles, CopyFile)
 {
     put("Presets/a<b", pattern(40)); // the source name is taken as it is
     put("Presets/Copy", pattern(99));
-    store.copyFile("a<b", "Co:py", presetsFolder, presetsFolder);
+    copyFile("a<b", "Co:py", presetsFolder, presetsFolder);
     EXPECT_EQ(pattern(40), contents("Presets/Copy"));
 
-    store.copyFile("Copy", "Copy", presetsFolder, presetsTempFolder);
+    copyFile("Copy", "Copy", presetsFolder, presetsTempFolder);
     EXPECT_EQ(pattern(40), contents("PresetsTemp/Copy"));
 
     // A missing source or no destination name: the destination stays as it was.
-    EXPECT_THROW(store.copyFile("missing", "Copy", presetsFolder, presetsFolder), fs::filesystem_error);
-    EXPECT_THROW(store.copyFile("Copy", "<..>", presetsFolder, presetsFolder), fs::filesystem_error);
+    EXPECT_THROW(copyFile("missing", "Copy", presetsFolder, presetsFolder), fs::filesystem_error);
+    EXPECT_THROW(copyFile("Copy", "<..>", presetsFolder, presetsFolder), fs::filesystem_error);
     EXPECT_EQ(pattern(40), contents("Presets/Copy"));
     EXPECT_EQ((std::vector<std::string>{"Copy", "a<b"}), sortedNames("Presets"));
 }
@@ -241,7 +245,7 @@ TEST_F(LocalFiles, CopyFile)
 TEST_F(LocalFiles, ListFolderFiles)
 {
     std::vector<std::string> names = {"kept"};
-    store.listFolderFiles(names, presetsFolder); // missing: created, nothing added
+    listFolderFiles(names, presetsFolder); // missing: created, nothing added
     EXPECT_EQ(std::vector<std::string>{"kept"}, names);
     EXPECT_TRUE(fs::is_directory(inStore("Presets")));
 
@@ -253,12 +257,12 @@ TEST_F(LocalFiles, ListFolderFiles)
     fs::create_symlink(inStore("elsewhere/Target"), inStore("Presets/Linked"));
     fs::create_symlink(inStore("elsewhere"), inStore("Presets/LinkedFolder"));
     names.clear();
-    store.listFolderFiles(names, presetsFolder);
+    listFolderFiles(names, presetsFolder);
     std::sort(names.begin(), names.end());
     EXPECT_EQ((std::vector<std::string>{"Linked", "Live", "Show 02"}), names);
-    EXPECT_TRUE(store.fileExists("Linked", presetsFolder));
-    EXPECT_TRUE(store.fileExists("sub", presetsFolder));
-    EXPECT_FALSE(store.fileExists("Target", presetsFolder));
+    EXPECT_TRUE(fileExists("Linked", presetsFolder));
+    EXPECT_TRUE(fileExists("sub", presetsFolder));
+    EXPECT_FALSE(fileExists("Target", presetsFolder));
 }
 
 TEST_F(LocalFiles, UniqueName)
@@ -285,11 +289,20 @@ TEST_F(LocalFiles, UniqueName)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        store.removeFolder(presetsFolder);
+        removeFolder(presetsFolder);
         for (const std::string& name : c.existing)
             put("Presets/" + name, {1});
-        EXPECT_EQ(c.unique, store.uniqueName(c.name, presetsFolder));
+        EXPECT_EQ(c.unique, uniqueName(c.name, presetsFolder));
     }
 }
 
 } // namespace
+
+// Any root works as a prefix; missing parents of the folder are made on first use.
+TEST(LocalFileStoreRoot, MissingParentsAreCreated)
+{
+    kx9test::TempDir dir;
+    const LocalFileStore store(dir.file("a/b/") + "c-");
+    EXPECT_EQ(dir.file("a/b/c-Presets/x"), store.makeDataPath("x", presetsFolder));
+    EXPECT_TRUE(fs::is_directory(dir.file("a/b/c-Presets")));
+}
