@@ -27,14 +27,6 @@ Bytes pattern(std::size_t size, unsigned char seed)
     return bytes;
 }
 
-std::vector<std::string> namesIn(const kx9test::TempDir& dir)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(fs::path(dir.file("")).parent_path()))
-        names.push_back(entry.path().filename().string());
-    return names;
-}
-
 TEST(AtomicFileWriter, CreatesAndReplacesWholeFiles)
 {
     kx9test::TempDir dir;
@@ -47,7 +39,7 @@ TEST(AtomicFileWriter, CreatesAndReplacesWholeFiles)
     EXPECT_EQ(pattern(3, 9), dir.read("preset"));
     AtomicFileWriter::replace(target, nullptr, 0);
     EXPECT_TRUE(dir.read("preset").empty());
-    EXPECT_EQ(std::vector<std::string>{"preset"}, namesIn(dir));
+    EXPECT_EQ(std::vector<std::string>{"preset"}, dir.names());
 }
 
 TEST(AtomicFileWriter, OldFileStaysUntilTheNewOneIsComplete)
@@ -59,11 +51,11 @@ TEST(AtomicFileWriter, OldFileStaysUntilTheNewOneIsComplete)
         AtomicFileWriter file(target);
         file.write(pattern(50, 4).data(), 50);
         EXPECT_EQ(pattern(100, 3), dir.read("preset")); // readers still see the old file
-        EXPECT_EQ(2u, namesIn(dir).size());
+        EXPECT_EQ(2u, dir.names().size());
         // Dropped without commit, as when the writer throws half-way.
     }
     EXPECT_EQ(pattern(100, 3), dir.read("preset"));
-    EXPECT_EQ(std::vector<std::string>{"preset"}, namesIn(dir));
+    EXPECT_EQ(std::vector<std::string>{"preset"}, dir.names());
 }
 
 TEST(AtomicFileWriter, WriteThatFailsHalfWayKeepsTheOldFile)
@@ -80,7 +72,7 @@ TEST(AtomicFileWriter, WriteThatFailsHalfWayKeepsTheOldFile)
         EXPECT_EQ(std::errc::file_too_large, e.code());
     }
     EXPECT_EQ(pattern(1000, 5), dir.read("preset"));
-    EXPECT_EQ(std::vector<std::string>{"preset"}, namesIn(dir));
+    EXPECT_EQ(std::vector<std::string>{"preset"}, dir.names());
 
     // The same through a stream file that writes into the temporary path by name.
     try {
@@ -96,7 +88,7 @@ TEST(AtomicFileWriter, WriteThatFailsHalfWayKeepsTheOldFile)
     } catch (const AC2::ZolStreamWriteException&) {
     }
     EXPECT_EQ(pattern(1000, 5), dir.read("preset"));
-    EXPECT_EQ(std::vector<std::string>{"preset"}, namesIn(dir));
+    EXPECT_EQ(std::vector<std::string>{"preset"}, dir.names());
 }
 
 TEST(AtomicFileWriter, StreamFileWrittenByName)
@@ -117,7 +109,7 @@ TEST(AtomicFileWriter, StreamFileWrittenByName)
     in >> text;
     EXPECT_EQ("name", text);
     EXPECT_EQ(2, in.property(10));
-    EXPECT_EQ(std::vector<std::string>{"p"}, namesIn(dir));
+    EXPECT_EQ(std::vector<std::string>{"p"}, dir.names());
 }
 
 TEST(AtomicFileWriter, FailuresLeaveNothingBehind)
@@ -133,7 +125,7 @@ TEST(AtomicFileWriter, FailuresLeaveNothingBehind)
     EXPECT_THROW(file.commit(), fs::filesystem_error);
     EXPECT_TRUE(fs::is_directory(dir.file("taken/inner")));
     EXPECT_THROW(file.write("x", 1), fs::filesystem_error);
-    EXPECT_EQ(std::vector<std::string>{"taken"}, namesIn(dir));
+    EXPECT_EQ(std::vector<std::string>{"taken"}, dir.names());
 }
 
 TEST(AtomicFileWriter, TemporaryNames)

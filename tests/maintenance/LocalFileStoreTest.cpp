@@ -40,14 +40,7 @@ protected:
         std::ifstream in(inStore(relative), std::ios::binary);
         return Bytes(std::istreambuf_iterator<char>(in), {});
     }
-    std::vector<std::string> sortedNames(const std::string& folder) const
-    {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(inStore(folder)))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    std::vector<std::string> sortedNames(const std::string& folder) const { return dir_.names("data/" + folder); }
     static std::unique_ptr<PresetTransferBuffer> bufferHolding(const Bytes& bytes)
     {
         auto buffer = std::make_unique<PresetTransferBuffer>();

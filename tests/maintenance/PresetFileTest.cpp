@@ -83,14 +83,7 @@ protected:
     Bytes read(const std::string& name) const { return dir_.read(name); }
     void write(const std::string& name, const Bytes& bytes) const { dir_.write(name, bytes); }
     bool exists(const std::string& name) const { return fs::exists(path(name)); }
-    std::vector<std::string> names() const
-    {
-        std::vector<std::string> out;
-        for (const auto& entry : fs::directory_iterator(fs::path(path("x")).parent_path()))
-            out.push_back(entry.path().filename().string());
-        std::sort(out.begin(), out.end());
-        return out;
-    }
+    std::vector<std::string> names() const { return dir_.names(); }
 
     kx9test::TempDir dir_;
 };
