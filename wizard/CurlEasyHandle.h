@@ -1,0 +1,43 @@
+#pragma once
+
+#include "wizard/NetworkSettings.h"
+
+#include <curl/curl.h>
+
+#include <string>
+
+// One libcurl easy handle, owned. Empty when libcurl cannot make one; callers
+// treat an empty handle as "nothing can be transferred".
+//
+// Resetting keeps the handle's open connections, so that the transfers of one
+// run share one connection and login to the unit while each request carries
+// only the options it sets itself.
+class CurlEasyHandle {
+public:
+    CurlEasyHandle();
+    ~CurlEasyHandle();
+    CurlEasyHandle(const CurlEasyHandle&) = delete;
+    CurlEasyHandle& operator=(const CurlEasyHandle&) = delete;
+    CurlEasyHandle(CurlEasyHandle&& other) noexcept;
+    CurlEasyHandle& operator=(CurlEasyHandle&& other) noexcept;
+
+    CURL* get() const { return handle_; }
+    explicit operator bool() const { return handle_ != nullptr; }
+
+    // Drops the handle with its connections and makes a fresh one.
+    void renew();
+    // Every option back to libcurl's default; connections stay open.
+    void reset();
+
+    // The proxy options of an HTTP request (never of a request to the unit).
+    static void applyProxy(CURL* handle, const NetworkSettings::ProxyOptions& options);
+
+    // True when the last request was answered with an HTTP error status (400 and
+    // up): its body is an error page, not the file that was asked for.
+    static bool answeredWithHttpError(CURL* handle);
+
+private:
+    void release() noexcept;
+
+    CURL* handle_ = nullptr;
+};
