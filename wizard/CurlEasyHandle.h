@@ -28,6 +28,8 @@ public:
     void renew();
     // Every option back to libcurl's default; connections stay open.
     void reset();
+    // Drops the handle with its connections; the object is empty afterwards.
+    void release() noexcept;
 
     // The proxy options of an HTTP request (never of a request to the unit).
     static void applyProxy(CURL* handle, const NetworkSettings::ProxyOptions& options);
@@ -37,7 +39,5 @@ public:
     static bool answeredWithHttpError(CURL* handle);
 
 private:
-    void release() noexcept;
-
     CURL* handle_ = nullptr;
 };
