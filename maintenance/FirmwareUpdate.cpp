@@ -299,15 +299,7 @@ void FirmwareUpdate::runDownload(CurlEasyHandle handle, Transfer& transfer)
 bool FirmwareUpdate::fetch(CurlEasyHandle handle, Transfer& transfer, const std::string& url, WriteFunction writer)
 {
     CURL* const curl = handle.get();
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writer);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, curlProgress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
-    CurlEasyHandle::applyProxy(curl, NetworkSettings::instance().proxyOptions());
+    CurlEasyHandle::prepareCloudRequest(curl, url, writer, &transfer, curlProgress, &transfer);
     const CURLcode result = curl_easy_perform(curl);
     // An error page is not the file asked for, and an empty answer is no
     // descriptor or image: neither may replace the stored file.

@@ -114,7 +114,7 @@ private:
     void runCheck(CurlEasyHandle handle, Transfer& transfer);
     void runDownload(CurlEasyHandle handle, Transfer& transfer);
     void runUpload();
-    using WriteFunction = std::size_t (*)(char* data, std::size_t size, std::size_t count, void* transfer);
+    using WriteFunction = CurlEasyHandle::WriteFunction;
     // Fetches a URL of the cloud store into the transfer's file; on success the
     // stored file has been replaced by the answer.
     bool fetch(CurlEasyHandle handle, Transfer& transfer, const std::string& url, WriteFunction writer);

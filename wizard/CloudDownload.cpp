@@ -1,7 +1,6 @@
 #include "wizard/CloudDownload.h"
 
 #include "wizard/HdfFileName.h"
-#include "wizard/NetworkSettings.h"
 
 CloudDownload::CloudDownload(std::string unitAddress) : FTPAction(kTypeCloudDownload, std::move(unitAddress)) {}
 
@@ -18,14 +17,8 @@ void CloudDownload::run(TransferSession& session)
         reportError();
         return;
     }
-    curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, curlDownloadWriteCallback);
-    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &received_);
-    curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(handle, CURLOPT_VERBOSE, 1L);
-    setProgressOptions(handle);
-    CurlEasyHandle::applyProxy(handle, NetworkSettings::instance().proxyOptions());
+    CurlEasyHandle::prepareCloudRequest(handle, url, curlDownloadWriteCallback, &received_, curlProgressCallback,
+                                        static_cast<FTPAction*>(this));
     curl_easy_setopt(handle, CURLOPT_TIMEOUT, 0L);
     if (curl_easy_perform(handle) != CURLE_OK || CurlEasyHandle::answeredWithHttpError(handle)) {
         reportError();

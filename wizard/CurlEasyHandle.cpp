@@ -66,6 +66,20 @@ void CurlEasyHandle::applyProxy(CURL* handle, const NetworkSettings::ProxyOption
         curl_easy_setopt(handle, CURLOPT_PROXYPASSWORD, options.proxyPassword->c_str());
 }
 
+void CurlEasyHandle::prepareCloudRequest(CURL* handle, const std::string& url, WriteFunction write,
+                                         void* writeTarget, ProgressFunction progress, void* progressTarget)
+{
+    curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, write);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, writeTarget);
+    curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(handle, CURLOPT_VERBOSE, 1L);
+    curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, progress);
+    curl_easy_setopt(handle, CURLOPT_XFERINFODATA, progressTarget);
+    applyProxy(handle, NetworkSettings::instance().proxyOptions());
+}
+
 bool CurlEasyHandle::answeredWithHttpError(CURL* handle)
 {
     long status = 0;

@@ -40,11 +40,6 @@ void FTPAction::setUnitOptions(CURL* handle, const std::string& url) const
     curl_easy_setopt(handle, CURLOPT_PORT, static_cast<long>(port));
     curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "ftp");
     curl_easy_setopt(handle, CURLOPT_USERPWD, credentials.c_str());
-    setProgressOptions(handle);
-}
-
-void FTPAction::setProgressOptions(CURL* handle) const
-{
     curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, curlProgressCallback);
     curl_easy_setopt(handle, CURLOPT_XFERINFODATA, const_cast<FTPAction*>(this));
 }

@@ -61,8 +61,6 @@ protected:
     // The options every request to the unit carries: port, FTP only, the login
     // and the progress function.
     void setUnitOptions(CURL* handle, const std::string& url) const;
-    // The progress function, for requests that report progress.
-    void setProgressOptions(CURL* handle) const;
 
 private:
     friend int curlProgressCallback(void* action, curl_off_t downloadTotal, curl_off_t downloadNow,

@@ -2,7 +2,6 @@
 
 #include "device/AtomicFileWriter.h"
 #include "framework/CCFileUtils.h"
-#include "wizard/NetworkSettings.h"
 
 #include <algorithm>
 #include <cstring>
@@ -77,14 +76,8 @@ bool FTPListing::requestCloudManifest(TransferSession& session)
     CURL* const handle = session.handle.get();
     if (handle == nullptr)
         return true;
-    curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, curlListingWriteCallback);
-    curl_easy_setopt(handle, CURLOPT_WRITEDATA, this);
-    curl_easy_setopt(handle, CURLOPT_URL, folder.c_str());
-    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(handle, CURLOPT_VERBOSE, 1L);
-    setProgressOptions(handle);
-    CurlEasyHandle::applyProxy(handle, NetworkSettings::instance().proxyOptions());
+    CurlEasyHandle::prepareCloudRequest(handle, folder, curlListingWriteCallback, this, curlProgressCallback,
+                                        static_cast<FTPAction*>(this));
     curl_easy_setopt(handle, CURLOPT_TIMEOUT, kTimeoutSeconds);
     return curl_easy_perform(handle) == CURLE_OK;
 }

@@ -1,10 +1,9 @@
-#include "servers/ServerProcess.h"
+#include "tests/servers/ServerProcess.h"
 
-#include <fcntl.h>
+#include "tests/servers/ChildProcess.h"
+
 #include <poll.h>
 #include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -12,7 +11,6 @@
 #include <cstdio>
 #include <fstream>
 #include <stdexcept>
-#include <thread>
 
 namespace kx9test {
 
@@ -22,24 +20,7 @@ const char kPython[] = "/usr/bin/python3";
 constexpr int kExitAddressInUse = 3;
 constexpr int kMaxAttempts = 50;
 constexpr auto kStartTimeout = std::chrono::seconds(20);
-constexpr auto kStopTimeout = std::chrono::seconds(5);
-
-// Waits for the child to end; its exit code, or -1 while it still runs.
-int reap(int pid, std::chrono::milliseconds timeout)
-{
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (true) {
-        int status = 0;
-        const pid_t done = ::waitpid(pid, &status, WNOHANG);
-        if (done == pid)
-            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        if (done < 0)
-            return 0;
-        if (std::chrono::steady_clock::now() >= deadline)
-            return -1;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-}
+constexpr std::chrono::milliseconds kStopTimeout(5000);
 
 // One line from fd, or false at its end or at the deadline.
 bool readLine(int fd, std::string& line, std::chrono::steady_clock::time_point deadline)
@@ -95,47 +76,24 @@ int ServerProcess::launch()
     std::vector<std::string> args = {kPython, std::string(KX9_SERVERS_DIR) + "/" + options_.script, "--address",
                                      address_};
     args.insert(args.end(), options_.arguments.begin(), options_.arguments.end());
-    std::vector<char*> argv;
-    for (std::string& arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-
-    int pipeFds[2];
-    if (::pipe2(pipeFds, O_CLOEXEC) != 0)
-        throw std::runtime_error("pipe2 failed");
-    const pid_t parent = ::getpid();
-    const pid_t pid = ::fork();
-    if (pid < 0) {
-        ::close(pipeFds[0]);
-        ::close(pipeFds[1]);
-        throw std::runtime_error("fork failed");
-    }
-    if (pid == 0) {
-        // Child: only async-signal-safe calls until exec.
-        ::dup2(pipeFds[1], STDOUT_FILENO);
-        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-        if (::getppid() != parent)
-            ::_exit(126);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    ::close(pipeFds[1]);
+    int output = -1;
+    const int pid = ChildProcess::spawn(args, output);
     const auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
     std::string line;
-    while (readLine(pipeFds[0], line, deadline)) {
+    while (readLine(output, line, deadline)) {
         int port = 0;
         if (std::sscanf(line.c_str(), "ready %d", &port) == 1) {
             pid_ = pid;
             port_ = port;
-            output_ = pipeFds[0];
+            output_ = output;
             return 0;
         }
     }
-    ::close(pipeFds[0]);
-    int code = reap(pid, std::chrono::milliseconds(500));
+    ::close(output);
+    int code = ChildProcess::reap(pid, std::chrono::milliseconds(500));
     if (code < 0) {
         ::kill(pid, SIGKILL);
-        code = reap(pid, kStopTimeout);
+        code = ChildProcess::reap(pid, kStopTimeout);
     }
     return code == 0 ? 1 : code;
 }
@@ -144,11 +102,7 @@ void ServerProcess::stop()
 {
     if (pid_ <= 0)
         return;
-    ::kill(pid_, SIGTERM);
-    if (reap(pid_, std::chrono::duration_cast<std::chrono::milliseconds>(kStopTimeout)) < 0) {
-        ::kill(pid_, SIGKILL);
-        reap(pid_, std::chrono::duration_cast<std::chrono::milliseconds>(kStopTimeout));
-    }
+    ChildProcess::end(pid_, kStopTimeout);
     pid_ = -1;
     ::close(output_);
     output_ = -1;
