@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <stdexcept>
 #include <thread>
 
@@ -57,6 +58,14 @@ int ChildProcess::reap(int pid, std::chrono::milliseconds timeout)
             return -1;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+}
+
+std::string ChildProcess::loopbackAddress(unsigned base, unsigned span, unsigned n)
+{
+    const unsigned pid = static_cast<unsigned>(::getpid());
+    char text[32];
+    std::snprintf(text, sizeof text, "127.%u.%u.%u", base + pid % span, (pid / span + n / 250) % 250, 2 + n % 250);
+    return text;
 }
 
 void ChildProcess::end(int pid, std::chrono::milliseconds timeout)

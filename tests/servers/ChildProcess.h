@@ -20,6 +20,12 @@ public:
     // ended it), or -1 when it still runs after the timeout.
     static int reap(int pid, std::chrono::milliseconds timeout);
 
+    // The n-th loopback address of this process for peers of one kind:
+    // 127.(base + pid % span).Y.Z. Test programs run in parallel in one network
+    // namespace and their peers use fixed ports, so each kind keeps to its own
+    // range of second numbers and each process to its own addresses in it.
+    static std::string loopbackAddress(unsigned base, unsigned span, unsigned n);
+
     // Asks the child to end (SIGTERM), kills it when it has not ended within the
     // timeout, and reaps it.
     static void end(int pid, std::chrono::milliseconds timeout);

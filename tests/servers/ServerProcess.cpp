@@ -49,11 +49,7 @@ std::string ServerProcess::candidateAddress()
     // Counted per process, so that the servers of one test program differ; the
     // second number stays clear of the simulated units' addresses (100 to 199).
     static std::atomic<unsigned> candidates{0};
-    const unsigned pid = static_cast<unsigned>(::getpid());
-    const unsigned n = candidates++;
-    char text[32];
-    std::snprintf(text, sizeof text, "127.%u.%u.%u", 200 + pid % 50, (pid / 50 + n / 250) % 250, 2 + n % 250);
-    return text;
+    return ChildProcess::loopbackAddress(200, 50, candidates++);
 }
 
 ServerProcess::ServerProcess(Options options) : options_(std::move(options))

@@ -63,11 +63,7 @@ std::string SimUnit::candidateAddress()
 {
     // Counted per process, so that the units of one test program differ from the start.
     static std::atomic<unsigned> candidates{0};
-    const unsigned pid = static_cast<unsigned>(::getpid());
-    const unsigned n = candidates++;
-    char text[32];
-    std::snprintf(text, sizeof text, "127.%u.%u.%u", 100 + pid % 100, (pid / 100 + n / 250) % 250, 2 + n % 250);
-    return text;
+    return ChildProcess::loopbackAddress(100, 100, candidates++);
 }
 
 void SimUnit::start()
