@@ -49,7 +49,10 @@ std::size_t threadCount()
 // Another desk on the unit, moving the values the links are subscribed to.
 class Pusher {
 public:
-    explicit Pusher(kx9test::SimUnit& sim) : desk_(sim.loggedInClient()), thread_([this] { run(); }) {}
+    // Only the unit's address is read on the pusher's thread (to log in again after a drop).
+    explicit Pusher(const kx9test::SimUnit& sim) : sim_(sim), desk_(sim.loggedInClient()), thread_([this] { run(); })
+    {
+    }
     ~Pusher()
     {
         running_ = false;
@@ -61,13 +64,18 @@ private:
     {
         for (int i = 0; running_; ++i) {
             const std::string& path = kPaths[static_cast<std::size_t>(i) % kPaths.size()];
-            desk_->sendLine("set \"" + path + "\\%\" \"" + std::to_string(i % 100) + "\"");
-            while (desk_->readLine(milliseconds(0))) {
+            try {
+                desk_->sendLine("set \"" + path + "\\%\" \"" + std::to_string(i % 100) + "\"");
+                while (desk_->readLine(milliseconds(0))) {
+                }
+            } catch (const std::exception&) {
+                desk_ = sim_.loggedInClient(); // the unit dropped every connection
             }
             std::this_thread::sleep_for(milliseconds(1));
         }
     }
 
+    const kx9test::SimUnit& sim_;
     std::unique_ptr<kx9test::SimLineClient> desk_;
     std::atomic<bool> running_{true};
     std::thread thread_;
@@ -78,6 +86,8 @@ TEST(DeviceLinkStress, LinksAndHandlesComeAndGoWhileTheUnitPushes)
     kx9test::SimOptions options;
     options.discoveryPort = -1;
     kx9test::SimUnit sim(options);
+    // A sanitizer's own helper thread starts with the first thread of the process.
+    std::thread([] {}).join();
     const std::size_t baseline = threadCount();
     std::atomic<long> callbacks{0};
     {
@@ -121,6 +131,22 @@ TEST(DeviceLinkStress, LinksAndHandlesComeAndGoWhileTheUnitPushes)
                     bindings[pick]->source()->set(SV_ASPECT_PERCENT, ZolValue(static_cast<double>(random() % 100)));
                 }
                 std::this_thread::sleep_for(milliseconds(1));
+            }
+            if (round == 8) {
+                // Once through the reset hand-shake and a reconnection while values fly.
+                NetPath node(0);
+                node.setNode(sim.address());
+                sim.control({"drop"});
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+                bool dropped = false;
+                while (std::chrono::steady_clock::now() < deadline) {
+                    manager.poll();
+                    dropped = dropped || !manager.isLoggedIn(node);
+                    if (dropped && manager.isLoggedIn(node))
+                        break;
+                    std::this_thread::sleep_for(milliseconds(1));
+                }
+                EXPECT_TRUE(dropped && manager.isLoggedIn(node));
             }
             if (round % 4 == 3)
                 bindings.clear(); // handles gone before their link
