@@ -337,6 +337,15 @@ TEST_F(LinkOnSim, RefusedLoginIsRetriedAfterAPauseThatNewCredentialsCutShort)
     EXPECT_EQ("connect administrator moonlight", sim.received().back().text);
 }
 
+TEST_F(LinkOnSim, LoginAnswerEndingInCrLfIsARefusal)
+{
+    sim.control({"crlf", "all"}); // the login answer too
+    manager.addDevice(node);
+    ASSERT_TRUE(pollUntil([&] { return manager.deviceState(node) == 2; }));
+    EXPECT_FALSE(manager.isLoggedIn(node));
+    EXPECT_EQ(1, sim.status()["logins_accepted"]); // the unit took it; the link did not
+}
+
 TEST_F(LinkOnSim, UnreachableUnitForgetsAnEarlierRefusalAndIsFoundAgain)
 {
     sim.control({"credentials", "administrator", "moonlight"});
