@@ -415,6 +415,9 @@ void CrossroadsConsoleDevice::connectAndLogin()
     tcp::socket& socket = tcp_->tcpSocket();
     socket.set_option(tcp::no_delay(true));
     socket.set_option(asio::socket_base::keep_alive(true));
+    // A fresh stream: bytes an earlier connection left in the buffers (after
+    // an overlong line, say) must not pass for this unit's greeting.
+    stream_ = std::make_unique<AC2::ZolSocketStream>(*socket_);
 
     std::string line;
     stream_->readLine(line, '\n'); // the greeting, whatever it says

@@ -1,22 +1,31 @@
 // Sockets and the socket stream over real loopback connections.
 
+#include "tests/device/OfflineLink.h"
+
 #include "device/AC2Exception.h"
 #include "device/BoostIPC.h"
 #include "device/BoostSocket.h"
+#include "device/ControllerManager.h"
+#include "device/CrossroadsConsoleDevice.h"
 #include "device/ZolSocketStream.h"
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/read.hpp>
+#include <boost/asio/read_until.hpp>
+#include <boost/asio/streambuf.hpp>
 #include <boost/asio/write.hpp>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <algorithm>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 using namespace AC2;
 namespace asio = boost::asio;
@@ -204,6 +213,61 @@ TEST_F(Connected, StreamTurnsSocketFailuresIntoStreamErrors)
     EXPECT_THROW(stream.readUByte(), ZolStreamReadException);
     stream.writeUByte(1);
     EXPECT_THROW(stream.flush(), ZolStreamWriteException);
+}
+
+// A unit whose first connection sends a line far beyond any limit and whose
+// second behaves: the link must drop the first, not grow with it, and start
+// the second with nothing left over from the first.
+TEST(LinkOverSocket, OverlongLineEndsTheConnectionAndTheNextStartsClean)
+{
+    asio::io_context io;
+    tcp::acceptor acceptor(io, tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
+    std::thread unit([&acceptor, &io] {
+        for (int connection = 1; connection <= 2; ++connection) {
+            tcp::socket socket(io);
+            acceptor.accept(socket);
+            boost::system::error_code error;
+            asio::write(socket, asio::buffer(std::string("greeting\n")), error);
+            asio::streambuf input;
+            asio::read_until(socket, input, '\n', error);
+            asio::write(socket, asio::buffer(std::string(Crossroads::CrossroadsConsoleDevice::kLoginAccepted)), error);
+            if (connection == 1) {
+                // The limit is crossed inside the last buffer load, which
+                // still holds a line the link must never see again.
+                const std::string tail = std::string(40, 'y') + "\nconnect refused\n";
+                asio::write(socket, asio::buffer(std::string(64 * 1024 - 20, 'x') + tail), error);
+                asio::read(socket, input, error); // until the link hangs up
+            } else {
+                asio::write(socket, asio::buffer(std::string("set \"\\\\Preset\\Compressor\\SV\\Threshold\\f\" \"-7\"\n")), error);
+                asio::read(socket, input, error);
+            }
+        }
+    });
+
+    Crossroads::ControllerManager manager;
+    manager.setChangeCallback([] {});
+    std::mutex logMutex;
+    std::vector<std::string> logged;
+    manager.setLogCallback([&](const std::string& text) {
+        const std::lock_guard<std::mutex> guard(logMutex);
+        logged.push_back(text);
+    });
+    auto link = std::make_shared<Crossroads::CrossroadsConsoleDevice>(
+        &manager, manager.ioContext(), kx9test::nodePath("127.0.0.1"), std::to_string(acceptor.local_endpoint().port()));
+    const auto sv = link->createSV(kx9test::onNode("127.0.0.1", "\\\\Preset\\Compressor\\SV\\Threshold"), 0, 129);
+    link->start();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!sv->isValid(Crossroads::SV_ASPECT_UNITS) && std::chrono::steady_clock::now() < deadline) {
+        link->processReplies();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(-7.0, sv->getValue(Crossroads::SV_ASPECT_UNITS).asDouble());
+    {
+        const std::lock_guard<std::mutex> guard(logMutex);
+        EXPECT_NE(logged.end(), std::find(logged.begin(), logged.end(), "EXCEPTION in deviceInputThread() : Stream read error"));
+    }
+    link->stop();
+    unit.join();
 }
 
 } // namespace
