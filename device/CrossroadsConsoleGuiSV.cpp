@@ -164,24 +164,24 @@ void CrossroadsConsoleGuiSV::notify(SV_ASPECT_TYPE aspect, SV_ASPECT_TYPE report
     }
 }
 
-void CrossroadsConsoleGuiSV::setEnabledFlag(bool enabled)
+void CrossroadsConsoleGuiSV::setFlag(SV_ASPECT_TYPE aspect, bool on)
 {
-    AC2::ZolValue& value = records_[SV_ASPECT_ENABLED].value;
-    const auto flag = static_cast<unsigned char>(enabled ? 1 : 0);
+    AC2::ZolValue& value = records_[static_cast<std::size_t>(aspect)].value;
+    const auto flag = static_cast<unsigned char>(on ? 1 : 0);
     if (value.typeCode() == AC2::ZolType::UByte && value.getUByte() == flag)
         return;
     value.setUByte(flag);
-    notify(SV_ASPECT_ENABLED, SV_ASPECT_ENABLED);
+    notify(aspect, aspect);
+}
+
+void CrossroadsConsoleGuiSV::setEnabledFlag(bool enabled)
+{
+    setFlag(SV_ASPECT_ENABLED, enabled);
 }
 
 void CrossroadsConsoleGuiSV::setAvailableFlag(bool available)
 {
-    AC2::ZolValue& value = records_[SV_ASPECT_AVAILABLE].value;
-    const auto flag = static_cast<unsigned char>(available ? 1 : 0);
-    if (value.typeCode() == AC2::ZolType::UByte && value.getUByte() == flag)
-        return;
-    value.setUByte(flag);
-    notify(SV_ASPECT_AVAILABLE, SV_ASPECT_AVAILABLE);
+    setFlag(SV_ASPECT_AVAILABLE, available);
 }
 
 void CrossroadsConsoleGuiSV::resetHandle()

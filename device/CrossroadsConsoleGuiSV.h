@@ -75,6 +75,8 @@ private:
     bool textHandle() const { return rawType() == AC2::ZolType::String; }
     bool servesWithAll(int aspect) const { return !pollMode() && aspect != SV_ASPECT_ENUM && !textHandle(); }
     bool hasCallbackFor(int aspect) const;
+    // Stores the enabled or available flag; notifies everyone when it changed.
+    void setFlag(SV_ASPECT_TYPE aspect, bool on);
     bool isRegistered(const CallbackEntry& entry) const;
     const AspectRecord& record(int aspect) const;
     // Queues "<word> "<path><suffix>"" (and the value field) on the link.

@@ -29,18 +29,23 @@ void LineQueue::pushCopy(const std::string& line)
     ++count_;
 }
 
-bool LineQueue::pop(std::string& line)
+void LineQueue::dropHead()
 {
-    if (count_ == 0)
-        return false;
     std::string& slot = slots_[head_];
-    slot.swap(line);
     if (slot.capacity() > kMaxKeptCapacity)
         std::string().swap(slot);
     else
         slot.clear();
     head_ = index(1);
     --count_;
+}
+
+bool LineQueue::pop(std::string& line)
+{
+    if (count_ == 0)
+        return false;
+    slots_[head_].swap(line);
+    dropHead();
     return true;
 }
 
@@ -56,15 +61,8 @@ bool LineQueue::contains(const std::string& line) const
 
 void LineQueue::clear()
 {
-    while (count_ > 0) {
-        std::string& slot = slots_[head_];
-        if (slot.capacity() > kMaxKeptCapacity)
-            std::string().swap(slot);
-        else
-            slot.clear();
-        head_ = index(1);
-        --count_;
-    }
+    while (count_ > 0)
+        dropHead();
 }
 
 std::vector<std::string> LineQueue::lines() const

@@ -30,6 +30,8 @@ private:
     static constexpr std::size_t kMaxKeptCapacity = 4096;
 
     std::string& nextFreeSlot();
+    // Empties the oldest slot (keeping a buffer of ordinary size) and moves past it.
+    void dropHead();
     std::size_t index(std::size_t i) const { return (head_ + i) % slots_.size(); }
 
     std::vector<std::string> slots_;

@@ -7,6 +7,7 @@
 // a network namespace of its own, e.g.
 //   unshare -rn sh -c 'ip link set lo up; build/bench/device/bench_device_link'
 
+#include "tests/device/AllocationCounter.h"
 #include "tests/device/OfflineLink.h"
 
 #include "device/CrossroadsConsoleDevice.h"
@@ -23,34 +24,12 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <cstdlib>
 #include <istream>
 #include <memory>
 #include <mutex>
-#include <new>
 #include <string>
 #include <thread>
 #include <vector>
-
-namespace {
-std::atomic<long> allocations{0};
-}
-
-void* operator new(std::size_t size)
-{
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-
-// GCC cannot see that the replaced operator new above allocates with malloc.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wpragmas"
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 using namespace Crossroads;
 using AC2::ZolValue;
@@ -155,9 +134,9 @@ void DispatchThroughPoll(benchmark::State& state)
         bench.link->takeQueuedCommands();
         bench.feed(round++ % 2);
         state.ResumeTiming();
-        const long before = allocations.load(std::memory_order_relaxed);
+        const long before = kx9test::allocationCount();
         bench.manager.poll();
-        allocated += allocations.load(std::memory_order_relaxed) - before;
+        allocated += kx9test::allocationCount() - before;
         state.PauseTiming();
         lines += kLines;
         state.ResumeTiming();

@@ -2,37 +2,17 @@
 // control update; it must never reach the heap. This program counts every
 // allocation through a replaced global operator new.
 
+#include "tests/device/AllocationCounter.h"
+
 #include "device/ZolMemoryStream.h"
 #include "device/ZolValue.h"
 #include "device/ZolValueEntryBase.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
-namespace {
-std::atomic<long> allocations{0};
-}
-
-void* operator new(std::size_t size)
-{
-    ++allocations;
-    if (void* p = std::malloc(size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-
-// GCC cannot see that the replaced operator new above allocates with malloc.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wpragmas"
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
-
+using kx9test::allocationCount;
 using namespace AC2;
 
 TEST(ScalarCopy, NoHeapAllocation)
@@ -47,7 +27,7 @@ TEST(ScalarCopy, NoHeapAllocation)
         sources.back().entry().fromDouble(42.0);
     }
     ZolMemoryStream stream(4096);
-    const long before = allocations.load();
+    const long before = allocationCount();
     for (const ZolValue& source : sources) {
         const ZolValue copy(source);
         ZolValue assigned(7);
@@ -62,11 +42,11 @@ TEST(ScalarCopy, NoHeapAllocation)
         stream >> back;
         EXPECT_TRUE(back == source);
     }
-    EXPECT_EQ(0, allocations.load() - before);
+    EXPECT_EQ(0, allocationCount() - before);
 
     // The counter itself works: a text value does allocate.
     const ZolValue text(std::string("a long enough text to leave the small-string buffer"));
-    const long textBefore = allocations.load();
+    const long textBefore = allocationCount();
     const ZolValue textCopy(text);
-    EXPECT_LT(0, allocations.load() - textBefore);
+    EXPECT_LT(0, allocationCount() - textBefore);
 }
