@@ -417,7 +417,7 @@ TEST(LinkIpc, PlaceholderLinkTriesOnceASecondAndNeverExchangesALine)
     testing::internal::CaptureStdout();
     manager.addDevice(ipc);
     const auto start = Clock::now();
-    while (Clock::now() - start < milliseconds(1500)) {
+    while (Clock::now() - start < milliseconds(1800)) { // attempts at about 0 s and 1 s, the next at 2 s
         manager.poll();
         std::this_thread::sleep_for(milliseconds(5));
     }
