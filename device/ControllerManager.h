@@ -57,7 +57,8 @@ public:
     // Stored only when a link exists for the node; clears a refused login.
     void setCredentials(const NetPath& nodePath, const std::string& userName, const std::string& password);
     // Stops every link and discovery (joining their threads without holding
-    // the lock), then forgets the links. Discoveries stay registered.
+    // the lock), then forgets the links. Discoveries stay registered. Not from
+    // inside poll while links run: their threads may be waiting for the lock.
     void stopAll();
 
     // Takes ownership; the discovery is not started.

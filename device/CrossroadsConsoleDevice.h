@@ -38,7 +38,9 @@ class CrossroadsConsoleGuiSV;
 // ControllerManager::poll). Locks: the manager's recursive lock first, then
 // one of the link's own (input queue, output queue, wake-up), never two of
 // those at once; the link's threads take the manager's lock only to copy the
-// credentials, holding nothing else.
+// credentials, holding nothing else (and in the manager's default change
+// handler, which polls). So stop() must not run while the calling thread holds
+// the manager's lock, or it may wait for a thread that waits for that lock.
 class CrossroadsConsoleDevice : public DeviceInfo {
 public:
     // The host of the placeholder local link, which never opens.
@@ -57,6 +59,8 @@ public:
 
     std::shared_ptr<GuiSV> createSV(const NetPath& path, int flags, int rawType) override;
     void resubscribeAll() override;
+    // Starts the input thread, which keeps the link alive until it ends: a
+    // started link must be stopped.
     void start() override;
     // Forgets the handles and ends the threads; a stopped link never runs again.
     void stop() override;
