@@ -96,12 +96,13 @@ TEST(BiquadDesign, EveryShapeMatchesItsDoubleReferenceWithinSinglePrecision)
 // formulas for the cookbook, pre-warped first-order, Butterworth and plain
 // bilinear shapes, the cookbook bell with tan(w0/2W) for Peaking, the analog
 // prototypes for the unit's own shapes. Single precision cannot promise that
-// where the design is ill-conditioned: a bell of Q 7 or more at 100 Hz, whose
-// poles sit closer to z = 1 than a rounding step of cos w0 resolves, and the
-// floor of a notch, where the level hangs on a zero placed to within such a
-// step. At those points (where the single-precision bound of the test above
-// exceeds 1 dB, fewer than one in a thousand of them) that bound is the
-// tolerance instead.
+// where the design is ill-conditioned: a narrow section (Q of 4 or more, or
+// Peaking HWL's widened Q) at 100 to 160 Hz, whose poles lie so close to z = 1
+// that one rounding step of cos w0 moves them visibly, and the floor of a
+// notch up to a few hundred hertz, whose level hangs on a zero placed only to
+// within such a step. At those points (where the single-precision bound of the
+// test above exceeds 1 dB, fewer than one in a thousand of them) that bound is
+// the tolerance instead.
 TEST(BiquadDesign, EveryShapeWithinATwentiethOfADbInTheMainRange)
 {
     constexpr double kIllConditionedDb = 1.0;
