@@ -340,10 +340,9 @@ TEST(CommittedImages, EveryGroupSharesOneSize) {
         const auto png = loadPng(kResourceRoot / entry.path, error);
         ASSERT_TRUE(png.has_value()) << error;
         const auto size = std::make_pair(png->width, png->height);
-        const auto [it, first] = sizeOfGroup.emplace(entry.group, size);
+        const auto it = sizeOfGroup.emplace(entry.group, size).first;
         EXPECT_EQ(it->second, size) << "differs from the rest of group " << entry.group;
         ++members[entry.group];
-        (void)first;
     }
     for (const auto& [group, count] : members) EXPECT_GE(count, 2) << group << " is a group of one";
 }
