@@ -516,6 +516,34 @@ TEST(CommittedImages, PicturesSwappedForEachOtherShareOneSize) {
     }
 }
 
+// The strip is drawn with its texture repeated across the bar, and it starts
+// where the logo ends: any column that differs would show as a seam.
+TEST(CommittedImages, TheMenuBarStripTilesWithoutSeams) {
+    std::string error;
+    const auto logo = loadPng(kResourceRoot / "medium/MenuBar/TopLogo.png", error);
+    ASSERT_TRUE(logo.has_value()) << error;
+    for (const char* path : {"medium/MenuBar/TopTile.png", "medium/MenuBar/mobile/TopTile.png"}) {
+        SCOPED_TRACE(path);
+        const auto tile = loadPng(kResourceRoot / path, error);
+        ASSERT_TRUE(tile.has_value()) << error;
+        int differing = 0;
+        for (int y = 0; y < tile->height; ++y) {
+            for (int x = 1; x < tile->width; ++x) {
+                for (int ch = 0; ch < 4; ++ch) differing += tile->at(x, y, ch) != tile->at(0, y, ch);
+            }
+        }
+        EXPECT_EQ(differing, 0);
+    }
+    const auto tile = loadPng(kResourceRoot / "medium/MenuBar/TopTile.png", error);
+    ASSERT_TRUE(tile.has_value()) << error;
+    ASSERT_EQ(logo->height, tile->height);
+    int differing = 0;
+    for (int y = 0; y < tile->height; ++y) {
+        for (int ch = 0; ch < 4; ++ch) differing += logo->at(logo->width - 1, y, ch) != tile->at(0, y, ch);
+    }
+    EXPECT_EQ(differing, 0);
+}
+
 // The mini meters draw their bars and lamps in the meters button's own
 // coordinates; the button must show its dark wells exactly there.
 TEST(CommittedImages, MetersButtonWellsLieUnderTheMiniMeters) {
