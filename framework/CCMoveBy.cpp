@@ -1,0 +1,34 @@
+#include "framework/CCMoveBy.h"
+
+#include "framework/CCNode.h"
+
+NS_CC_BEGIN
+
+CCMoveBy* CCMoveBy::create(float duration, const CCPoint& deltaPosition)
+{
+    auto* action = new CCMoveBy();
+    action->initWithDuration(duration, deltaPosition);
+    action->autorelease();
+    return action;
+}
+
+bool CCMoveBy::initWithDuration(float duration, const CCPoint& deltaPosition)
+{
+    CCActionInterval::initWithDuration(duration);
+    m_positionDelta = deltaPosition;
+    return true;
+}
+
+void CCMoveBy::startWithTarget(CCNode* target)
+{
+    CCActionInterval::startWithTarget(target);
+    m_startPosition = target->getPosition();
+}
+
+void CCMoveBy::update(float time)
+{
+    if (m_pTarget)
+        m_pTarget->setPosition(m_startPosition + m_positionDelta * time);
+}
+
+NS_CC_END

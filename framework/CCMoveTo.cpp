@@ -1,0 +1,28 @@
+#include "framework/CCMoveTo.h"
+
+#include "framework/CCNode.h"
+
+NS_CC_BEGIN
+
+CCMoveTo* CCMoveTo::create(float duration, const CCPoint& position)
+{
+    auto* action = new CCMoveTo();
+    action->initWithDuration(duration, position);
+    action->autorelease();
+    return action;
+}
+
+bool CCMoveTo::initWithDuration(float duration, const CCPoint& position)
+{
+    CCActionInterval::initWithDuration(duration);
+    m_endPosition = position;
+    return true;
+}
+
+void CCMoveTo::startWithTarget(CCNode* target)
+{
+    CCMoveBy::startWithTarget(target);
+    m_positionDelta = m_endPosition - target->getPosition();
+}
+
+NS_CC_END
