@@ -149,8 +149,23 @@ void CCEGLView::swapBuffers()
         SDL_GL_SwapWindow(m_window);
 }
 
+void CCEGLView::queueEvent(const SDL_Event& event)
+{
+    if (m_sdlStarted) {
+        SDL_Event copy = event;
+        SDL_PushEvent(&copy);
+        return;
+    }
+    m_queued.push_back(std::make_unique<SDL_Event>(event));
+}
+
 void CCEGLView::pollEvents()
 {
+    while (!m_queued.empty()) {
+        const std::unique_ptr<SDL_Event> event = std::move(m_queued.front());
+        m_queued.pop_front();
+        handleSDLEvent(*event);
+    }
     if (!m_sdlStarted)
         return;
     SDL_Event event;

@@ -22,6 +22,7 @@
 #include "framework/CCGeometry.h"
 #include "framework/CCRenderBackend.h"
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -63,8 +64,12 @@ public:
     // when headless (or when the window could not be opened).
     std::unique_ptr<CCRenderBackend> createRenderBackend();
 
+    // Handles every pending window event (and those queued with queueEvent).
     void pollEvents();
     void handleSDLEvent(const SDL_Event& event);
+    // An event for the next pollEvents, i.e. the start of the next frame
+    // (tests inject input this way; a window posts it to SDL's queue).
+    void queueEvent(const SDL_Event& event);
     void swapBuffers();
     void end();
     bool isMinimized() const { return m_minimized; }
@@ -131,6 +136,7 @@ private:
     bool m_imeOpen = false;
     bool m_mouseDown = false;
     std::map<int, CCTouch*> m_touches;  // retained
+    std::deque<std::unique_ptr<SDL_Event>> m_queued;
 };
 
 NS_CC_END
