@@ -4,10 +4,7 @@ NS_CC_BEGIN
 
 CCDelayTime* CCDelayTime::create(float duration)
 {
-    auto* action = new CCDelayTime();
-    action->initWithDuration(duration);
-    action->autorelease();
-    return action;
+    return ccCreate<CCDelayTime>([&](CCDelayTime* action) { return action->initWithDuration(duration); });
 }
 
 NS_CC_END

@@ -7,10 +7,7 @@ NS_CC_BEGIN
 
 CCFadeIn* CCFadeIn::create(float duration)
 {
-    auto* action = new CCFadeIn();
-    action->initWithDuration(duration);
-    action->autorelease();
-    return action;
+    return ccCreate<CCFadeIn>([&](CCFadeIn* action) { return action->initWithDuration(duration); });
 }
 
 void CCFadeIn::update(float time)

@@ -7,10 +7,7 @@ NS_CC_BEGIN
 
 CCFadeOut* CCFadeOut::create(float duration)
 {
-    auto* action = new CCFadeOut();
-    action->initWithDuration(duration);
-    action->autorelease();
-    return action;
+    return ccCreate<CCFadeOut>([&](CCFadeOut* action) { return action->initWithDuration(duration); });
 }
 
 void CCFadeOut::update(float time)

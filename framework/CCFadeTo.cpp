@@ -7,10 +7,7 @@ NS_CC_BEGIN
 
 CCFadeTo* CCFadeTo::create(float duration, GLubyte opacity)
 {
-    auto* action = new CCFadeTo();
-    action->initWithDuration(duration, opacity);
-    action->autorelease();
-    return action;
+    return ccCreate<CCFadeTo>([&](CCFadeTo* action) { return action->initWithDuration(duration, opacity); });
 }
 
 bool CCFadeTo::initWithDuration(float duration, GLubyte opacity)

@@ -7,9 +7,8 @@
 //
 // Threads: main thread only.
 
+#include "framework/CCDelegateRegistry.h"
 #include "framework/CCObject.h"
-
-#include <vector>
 
 NS_CC_BEGIN
 
@@ -22,34 +21,17 @@ enum ccKeypadMSGType {
 
 class CCKeypadDispatcher : public CCObject {
 public:
-    CCKeypadDispatcher();
-    ~CCKeypadDispatcher() override;
-
     void addDelegate(CCKeypadDelegate* delegate);
-    void removeDelegate(CCKeypadDelegate* delegate);
+    void removeDelegate(CCKeypadDelegate* delegate) { m_delegates.remove(delegate); }
     // True when some delegate received the message.
     bool dispatchKeypadMSG(ccKeypadMSGType type);
 
-    bool isRegistered(const CCKeypadDelegate* delegate) const;
-    void forgetDestroyedDelegate(const CCKeypadDelegate* delegate);
+    bool isRegistered(const CCKeypadDelegate* delegate) const { return m_delegates.isRegistered(delegate); }
+    void forgetDestroyedDelegate(const CCKeypadDelegate* delegate) { m_delegates.forgetDestroyed(delegate); }
 
 private:
-    struct Entry {
-        CCKeypadDelegate* delegate = nullptr;
-        CCObject* object = nullptr;
-        bool removed = false;
-    };
-    struct Change {
-        bool add = false;
-        Entry entry;
-    };
-
-    void erase(const CCKeypadDelegate* delegate);
-    void applyPending();
-
-    std::vector<Entry> m_delegates;
-    std::vector<Change> m_pending;
-    bool m_locked = false;
+    struct NoExtra {};
+    CCDelegateRegistry<CCKeypadDelegate, NoExtra> m_delegates;
 };
 
 NS_CC_END

@@ -10,13 +10,7 @@ NS_CC_BEGIN
 
 CCLayer* CCLayer::create()
 {
-    auto* layer = new CCLayer();
-    if (layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return ccCreate<CCLayer>([](CCLayer* object) { return object->init(); });
 }
 
 CCLayer::CCLayer()

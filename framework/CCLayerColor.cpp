@@ -7,41 +7,20 @@
 
 NS_CC_BEGIN
 
-namespace {
-
-template <typename... Args>
-CCLayerColor* makeLayer(Args... args)
-{
-    auto* layer = new CCLayerColor();
-    if (layer->initWithColor(args...)) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
-}
-
-} // namespace
-
 CCLayerColor* CCLayerColor::create()
 {
-    auto* layer = new CCLayerColor();
-    if (layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return ccCreate<CCLayerColor>([](CCLayerColor* layer) { return layer->init(); });
 }
 
 CCLayerColor* CCLayerColor::create(const ccColor4B& color)
 {
-    return makeLayer(color);
+    return ccCreate<CCLayerColor>([&color](CCLayerColor* layer) { return layer->initWithColor(color); });
 }
 
 CCLayerColor* CCLayerColor::create(const ccColor4B& color, float width, float height)
 {
-    return makeLayer(color, width, height);
+    return ccCreate<CCLayerColor>(
+        [&](CCLayerColor* layer) { return layer->initWithColor(color, width, height); });
 }
 
 bool CCLayerColor::init()

@@ -6,13 +6,7 @@ NS_CC_BEGIN
 
 CCLayerRGBA* CCLayerRGBA::create()
 {
-    auto* layer = new CCLayerRGBA();
-    if (layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return ccCreate<CCLayerRGBA>([](CCLayerRGBA* object) { return object->init(); });
 }
 
 bool CCLayerRGBA::drawsThroughBackendOnly() const

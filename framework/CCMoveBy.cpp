@@ -6,10 +6,7 @@ NS_CC_BEGIN
 
 CCMoveBy* CCMoveBy::create(float duration, const CCPoint& deltaPosition)
 {
-    auto* action = new CCMoveBy();
-    action->initWithDuration(duration, deltaPosition);
-    action->autorelease();
-    return action;
+    return ccCreate<CCMoveBy>([&](CCMoveBy* action) { return action->initWithDuration(duration, deltaPosition); });
 }
 
 bool CCMoveBy::initWithDuration(float duration, const CCPoint& deltaPosition)

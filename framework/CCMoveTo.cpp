@@ -6,10 +6,7 @@ NS_CC_BEGIN
 
 CCMoveTo* CCMoveTo::create(float duration, const CCPoint& position)
 {
-    auto* action = new CCMoveTo();
-    action->initWithDuration(duration, position);
-    action->autorelease();
-    return action;
+    return ccCreate<CCMoveTo>([&](CCMoveTo* action) { return action->initWithDuration(duration, position); });
 }
 
 bool CCMoveTo::initWithDuration(float duration, const CCPoint& position)

@@ -59,13 +59,7 @@ void refreshCascade(CCNode* child)
 
 CCNode* CCNode::create()
 {
-    auto* node = new CCNode();
-    if (node->init()) {
-        node->autorelease();
-        return node;
-    }
-    delete node;
-    return nullptr;
+    return ccCreate<CCNode>([](CCNode* object) { return object->init(); });
 }
 
 CCNode::CCNode()

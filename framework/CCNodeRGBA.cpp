@@ -6,13 +6,7 @@ NS_CC_BEGIN
 
 CCNodeRGBA* CCNodeRGBA::create()
 {
-    auto* node = new CCNodeRGBA();
-    if (node->init()) {
-        node->autorelease();
-        return node;
-    }
-    delete node;
-    return nullptr;
+    return ccCreate<CCNodeRGBA>([](CCNodeRGBA* object) { return object->init(); });
 }
 
 bool CCNodeRGBA::drawsThroughBackendOnly() const

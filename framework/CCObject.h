@@ -37,6 +37,20 @@ protected:
     unsigned int m_uReference = 1;
 };
 
+// The two-phase creation: a new T, then init(T*); on success the object is
+// handed to the autorelease pool, on failure it is deleted and null returned.
+template <typename T, typename Init>
+T* ccCreate(Init&& init)
+{
+    T* object = new T();
+    if (init(object)) {
+        object->autorelease();
+        return object;
+    }
+    delete object;
+    return nullptr;
+}
+
 // Member selectors the framework calls back.
 typedef void (CCObject::*SEL_SCHEDULE)(float);
 typedef void (CCObject::*SEL_CallFunc)();

@@ -18,18 +18,9 @@
 #define CC_SAFE_RETAIN(p) do { if (p) { (p)->retain(); } } while (0)
 
 // The two-phase construction: allocate, init, hand to the autorelease pool;
-// null when init fails.
+// null when init fails (see ccCreate in CCObject.h).
 #define CREATE_FUNC(__TYPE__) \
-    static __TYPE__* create() \
-    { \
-        __TYPE__* pRet = new __TYPE__(); \
-        if (pRet->init()) { \
-            pRet->autorelease(); \
-            return pRet; \
-        } \
-        delete pRet; \
-        return nullptr; \
-    }
+    static __TYPE__* create() { return cocos2d::ccCreate<__TYPE__>([](__TYPE__* object) { return object->init(); }); }
 
 #define CC_DEGREES_TO_RADIANS(__ANGLE__) ((__ANGLE__) * 0.01745329252f)
 #define CC_RADIANS_TO_DEGREES(__ANGLE__) ((__ANGLE__) * 57.29577951f)

@@ -11,10 +11,7 @@ CCScaleTo* CCScaleTo::create(float duration, float scale)
 
 CCScaleTo* CCScaleTo::create(float duration, float scaleX, float scaleY)
 {
-    auto* action = new CCScaleTo();
-    action->initWithDuration(duration, scaleX, scaleY);
-    action->autorelease();
-    return action;
+    return ccCreate<CCScaleTo>([&](CCScaleTo* action) { return action->initWithDuration(duration, scaleX, scaleY); });
 }
 
 bool CCScaleTo::initWithDuration(float duration, float scaleX, float scaleY)

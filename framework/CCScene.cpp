@@ -8,13 +8,7 @@ NS_CC_BEGIN
 
 CCScene* CCScene::create()
 {
-    auto* scene = new CCScene();
-    if (scene->init()) {
-        scene->autorelease();
-        return scene;
-    }
-    delete scene;
-    return nullptr;
+    return ccCreate<CCScene>([](CCScene* object) { return object->init(); });
 }
 
 CCScene::CCScene()

@@ -12,18 +12,6 @@ NS_CC_BEGIN
 
 namespace {
 
-template <typename Init>
-CCSprite* makeSprite(Init init)
-{
-    auto* sprite = new CCSprite();
-    if (init(sprite)) {
-        sprite->autorelease();
-        return sprite;
-    }
-    delete sprite;
-    return nullptr;
-}
-
 CCRect wholeTexture(const CCTexture2D* texture)
 {
     if (!texture)
@@ -36,32 +24,32 @@ CCRect wholeTexture(const CCTexture2D* texture)
 
 CCSprite* CCSprite::create()
 {
-    return makeSprite([](CCSprite* s) { return s->init(); });
+    return ccCreate<CCSprite>([](CCSprite* s) { return s->init(); });
 }
 
 CCSprite* CCSprite::create(const char* filename)
 {
-    return makeSprite([filename](CCSprite* s) { return s->initWithFile(filename); });
+    return ccCreate<CCSprite>([filename](CCSprite* s) { return s->initWithFile(filename); });
 }
 
 CCSprite* CCSprite::create(const char* filename, const CCRect& rect)
 {
-    return makeSprite([filename, &rect](CCSprite* s) { return s->initWithFile(filename, rect); });
+    return ccCreate<CCSprite>([filename, &rect](CCSprite* s) { return s->initWithFile(filename, rect); });
 }
 
 CCSprite* CCSprite::createWithTexture(CCTexture2D* texture)
 {
-    return makeSprite([texture](CCSprite* s) { return s->initWithTexture(texture); });
+    return ccCreate<CCSprite>([texture](CCSprite* s) { return s->initWithTexture(texture); });
 }
 
 CCSprite* CCSprite::createWithTexture(CCTexture2D* texture, const CCRect& rect)
 {
-    return makeSprite([texture, &rect](CCSprite* s) { return s->initWithTexture(texture, rect); });
+    return ccCreate<CCSprite>([texture, &rect](CCSprite* s) { return s->initWithTexture(texture, rect); });
 }
 
 CCSprite* CCSprite::createWithSpriteFrame(CCSpriteFrame* frame)
 {
-    return makeSprite([frame](CCSprite* s) { return s->initWithSpriteFrame(frame); });
+    return ccCreate<CCSprite>([frame](CCSprite* s) { return s->initWithSpriteFrame(frame); });
 }
 
 CCSprite::CCSprite()

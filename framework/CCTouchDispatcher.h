@@ -14,6 +14,7 @@
 //
 // Threads: main thread only.
 
+#include "framework/CCDelegateRegistry.h"
 #include "framework/CCObject.h"
 
 #include <vector>
@@ -26,11 +27,10 @@ class CCTouchDelegate;
 class CCTouchDispatcher : public CCObject {
 public:
     CCTouchDispatcher();
-    ~CCTouchDispatcher() override;
 
     void addTargetedDelegate(CCTouchDelegate* delegate, int priority, bool swallowsTouches);
-    void removeDelegate(CCTouchDelegate* delegate);
-    void removeAllDelegates();
+    void removeDelegate(CCTouchDelegate* delegate) { m_handlers.remove(delegate); }
+    void removeAllDelegates() { m_handlers.removeAll(); }
     // Moves a registered delegate to a new priority (as newest among equals).
     void setPriority(int priority, CCTouchDelegate* delegate);
 
@@ -40,37 +40,24 @@ public:
     void touchCancelled(CCTouch* touch);
 
     // For tests and diagnostics (pending changes not counted).
-    bool isRegistered(const CCTouchDelegate* delegate) const;
-    int priorityOf(const CCTouchDelegate* delegate) const;
-    unsigned int delegateCount() const;
+    bool isRegistered(const CCTouchDelegate* delegate) const { return m_handlers.isRegistered(delegate); }
+    int priorityOf(const CCTouchDelegate* delegate);
+    unsigned int delegateCount() const { return static_cast<unsigned int>(m_handlers.liveCount()); }
 
-    // Called from CCTouchDelegate's destructor: drops the delegate without
-    // releasing it.
-    void forgetDestroyedDelegate(const CCTouchDelegate* delegate);
+    // Called from CCTouchDelegate's destructor.
+    void forgetDestroyedDelegate(const CCTouchDelegate* delegate) { m_handlers.forgetDestroyed(delegate); }
 
 private:
-    struct Handler {
-        CCTouchDelegate* delegate = nullptr;
-        CCObject* object = nullptr;  // retained, when the delegate is a CCObject
+    struct Targeting {
         int priority = 0;
         bool swallows = false;
-        bool removed = false;
         std::vector<CCTouch*> claimed;
-    };
-    struct Change {
-        bool add = false;
-        Handler handler;
     };
     enum class Phase { Moved, Ended, Cancelled };
 
-    void insertHandler(const Handler& handler);
-    void eraseHandler(const CCTouchDelegate* delegate, bool release);
-    void applyPending();
     void dispatchClaimed(CCTouch* touch, Phase phase);
 
-    std::vector<Handler> m_handlers;
-    std::vector<Change> m_pending;
-    bool m_locked = false;
+    CCDelegateRegistry<CCTouchDelegate, Targeting> m_handlers;
 };
 
 NS_CC_END

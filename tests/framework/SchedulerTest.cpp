@@ -234,6 +234,17 @@ class KeyProbe : public CCLayer {
 public:
     std::vector<std::string>* log = nullptr;
     void keyBackClicked() override { log->push_back("event"); }
+
+    // A probe on the stage that logs the back key.
+    static void addTo(CCNode* parent, std::vector<std::string>* log)
+    {
+        auto* keys = new KeyProbe();
+        keys->log = log;
+        keys->init();
+        keys->setKeypadEnabled(true);
+        parent->addChild(keys);
+        keys->release();
+    }
 };
 
 class Gone : public CCObject {
@@ -256,12 +267,7 @@ TEST(Scheduler, FrameOrderIsEventsActionsTimersDrawDrain)
     action->log = &log;
     probe->runAction(action);
     action->release();
-    auto* keys = new KeyProbe();
-    keys->log = &log;
-    keys->init();
-    keys->setKeypadEnabled(true);
-    stage.scene()->addChild(keys);
-    keys->release();
+    KeyProbe::addTo(stage.scene(), &log);
     auto* gone = new Gone();
     gone->log = &log;
     gone->autorelease();
@@ -278,12 +284,7 @@ TEST(Scheduler, StoppedAnimationHaltsTicksButNotEvents)
     stage.scene()->addChild(t);
     t->schedule(schedule_selector(Ticker::tickA));
     std::vector<std::string> log;
-    auto* keys = new KeyProbe();
-    keys->log = &log;
-    keys->init();
-    keys->setKeypadEnabled(true);
-    stage.scene()->addChild(keys);
-    keys->release();
+    KeyProbe::addTo(stage.scene(), &log);
     HeadlessStage::director()->stopAnimation();
     HeadlessStage::queue(HeadlessStage::keyEvent(SDLK_ESCAPE));
     HeadlessStage::tick(0.1f, 3);
