@@ -1,6 +1,8 @@
 #include "framework/CCString.h"
 
+#include <algorithm>
 #include <cstdarg>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -42,7 +44,8 @@ bool CCString::isEqual(const CCObject* other) const
 
 int CCString::intValue() const
 {
-    return static_cast<int>(std::strtol(m_sString.c_str(), nullptr, 10));
+    const long long value = std::strtoll(m_sString.c_str(), nullptr, 10);
+    return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
 }
 
 float CCString::floatValue() const

@@ -332,7 +332,7 @@ TEST(Containers, ArraysDictionariesAndStrings)
         bool asBool;
     };
     for (const Case& c : {Case{"12abc", 12, true}, Case{"", 0, false}, Case{"0", 0, false}, Case{"false", 0, false},
-                          Case{"-7", -7, true}, Case{"x", 0, true}}) {
+                          Case{"-7", -7, true}, Case{"x", 0, true}, Case{"99999999999", 2147483647, true}}) {
         EXPECT_EQ(CCString::create(c.text)->intValue(), c.asInt) << c.text;
         EXPECT_EQ(CCString::create(c.text)->boolValue(), c.asBool) << c.text;
     }
