@@ -16,6 +16,8 @@
 
 NS_CC_BEGIN
 
+class CCRenderBackend;
+
 #define kCCAttributeNamePosition "a_position"
 #define kCCAttributeNameColor "a_color"
 #define kCCAttributeNameTexCoord "a_texCoord"
@@ -48,7 +50,8 @@ public:
     const std::string& getLog() const { return m_log; }
 
 private:
-    class CCRenderBackend* backend() const;
+    // The backend the program was made for, if it is still the current one.
+    CCRenderBackend* backend() const;
 
     std::string m_vertexSource;
     std::string m_fragmentSource;

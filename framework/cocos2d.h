@@ -1,6 +1,9 @@
 #pragma once
 
 // Everything of the framework in namespace cocos2d.
+//
+// Threads: CCFileUtils and CCUserDefault may be used from any thread;
+// everything else is main-thread only (the frame loop's thread).
 
 #include "framework/CCPlatformMacros.h"
 #include "framework/CCGL.h"
