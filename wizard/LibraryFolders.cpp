@@ -1,6 +1,7 @@
 #include "wizard/LibraryFolders.h"
 
 #include "wizard/FileRecord.h"
+#include "wizard/NetworkSettings.h"
 
 #include <utility>
 
@@ -9,6 +10,8 @@ const char kUnitSpeakers[] = "SpeakerTunings";
 const char kUnitAmplifiers[] = "AmplifierData";
 const char kLocalSpeakers[] = "SpeakerTunings";
 const char kLocalAmplifiers[] = "AmpData";
+const char kCloudSpeakers[] = "tl-speaker-tunings";
+const char kCloudAmplifiers[] = "tl-amplifier-data";
 } // namespace
 
 LibraryFolders::LibraryFolders(std::string cloudHost, bool testMode)
@@ -25,18 +28,21 @@ std::string LibraryFolders::folderFor(int slot) const
     case kSlotLocalSpeakers:
         return kLocalSpeakers;
     case kSlotCloudSpeakers:
-        return "http://" + cloudHost_ +
-               (testMode_ ? "/tl-speaker-tunings-test/" : "/tl-speaker-tunings/");
+        return containerUrl(kCloudSpeakers);
     case kSlotFactoryAmplifiers:
     case kSlotLocalAmplifiers:
         return kLocalAmplifiers;
     case kSlotCloudAmplifiers:
-        return "http://" + cloudHost_ +
-               (testMode_ ? "/tl-amplifier-data-test/" : "/tl-amplifier-data/");
+        return containerUrl(kCloudAmplifiers);
     case kSlotUnitAmplifiers:
     default:
         return kUnitAmplifiers;
     }
+}
+
+std::string LibraryFolders::containerUrl(const char* container) const
+{
+    return "http://" + cloudHost_ + "/" + NetworkSettings::cloudContainer(container, testMode_) + "/";
 }
 
 std::string LibraryFolders::cloudContainer(int kind) const

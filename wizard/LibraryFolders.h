@@ -21,8 +21,9 @@ public:
 
     // cloudHost is host[:port] of the plain-HTTP store whose containers are the
     // first path segment. It must contain neither "Amp" nor "amplifier", because a
-    // cloud listing's slot is chosen by searching its whole URL for them. Build one
-    // each time the table is consulted, so that a change of test mode applies at once.
+    // cloud listing's slot is chosen by searching its whole URL for them. testMode
+    // is NetworkSettings' TestMode: build one each time the table is consulted, so
+    // that a change of test mode applies at once.
     LibraryFolders(std::string cloudHost, bool testMode);
 
     // The folder or container of a slot; cloud containers are whole URLs ending in
@@ -44,6 +45,8 @@ public:
     static int listingSlot(int mode, const std::string& folderOrUrl);
 
 private:
+    std::string containerUrl(const char* container) const;
+
     std::string cloudHost_;
     bool testMode_;
 };

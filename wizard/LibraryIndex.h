@@ -24,6 +24,14 @@ public:
     using FileMap = std::map<std::string, TuningFile>; // by base name
     using RowMap = std::map<std::string, TuningEntry>; // by brand + "." + series
 
+    LibraryIndex() = default;
+    // Rows point at the files of their own index: a copy would point into the
+    // original. Moving keeps the map nodes, and with them the pointers, valid.
+    LibraryIndex(const LibraryIndex&) = delete;
+    LibraryIndex& operator=(const LibraryIndex&) = delete;
+    LibraryIndex(LibraryIndex&&) = default;
+    LibraryIndex& operator=(LibraryIndex&&) = default;
+
     // The folders under which the factory files (resource root) and the
     // downloaded files (writable root) lie; a missing trailing '/' is added.
     void setRoots(std::string writableRoot, std::string resourceRoot);

@@ -7,7 +7,7 @@
 // a network namespace of its own, e.g.
 //   unshare -rn sh -c 'ip link set lo up; build/bench/device/bench_device_link'
 
-#include "tests/device/AllocationCounter.h"
+#include "tests/device/CountingAllocator.h"
 #include "tests/device/OfflineLink.h"
 
 #include "device/CrossroadsConsoleDevice.h"

@@ -59,7 +59,12 @@ std::string configOfSize(std::size_t bytes)
         paths += morePaths;
         values += moreValues;
     }
-    return paths + values;
+    // The last value section takes further settings up to the size, as a
+    // unit with more stored values sends them.
+    std::string text = paths + values;
+    for (int band = 1; text.size() < bytes; ++band)
+        text += ",Band_" + std::to_string(band) + "_Gain,-1.5";
+    return text;
 }
 
 void ParseConfig(benchmark::State& state)

@@ -1,8 +1,7 @@
 // Copying and assigning scalar values happens for every reply and every
-// control update; it must never reach the heap. This program counts every
-// allocation through a replaced global operator new.
+// control update; it must never reach the heap.
 
-#include "tests/device/AllocationCounter.h"
+#include "CountingAllocator.h"
 
 #include "device/ZolMemoryStream.h"
 #include "device/ZolValue.h"
@@ -12,7 +11,6 @@
 
 #include <vector>
 
-using kx9test::allocationCount;
 using namespace AC2;
 
 TEST(ScalarCopy, NoHeapAllocation)
@@ -27,7 +25,7 @@ TEST(ScalarCopy, NoHeapAllocation)
         sources.back().entry().fromDouble(42.0);
     }
     ZolMemoryStream stream(4096);
-    const long before = allocationCount();
+    const long before = kx9test::allocationCount();
     for (const ZolValue& source : sources) {
         const ZolValue copy(source);
         ZolValue assigned(7);
@@ -42,11 +40,11 @@ TEST(ScalarCopy, NoHeapAllocation)
         stream >> back;
         EXPECT_TRUE(back == source);
     }
-    EXPECT_EQ(0, allocationCount() - before);
+    EXPECT_EQ(0, kx9test::allocationCount() - before);
 
     // The counter itself works: a text value does allocate.
     const ZolValue text(std::string("a long enough text to leave the small-string buffer"));
-    const long textBefore = allocationCount();
+    const long textBefore = kx9test::allocationCount();
     const ZolValue textCopy(text);
-    EXPECT_LT(0, allocationCount() - textBefore);
+    EXPECT_LT(0, kx9test::allocationCount() - textBefore);
 }

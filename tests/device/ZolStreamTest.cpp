@@ -1,4 +1,5 @@
 #include "Bytes.h"
+#include "UnboundedStream.h"
 
 #include "device/AC2Exception.h"
 #include "device/Utf16.h"
@@ -16,6 +17,7 @@ using namespace AC2;
 using kx9test::Bytes;
 using kx9test::bytesOf;
 using kx9test::hex;
+using kx9test::UnboundedStream;
 
 namespace {
 
@@ -30,27 +32,6 @@ public:
 
 private:
     std::int32_t encoding_;
-};
-
-// A carrier that cannot tell how much will follow, as a socket cannot; it
-// records the largest single read it was asked for.
-class UnboundedStream : public ZolStream {
-public:
-    explicit UnboundedStream(Bytes bytes) : bytes_(std::move(bytes)) {}
-    void readRaw(void* buffer, std::size_t n) override
-    {
-        largestRead = std::max(largestRead, n);
-        if (n > bytes_.size() - pos_)
-            throw ZolStreamReadException();
-        std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(pos_), n, static_cast<unsigned char*>(buffer));
-        pos_ += n;
-    }
-    void writeRaw(const void*, std::size_t) override {}
-    std::size_t largestRead = 0;
-
-private:
-    Bytes bytes_;
-    std::size_t pos_ = 0;
 };
 
 std::string readFailure(const Bytes& bytes, const std::function<void(ZolStream&)>& read, std::int32_t encoding = 0)

@@ -10,10 +10,21 @@
 
 namespace {
 
+// The input goes through a real file; it is removed when the run ends.
+class ScratchFile {
+public:
+    ScratchFile() : path_("/tmp/kx9-fuzz-stream-" + std::to_string(getpid())) {}
+    ~ScratchFile() { std::remove(path_.c_str()); }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
 const std::string& scratchFile()
 {
-    static const std::string path = "/tmp/kx9-fuzz-stream-" + std::to_string(getpid());
-    return path;
+    static const ScratchFile file;
+    return file.path();
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <array>
 #include <filesystem>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <unistd.h>
@@ -275,11 +276,20 @@ TEST(LibraryIndex, ListingsToStatusesAndRows)
 
 TEST(LibraryIndex, RebuildDropsRowsAndFiles)
 {
+    static_assert(!std::is_copy_constructible_v<LibraryIndex> && !std::is_copy_assignable_v<LibraryIndex>,
+                  "rows would point into the copied-from index");
     LibraryIndex index;
     index.setListing(kFactoryAmp, "Torva_PA_X1_1_0_0_0_0.hdf\n");
     index.rebuildFileIndex();
     index.formRows();
     ASSERT_EQ(1u, index.tuningEntries().size());
+    {
+        // A moved index keeps its rows pointing at its own files.
+        LibraryIndex moved(std::move(index));
+        ASSERT_EQ(1u, moved.tuningEntries().size());
+        EXPECT_EQ(&moved.files().begin()->second, moved.tuningEntries().begin()->second.files.at(0));
+        index = std::move(moved);
+    }
 
     index.setListing(kFactoryAmp, "Veyra_Line_L1_1_0_0_0_0.hdf\n");
     index.rebuildFileIndex();

@@ -1,26 +1,20 @@
-#pragma once
-
-// Counts every heap allocation of the program through a replaced global
-// operator new. Include it in exactly one source file of a program.
+#include "CountingAllocator.h"
 
 #include <atomic>
 #include <cstdlib>
 #include <new>
 
-namespace kx9test {
-
-inline std::atomic<long> allocationCounter{0};
-
-inline long allocationCount()
-{
-    return allocationCounter.load(std::memory_order_relaxed);
-}
-
-} // namespace kx9test
+namespace {
+std::atomic<long> allocations{0};
+std::atomic<std::size_t> largest{0};
+} // namespace
 
 void* operator new(std::size_t size)
 {
-    kx9test::allocationCounter.fetch_add(1, std::memory_order_relaxed);
+    ++allocations;
+    std::size_t seen = largest.load();
+    while (size > seen && !largest.compare_exchange_weak(seen, size)) {
+    }
     if (void* p = std::malloc(size == 0 ? 1 : size))
         return p;
     throw std::bad_alloc();
@@ -33,3 +27,11 @@ void* operator new(std::size_t size)
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 #pragma GCC diagnostic pop
+
+namespace kx9test {
+
+long allocationCount() { return allocations.load(); }
+std::size_t largestAllocation() { return largest.load(); }
+void resetLargestAllocation() { largest.store(0); }
+
+} // namespace kx9test

@@ -1,0 +1,7 @@
+#include "maintenance/PresetStore.h"
+
+#include "maintenance/KX9Versioner.h"
+
+PresetStore::PresetStore() : versioner(&AC2Temp::kx9Versioner) {}
+
+const PresetStore presetStore;
