@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <sstream>
 #include <string>
+#include <vector>
 
 using namespace biquadref;
 
@@ -48,32 +50,11 @@ std::string describe(const DesignCase& dc)
     return out.str();
 }
 
-// Inside the graphs' main range single precision keeps the textbook sections
-// within a twentieth of a dB.
+// The graphs' main range: centre or corner from 100 Hz to 20 kHz, Q or slope
+// from 0.3 to 10.
 bool inMainRange(const DesignCase& dc)
 {
     return dc.hz >= 100.0f && dc.hz <= 20000.0f && dc.width >= 0.3f && dc.width <= 10.0f;
-}
-
-bool isTextbookShape(FilterShape shape)
-{
-    switch (shape) {
-    case FilterShape::Notch:
-    case FilterShape::Lowpass1:
-    case FilterShape::Lowpass2:
-    case FilterShape::Highpass1:
-    case FilterShape::Highpass2:
-    case FilterShape::HighpassResonant:
-    case FilterShape::LowShelf1:
-    case FilterShape::LowShelf2:
-    case FilterShape::HighShelf1:
-    case FilterShape::HighShelf2:
-    case FilterShape::Allpass1:
-    case FilterShape::Allpass2:
-        return true;
-    default:
-        return false;
-    }
 }
 
 } // namespace
@@ -109,35 +90,57 @@ TEST(BiquadDesign, EveryShapeMatchesItsDoubleReferenceWithinSinglePrecision)
     EXPECT_GT(compared, 500000);
 }
 
-// The textbook sections over the graphs' main range (100 Hz to 20 kHz, Q or
-// slope 0.3 to 10): within 0.05 dB of the double-precision textbook design
-// everywhere above -60 dB. The notch is held to that only above -10 dB: below,
-// its zero sits within a rounding step of 1 - cos w0 of the exact one, which at
-// 100 Hz moves its floor by more than 0.05 dB (the bound of the test above
-// still holds there).
-TEST(BiquadDesign, TextbookShapesWithinATwentiethOfADbInTheMainRange)
+// Every shape over the graphs' main range (centre or corner and evaluation
+// frequencies 100 Hz to 20 kHz, Q or slope 0.3 to 10) within 0.05 dB of its
+// double-precision reference wherever the level is above -60 dB: the textbook
+// formulas for the cookbook, pre-warped first-order, Butterworth and plain
+// bilinear shapes, the cookbook bell with tan(w0/2W) for Peaking, the analog
+// prototypes for the unit's own shapes. Single precision cannot promise that
+// where the design is ill-conditioned: a narrow section (Q of 4 or more, or
+// Peaking HWL's widened Q) at 100 to 160 Hz, whose poles lie so close to z = 1
+// that one rounding step of cos w0 moves them visibly, and the floor of a
+// notch up to a few hundred hertz, whose level hangs on a zero placed only to
+// within such a step. At those points (where the single-precision bound of the
+// test above exceeds 1 dB, fewer than one in a thousand of them) that bound is
+// the tolerance instead.
+TEST(BiquadDesign, EveryShapeWithinATwentiethOfADbInTheMainRange)
 {
-    int compared = 0;
+    constexpr double kIllConditionedDb = 1.0;
+    std::array<int, kFilterShapeCount> compared{};
+    int illConditioned = 0;
+    int total = 0;
     for (const DesignCase& dc : designCases()) {
-        if (!isTextbookShape(dc.shape) || !inMainRange(dc)) {
+        if (!inMainRange(dc)) {
             continue;
         }
         const auto reference = referenceFor(dc.shape, dc.hz, dc.gainDb, dc.width);
         if (!reference) {
             continue;
         }
-        const double floorDb = dc.shape == FilterShape::Notch ? -10.0 : -60.0;
         const Section ours = fromDesign(design(dc));
+        const double extra = designCondition(dc.shape, dc.hz, dc.gainDb, dc.width);
         for (double hz : evaluationFrequencies(dc.hz)) {
             const double w = radians(hz);
             const double expected = db((*reference)(w));
-            if (expected >= floorDb) {
-                ++compared;
-                ASSERT_NEAR(db(response(ours, w)), expected, 0.05) << describe(dc) << " at " << hz << " Hz";
+            if (hz < 100.0 || hz > 20000.0 || !(expected >= -60.0)) {
+                continue;
             }
+            ++total;
+            const double error = std::fabs(db(response(ours, w)) - expected);
+            const double bound = singlePrecisionToleranceDb(ours, w, extra);
+            if (bound > kIllConditionedDb) {
+                ++illConditioned;
+                ASSERT_LE(error, bound) << describe(dc) << " at " << hz << " Hz";
+                continue;
+            }
+            ++compared[static_cast<std::size_t>(dc.shape)];
+            ASSERT_LE(error, 0.05) << describe(dc) << " at " << hz << " Hz";
         }
     }
-    EXPECT_GT(compared, 50000);
+    for (int n = 0; n < kFilterShapeCount; ++n) {
+        EXPECT_GT(compared[static_cast<std::size_t>(n)], 5000) << "shape " << n;
+    }
+    EXPECT_LT(illConditioned * 1000, total) << illConditioned << " of " << total;
 }
 
 namespace {
@@ -237,27 +240,38 @@ TEST(BiquadDesign, StatedLevelsAtCentresCornersAndEnds)
                 EXPECT_NEAR(p.at(hz), 0.0, p.tolerance(hz)) << static_cast<int>(shape) << " " << f << " " << hz;
             }
         }
+        // Over each shelf's range of slopes (the first-order shelves have none).
         struct Shelf {
             FilterShape shape;
-            float slope;
+            std::vector<float> slopes;
             bool low;
             bool halfGainAtCorner;
         };
+        const std::vector<float> cookbookSlopes = {0.3f, 1.0f, 2.0f};
+        const std::vector<float> vemrixSlopes = {0.5f, 3.0f, 12.0f, 24.0f, 29.0f};
+        const std::vector<float> brenvoSlopes = {0.6f, 3.0f, 12.0f, 24.0f};
         const Shelf shelves[] = {
-            {FilterShape::LowShelf1, 1.0f, true, true},       {FilterShape::LowShelf2, 1.0f, true, true},
-            {FilterShape::LowShelfVemrix, 12.0f, true, true}, {FilterShape::LowShelfBrenvo, 12.0f, true, false},
-            {FilterShape::HighShelf1, 1.0f, false, true},     {FilterShape::HighShelf2, 1.0f, false, true},
-            {FilterShape::HighShelfVemrix, 12.0f, false, true}, {FilterShape::HighShelfBrenvo, 12.0f, false, false},
+            {FilterShape::LowShelf1, {1.0f}, true, true},
+            {FilterShape::LowShelf2, cookbookSlopes, true, true},
+            {FilterShape::LowShelfVemrix, vemrixSlopes, true, true},
+            {FilterShape::LowShelfBrenvo, brenvoSlopes, true, false},
+            {FilterShape::HighShelf1, {1.0f}, false, true},
+            {FilterShape::HighShelf2, cookbookSlopes, false, true},
+            {FilterShape::HighShelfVemrix, vemrixSlopes, false, true},
+            {FilterShape::HighShelfBrenvo, brenvoSlopes, false, false},
         };
         for (const Shelf& shelf : shelves) {
-            for (float g : gains) {
-                const Probe p = probe(shelf.shape, f, g, shelf.slope);
-                const std::string what = std::to_string(static_cast<int>(shelf.shape)) + " " + std::to_string(f) +
-                                         " Hz " + std::to_string(g) + " dB";
-                EXPECT_NEAR(p.at(0.0), shelf.low ? g : 0.0, p.tolerance(0.0)) << what;
-                EXPECT_NEAR(p.at(kNyquist), shelf.low ? 0.0 : g, p.tolerance(kNyquist)) << what;
-                if (shelf.halfGainAtCorner) {
-                    EXPECT_NEAR(p.at(f), g / 2.0, p.tolerance(f)) << what;
+            for (float slope : shelf.slopes) {
+                for (float g : gains) {
+                    const Probe p = probe(shelf.shape, f, g, slope);
+                    const std::string what = std::to_string(static_cast<int>(shelf.shape)) + " " +
+                                             std::to_string(f) + " Hz " + std::to_string(g) + " dB slope " +
+                                             std::to_string(slope);
+                    EXPECT_NEAR(p.at(0.0), shelf.low ? g : 0.0, p.tolerance(0.0)) << what;
+                    EXPECT_NEAR(p.at(kNyquist), shelf.low ? 0.0 : g, p.tolerance(kNyquist)) << what;
+                    if (shelf.halfGainAtCorner) {
+                        EXPECT_NEAR(p.at(f), g / 2.0, p.tolerance(f)) << what;
+                    }
                 }
             }
         }

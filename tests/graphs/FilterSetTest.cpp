@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <stdexcept>
 
 namespace {
@@ -119,4 +121,40 @@ TEST(FilterSet, BandIndexOutsideTheBankIsRejected)
     FilterSet set;
     EXPECT_THROW(set.computeCoefficients(12), std::out_of_range);
     EXPECT_THROW(set.computeCoefficients(-1), std::out_of_range);
+}
+
+// Whatever the unit reports into a band (NaN, infinities, values beyond the
+// float range, widths at or below 0) and whatever mode and type are set, the
+// section designed for the graph and every level drawn from it are finite.
+TEST(FilterSet, HostileBandValuesGiveFiniteSectionsAndLevels)
+{
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    const double values[] = {0.0,     -0.0,  -1.0,   1e-300, 1e-40, 0.3,   1000.0,
+                             30000.0, 3.5e38, 1e300, -1e300, kInf,  -kInf, kNaN};
+    FilterSet set;
+    for (int mode : {-1, 0, 1, 2, 3, 4}) {
+        set.designMode = mode;
+        for (int type : {-1, 0, 1, 2, 3}) {
+            for (double frequency : values) {
+                for (double gain : values) {
+                    for (double width : values) {
+                        set.bands[7] = band(frequency, gain, width, width, type);
+                        set.coefficients = BiquadCoefficients{};
+                        set.computeCoefficients(7);
+                        const BiquadCoefficients& c = set.coefficients;
+                        ASSERT_TRUE(std::isfinite(c.b0) && std::isfinite(c.b1) && std::isfinite(c.b2) &&
+                                    std::isfinite(c.negA1) && std::isfinite(c.negA2))
+                            << "mode " << mode << " type " << type << " f " << frequency << " g " << gain << " w "
+                            << width;
+                        for (float hz : {0.0f, 20.0f, 1000.0f, 24000.0f}) {
+                            ASSERT_TRUE(std::isfinite(set.magnitudeDb(hz)))
+                                << "mode " << mode << " type " << type << " f " << frequency << " g " << gain
+                                << " w " << width << " at " << hz;
+                        }
+                    }
+                }
+            }
+        }
+    }
 }

@@ -17,6 +17,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -260,72 +261,317 @@ TEST(CommittedFonts, EveryNamedFontIsCompleteAndSound) {
 
 // ---- committed images
 
-struct NamedImage {
-    std::string name;
-    int width;
-    int height;
+const fs::path kResourceRoot = fs::path(KX9_SOURCE_DIR) / "Resources";
+
+// One row of tools/image-catalogue.tsv, which the image generator draws from.
+struct CatalogueEntry {
+    std::string path;  // relative to Resources/
+    int width = 0;
+    int height = 0;
+    std::string stretch;  // "-", "h", "v" or "hv"
+    std::string group;    // "-" or the name of a same-size group
 };
 
-std::vector<NamedImage> namedImages() {
-    std::vector<NamedImage> images = {
-        {"Button.png", 48, 48},      {"ButtonOn.png", 48, 48},    {"ButtonHighlighted.png", 48, 48},
-        {"ButtonTransparent.png", 48, 48},                        {"SliderBG.png", 48, 24},
-        {"SliderProgress.png", 48, 24},                           {"SliderKnob.png", 30, 44},
-        {"MeterBG.png", 27, 27},     {"MeterFill.png", 27, 27},   {"levelTop.png", 27, 6},
-        {"Picker.png", 150, 42},     {"ComboBox.png", 150, 126},  {"ArrowButtonDown.png", 30, 30},
-        {"scrollBar.png", 24, 24},   {"scrollKnob.png", 24, 24},  {"Black80.png", 24, 24},
-    };
-    for (int frame = 1; frame <= 12; ++frame) {
-        images.push_back({"BusyProgressFrame" + std::to_string(frame) + ".png", 64, 64});
+std::vector<CatalogueEntry> readCatalogue(std::vector<std::string>& badLines) {
+    std::vector<CatalogueEntry> entries;
+    std::ifstream in(fs::path(KX9_SOURCE_DIR) / "tools" / "image-catalogue.tsv");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::vector<std::string> fields;
+        std::stringstream split(line);
+        for (std::string field; std::getline(split, field, '\t');) fields.push_back(field);
+        static const std::set<std::string> kStretches = {"-", "h", "v", "hv"};
+        if (fields.size() != 6 || !kStretches.count(fields[3]) || std::atoi(fields[1].c_str()) <= 0 ||
+            std::atoi(fields[2].c_str()) <= 0) {
+            badLines.push_back(line);
+            continue;
+        }
+        entries.push_back({fields[0], std::atoi(fields[1].c_str()), std::atoi(fields[2].c_str()), fields[3],
+                           fields[4]});
     }
-    return images;
+    return entries;
 }
 
-TEST(CommittedImages, EveryNamedImageIsAPngOfItsSize) {
-    for (const NamedImage& entry : namedImages()) {
-        SCOPED_TRACE(entry.name);
+const std::vector<CatalogueEntry>& catalogue() {
+    static const std::vector<CatalogueEntry> entries = [] {
+        std::vector<std::string> bad;
+        auto read = readCatalogue(bad);
+        EXPECT_THAT(bad, IsEmpty()) << "malformed catalogue lines";
+        return read;
+    }();
+    return entries;
+}
+
+const CatalogueEntry* findEntry(const std::string& path) {
+    for (const CatalogueEntry& entry : catalogue()) {
+        if (entry.path == path) return &entry;
+    }
+    return nullptr;
+}
+
+TEST(CommittedImages, EveryCatalogueEntryIsAPngOfItsSize) {
+    ASSERT_GT(catalogue().size(), 100u);
+    std::set<std::string> seen;
+    for (const CatalogueEntry& entry : catalogue()) {
+        SCOPED_TRACE(entry.path);
+        EXPECT_TRUE(seen.insert(entry.path).second) << "listed twice";
         std::string error;
-        const auto png = loadPng(kResources / "Common" / entry.name, error);
+        const auto png = loadPng(kResourceRoot / entry.path, error);
         ASSERT_TRUE(png.has_value()) << error;
         EXPECT_EQ(png->width, entry.width);
         EXPECT_EQ(png->height, entry.height);
+        // Some pixel shows: an image that came out blank is as useless as a missing one.
+        bool inked = false;
+        for (size_t i = 3; i < png->rgba.size() && !inked; i += 4) inked = png->rgba[i] != 0;
+        EXPECT_TRUE(inked || entry.path.find("Transparent") != std::string::npos) << "fully transparent";
     }
+}
+
+// Images swapped with setTexture keep the old texture rectangle, so a group of
+// pictures that replace one another must share one size on disk.
+TEST(CommittedImages, EveryGroupSharesOneSize) {
+    std::map<std::string, std::pair<int, int>> sizeOfGroup;
+    std::map<std::string, int> members;
+    for (const CatalogueEntry& entry : catalogue()) {
+        if (entry.group == "-") continue;
+        SCOPED_TRACE(entry.path);
+        std::string error;
+        const auto png = loadPng(kResourceRoot / entry.path, error);
+        ASSERT_TRUE(png.has_value()) << error;
+        const auto size = std::make_pair(png->width, png->height);
+        const auto it = sizeOfGroup.emplace(entry.group, size).first;
+        EXPECT_EQ(it->second, size) << "differs from the rest of group " << entry.group;
+        ++members[entry.group];
+    }
+    for (const auto& [group, count] : members) EXPECT_GE(count, 2) << group << " is a group of one";
 }
 
 // Nine-slice scaling with no insets stretches the middle third of each side; a
 // corner or an edge detail reaching into it would be smeared across the control.
 TEST(CommittedImages, StretchedImagesAreUniformInTheirMiddleThirds) {
-    struct Case {
-        const char* name;
-        bool vertical;  // also stretched vertically
-    };
-    const Case cases[] = {
-        {"Button.png", true},     {"ButtonOn.png", true},     {"ButtonHighlighted.png", true},
-        {"ButtonTransparent.png", true},                      {"SliderBG.png", true},
-        {"SliderProgress.png", false},                        {"MeterBG.png", true},
-        {"MeterFill.png", true},  {"levelTop.png", false},    {"Picker.png", true},
-        {"ComboBox.png", true},   {"scrollBar.png", true},    {"scrollKnob.png", true},
-        {"Black80.png", true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    int checked = 0;
+    for (const CatalogueEntry& entry : catalogue()) {
+        if (entry.stretch == "-") continue;
+        SCOPED_TRACE(entry.path);
         std::string error;
-        const auto png = loadPng(kResources / "Common" / c.name, error);
+        const auto png = loadPng(kResourceRoot / entry.path, error);
         ASSERT_TRUE(png.has_value()) << error;
         const int w = png->width, h = png->height;
+        const bool horizontal = entry.stretch.find('h') != std::string::npos;
+        const bool vertical = entry.stretch.find('v') != std::string::npos;
         int columnsDiffering = 0, rowsDiffering = 0;
-        for (int y = 0; y < h; ++y) {
+        for (int y = 0; horizontal && y < h; ++y) {
             for (int x = w / 3 + 1; x < w - w / 3; ++x) {
                 for (int ch = 0; ch < 4; ++ch) columnsDiffering += png->at(x, y, ch) != png->at(w / 3, y, ch);
             }
         }
-        for (int y = h / 3 + 1; c.vertical && y < h - h / 3; ++y) {
+        for (int y = h / 3 + 1; vertical && y < h - h / 3; ++y) {
             for (int x = 0; x < w; ++x) {
                 for (int ch = 0; ch < 4; ++ch) rowsDiffering += png->at(x, y, ch) != png->at(x, h / 3, ch);
             }
         }
         EXPECT_EQ(columnsDiffering, 0);
         EXPECT_EQ(rowsDiffering, 0);
+        ++checked;
+    }
+    EXPECT_GT(checked, 20);
+}
+
+// A picture nobody lists is either a leftover of a renamed image or one the
+// generator no longer draws; the fonts' pages belong to the font generator.
+TEST(CommittedImages, EveryPngUnderResourcesIsCatalogued) {
+    std::vector<std::string> strays;
+    for (const auto& file : fs::recursive_directory_iterator(kResourceRoot)) {
+        if (!file.is_regular_file() || file.path().extension() != ".png") continue;
+        const std::string relative = fs::relative(file.path(), kResourceRoot).generic_string();
+        if (relative.rfind("medium/Fonts/", 0) == 0) continue;
+        if (!findEntry(relative)) strays.push_back(relative);
+    }
+    EXPECT_THAT(strays, IsEmpty());
+}
+
+// The names and sizes below follow from how the program loads each image, not
+// from the catalogue, so the catalogue (and the pictures) cannot drift from it.
+struct Need {
+    std::string path;
+    int width;   // 0: any
+    int height;  // 0: any
+    bool atLeast = false;
+};
+
+std::vector<Need> imagesTheProgramNames() {
+    std::vector<Need> needs;
+    auto add = [&](const std::string& path, int w = 0, int h = 0, bool atLeast = false) {
+        needs.push_back({path, w, h, atLeast});
+    };
+    const std::string c = "medium/Common/";
+    for (const char* name : {"Button", "ButtonOn", "ButtonHighlighted", "SliderBG", "SliderProgress", "SliderKnob",
+                             "MeterBG", "MeterFill"}) {
+        add(c + name + ".png");
+        add(c + name + "_mobile.png");
+    }
+    for (const char* name : {"ButtonTransparent", "levelTop", "Picker", "ComboBox", "ArrowButtonDown", "scrollBar",
+                             "scrollKnob", "Black80"}) {
+        add(c + name + ".png");
+    }
+    for (int frame = 1; frame <= 12; ++frame) add(c + "BusyProgressFrame" + std::to_string(frame) + ".png");
+    // Page dots: 27.2 apart at a scale of 0.85 (21.312 at 0.666 on the mobile layout).
+    add(c + "Dot.png", 32, 32);
+    add(c + "DotOn.png", 32, 32);
+    for (int band = 1; band <= 8; ++band) {
+        add(c + "ButtonBG" + std::to_string(band) + ".png");
+        add(c + "ButtonBG" + std::to_string(band) + "On.png");
+    }
+    for (int band = 0; band <= 2; ++band) {
+        add(c + "CrossoverBand" + std::to_string(band) + "_Off.png");
+        add(c + "CrossoverBand" + std::to_string(band) + "_On.png");
+    }
+    add(c + "KX9_DiscoveryDevice.png");
+
+    // The menu bar places its buttons at fixed steps from the right edge, so each
+    // button is exactly as wide as its step, and the bar is 70 (mobile 44) high.
+    for (const auto& [folder, meters, step, height] :
+         {std::make_tuple(std::string("medium/MenuBar/"), 128, 72, 70),
+          std::make_tuple(std::string("medium/MenuBar/mobile/"), 80, 45, 44)}) {
+        for (const char* base : {"Meters", "Info", "Utilities", "Presets", "Home", "Wizard"}) {
+            const int width = std::string(base) == "Meters" ? meters : step;
+            add(folder + base + ".png", width, height);
+            add(folder + base + "On.png", width, height);
+        }
+        add(folder + "TopTile.png", 0, 70);  // the strip's texture rectangle is 70 high on both layouts
+    }
+    add("medium/MenuBar/TopLogo.png", 107, 70);
+    for (const char* name : {"PresetUser", "PresetFact", "PresetEdit"}) add(std::string("medium/MenuBar/") + name + ".png", 40);
+
+    // The background is cut to the visible size (1024 by 768; 480 wide on the mobile layout).
+    add("medium/MainScene/BG.png", 1024, 768, true);
+    add("medium/MainScene/BG_mobile.png", 480, 320, true);
+
+    for (const char* name : {"home", "system_info", "presets", "meters", "autoeq", "geq", "hwl", "rta", "sig_gen",
+                             "sub-synth", "compressor", "input_delay", "crossover", "peq", "limiter",
+                             "alignment_delay", "wizard", "wizard_autoeq_options", "wizard_options"}) {
+        add(std::string("medium/Help/") + name + ".png");
+    }
+    for (const char* name : {"AutoEQ_Speaker", "AutoEQ_EquiTri", "AutoEQ_RTAmic", "CircleActive"}) {
+        add(std::string("medium/Wizard/") + name + ".png");
+    }
+    for (const char* name : {"Off", "LowON", "MidON", "MidLowON", "HighON", "HighLowON", "HighMidON", "AllON"}) {
+        add(std::string("medium/Wizard/Auto-Levels_2spk_") + name + ".png");
+    }
+    add("data/KX9Icon.png");
+    return needs;
+}
+
+TEST(CommittedImages, TheCatalogueHoldsEveryImageTheProgramNamesAtAUsableSize) {
+    for (const Need& need : imagesTheProgramNames()) {
+        SCOPED_TRACE(need.path);
+        const CatalogueEntry* entry = findEntry(need.path);
+        ASSERT_NE(entry, nullptr) << "not in the catalogue";
+        if (need.atLeast) {
+            EXPECT_GE(entry->width, need.width);
+            EXPECT_GE(entry->height, need.height);
+        } else {
+            if (need.width) {
+                EXPECT_EQ(entry->width, need.width);
+            }
+            if (need.height) {
+                EXPECT_EQ(entry->height, need.height);
+            }
+        }
+    }
+    // The preset icon hangs from 40 below the bar's top edge and must end inside the 70-high bar.
+    EXPECT_LE(findEntry("medium/MenuBar/PresetUser.png")->height, 30);
+    // The unit picture stands at y 55 in an 80-high button, above the two labels.
+    const CatalogueEntry* device = findEntry("medium/Common/KX9_DiscoveryDevice.png");
+    EXPECT_LE(device->width, 200);
+    EXPECT_LE(55 + device->height, 80);
+}
+
+// Sets the program swaps with setTexture, checked on the files themselves.
+TEST(CommittedImages, PicturesSwappedForEachOtherShareOneSize) {
+    std::vector<std::vector<std::string>> sets;
+    std::vector<std::string> help, levels, bands, handles;
+    for (const Need& need : imagesTheProgramNames()) {
+        if (need.path.rfind("medium/Help/", 0) == 0) help.push_back(need.path);
+        if (need.path.find("Auto-Levels_2spk_") != std::string::npos) levels.push_back(need.path);
+        if (need.path.find("Common/ButtonBG") != std::string::npos) bands.push_back(need.path);
+        if (need.path.find("Common/CrossoverBand") != std::string::npos) handles.push_back(need.path);
+    }
+    help.push_back("medium/Help/general.png");  // the help panel's own picture, replaced by the others
+    sets = {help, levels, bands, handles,
+            {"medium/MenuBar/PresetUser.png", "medium/MenuBar/PresetFact.png", "medium/MenuBar/PresetEdit.png"}};
+    for (const auto& set : sets) {
+        ASSERT_GE(set.size(), 3u);
+        std::string error;
+        const auto first = loadPng(kResourceRoot / set.front(), error);
+        ASSERT_TRUE(first.has_value()) << set.front() << ": " << error;
+        for (const std::string& path : set) {
+            SCOPED_TRACE(path);
+            const auto png = loadPng(kResourceRoot / path, error);
+            ASSERT_TRUE(png.has_value()) << error;
+            EXPECT_EQ(png->width, first->width);
+            EXPECT_EQ(png->height, first->height);
+        }
+    }
+}
+
+// The strip is drawn with its texture repeated across the bar, and it starts
+// where the logo ends: any column that differs would show as a seam.
+TEST(CommittedImages, TheMenuBarStripTilesWithoutSeams) {
+    std::string error;
+    const auto logo = loadPng(kResourceRoot / "medium/MenuBar/TopLogo.png", error);
+    ASSERT_TRUE(logo.has_value()) << error;
+    for (const char* path : {"medium/MenuBar/TopTile.png", "medium/MenuBar/mobile/TopTile.png"}) {
+        SCOPED_TRACE(path);
+        const auto tile = loadPng(kResourceRoot / path, error);
+        ASSERT_TRUE(tile.has_value()) << error;
+        int differing = 0;
+        for (int y = 0; y < tile->height; ++y) {
+            for (int x = 1; x < tile->width; ++x) {
+                for (int ch = 0; ch < 4; ++ch) differing += tile->at(x, y, ch) != tile->at(0, y, ch);
+            }
+        }
+        EXPECT_EQ(differing, 0);
+    }
+    const auto tile = loadPng(kResourceRoot / "medium/MenuBar/TopTile.png", error);
+    ASSERT_TRUE(tile.has_value()) << error;
+    ASSERT_EQ(logo->height, tile->height);
+    int differing = 0;
+    for (int y = 0; y < tile->height; ++y) {
+        for (int ch = 0; ch < 4; ++ch) differing += logo->at(logo->width - 1, y, ch) != tile->at(0, y, ch);
+    }
+    EXPECT_EQ(differing, 0);
+}
+
+// The mini meters draw their bars and lamps in the meters button's own
+// coordinates; the button must show its dark wells exactly there.
+TEST(CommittedImages, MetersButtonWellsLieUnderTheMiniMeters) {
+    struct Case {
+        const char* path;
+        double scale;
+    };
+    const Case cases[] = {{"medium/MenuBar/Meters.png", 1.0}, {"medium/MenuBar/MetersOn.png", 1.0},
+                          {"medium/MenuBar/mobile/Meters.png", 0.625},
+                          {"medium/MenuBar/mobile/MetersOn.png", 0.625}};
+    const int columns[] = {12, 22, 48, 58, 75, 85, 102, 112};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::string error;
+        const auto png = loadPng(kResourceRoot / c.path, error);
+        ASSERT_TRUE(png.has_value()) << error;
+        auto luminance = [&](double mx, double my) {  // meter coordinates: origin at the lower left
+            const int x = static_cast<int>(mx * c.scale);
+            const int y = png->height - 1 - static_cast<int>(my * c.scale);
+            return (png->at(x, y, 0) + png->at(x, y, 1) + png->at(x, y, 2)) / 3;
+        };
+        for (const int x : columns) {
+            for (const double y : {17.0, 36.0, 55.0, 64.0}) {
+                EXPECT_LE(luminance(x + 3, y), 16) << "column " << x << " at " << y;
+            }
+        }
+        // Between the input pair and the low pair the button's own face shows.
+        EXPECT_GT(luminance(38, 36), 16);
     }
 }
 

@@ -1,0 +1,289 @@
+// The device link's hot paths: reply dispatch through the manager's poll (and
+// the heap allocations it makes per line), the time from GuiSV::set to the
+// line arriving at the unit's socket, and queueing a unique line behind a long
+// output queue.
+//
+// The latency benchmark opens a loopback connection: run this program inside
+// a network namespace of its own, e.g.
+//   unshare -rn sh -c 'ip link set lo up; build/bench/device/bench_device_link'
+
+#include "tests/device/CountingAllocator.h"
+#include "tests/device/OfflineLink.h"
+
+#include "device/CrossroadsConsoleDevice.h"
+#include "device/GuiSVCallback.h"
+
+#include <benchmark/benchmark.h>
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/read_until.hpp>
+#include <boost/asio/streambuf.hpp>
+#include <boost/asio/write.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <istream>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace Crossroads;
+using AC2::ZolValue;
+
+namespace {
+
+constexpr const char* kNode = "10.1.2.3";
+constexpr int kHandles = 1000;
+constexpr int kLines = 10000;
+
+std::string q(const std::string& text) { return "\"" + text + "\""; }
+std::string svPath(int i) { return "\\\\Preset\\Bench Object " + std::to_string(i / 10) + "\\SV\\Value_" + std::to_string(i); }
+
+std::string numberText(double v)
+{
+    std::string text = std::to_string(v);
+    while (!text.empty() && text.back() == '0')
+        text.pop_back();
+    if (!text.empty() && text.back() == '.')
+        text.pop_back();
+    return text;
+}
+
+// 1,000 handles as the screens hold them: most numeric and subscribed to all
+// four forms, every tenth a polled meter, every twentieth a text.
+struct DispatchBench {
+    DispatchBench()
+    {
+        for (int i = 0; i < kHandles; ++i) {
+            const bool meter = i % 10 == 0;
+            const bool text = i % 20 == 5;
+            const int flags = meter ? SV_FLAG_POLL | SV_FLAG_POLL_ON_SUBSCRIBE : 0;
+            const auto sv =
+                manager.connectSV(kx9test::onNode(kNode, svPath(i)), flags, text ? AC2::ZolType::String : 129);
+            for (const int aspect : {text ? 0 : 1, text ? 6 : 2}) {
+                bindings.push_back(std::make_unique<GuiSVCallback>());
+                bindings.back()->bind(sv, [this](const GuiSV&, SV_ASPECT_TYPE) { ++notified; });
+                bindings.back()->subscribe(static_cast<SV_ASPECT_TYPE>(meter ? 2 : aspect));
+            }
+        }
+        link = manager.device(kNode);
+        // Two rounds of lines whose values differ, so that every round changes values.
+        for (int round = 0; round < 2; ++round) {
+            for (int n = 0; n < kLines; ++n) {
+                const int i = (n * 7919) % kHandles;
+                const double v = -40.0 + (n % 37) + round * 0.5;
+                const std::string path = svPath(i);
+                std::string line;
+                if (i % 10 == 0) {
+                    // A polled meter has one request out: one "get" answer per round.
+                    line = std::string(n < kHandles ? "get " : "set ") + q(path + "\\%") + " " +
+                           q(numberText(v + 60));
+                } else if (i % 20 == 5) {
+                    line = (n % 4 == 0 ? "set " + q(path + "\\Enabled") + " \"true\""
+                                       : "set " + q(path + "\\$") + " " + q("Preset name " + std::to_string(n % 50 + round)));
+                } else if (n % 10 < 6) {
+                    line = std::string(n % 10 == 0 ? "subr " : "set ") + q(path + "\\*") + " " +
+                           q(numberText(v) + " dB") + " " + q(numberText(v)) + " " + q(numberText((v + 60) / 0.6)) + " " +
+                           q(numberText(v));
+                } else if (n % 10 < 8) {
+                    line = "set " + q(path + "\\f") + " " + q(numberText(v));
+                } else if (n % 10 < 9) {
+                    line = "setr " + q(path + "\\%") + " " + q(numberText(v + 60));
+                } else {
+                    line = "bumpr " + q(path + "\\step") + " \"0.5\"";
+                }
+                lines[round].push_back(line + "\n");
+            }
+        }
+        link->takeQueuedCommands();
+    }
+
+    void feed(int round)
+    {
+        for (const std::string& line : lines[round])
+            link->receiveLine(line);
+    }
+
+    kx9test::OfflineManager manager;
+    std::shared_ptr<kx9test::OfflineDevice> link;
+    std::vector<std::unique_ptr<GuiSVCallback>> bindings;
+    std::vector<std::string> lines[2];
+    long notified = 0;
+};
+
+void DispatchThroughPoll(benchmark::State& state)
+{
+    DispatchBench bench;
+    // Warm up: buffers, queues and value types reach their steady state (the
+    // output ring fills every slot's buffer within a few polls).
+    constexpr int kWarmUp = 16;
+    for (int round = 0; round < kWarmUp; ++round) {
+        bench.feed(round % 2);
+        bench.manager.poll();
+        bench.link->takeQueuedCommands();
+    }
+    long allocated = 0;
+    long lines = 0;
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        bench.link->takeQueuedCommands();
+        bench.feed(round++ % 2);
+        state.ResumeTiming();
+        const long before = kx9test::allocationCount();
+        bench.manager.poll();
+        allocated += kx9test::allocationCount() - before;
+        state.PauseTiming();
+        lines += kLines;
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(lines);
+    state.counters["lines/s"] = benchmark::Counter(static_cast<double>(lines), benchmark::Counter::kIsRate);
+    state.counters["allocs/line"] = static_cast<double>(allocated) / static_cast<double>(lines);
+    state.counters["callbacks/line"] = static_cast<double>(bench.notified) / static_cast<double>(lines + kWarmUp * kLines);
+}
+BENCHMARK(DispatchThroughPoll)->Unit(benchmark::kMillisecond);
+
+// ---- GuiSV::set to the line at the unit --------------------------------------
+
+// A unit of one connection on 127.0.0.1 that logs the link in, notes when each
+// "set" line arrives and answers it with "setr".
+class LatencyUnit {
+public:
+    LatencyUnit() : acceptor_(io_, boost::asio::ip::tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), 0))
+    {
+        thread_ = std::thread([this] { run(); });
+    }
+    ~LatencyUnit()
+    {
+        boost::system::error_code ignored;
+        acceptor_.close(ignored);
+        thread_.join();
+    }
+    std::string port() const { return std::to_string(acceptor_.local_endpoint().port()); }
+
+    // Waits for the next "set" line and returns when it arrived.
+    std::chrono::steady_clock::time_point nextArrival()
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        arrived_.wait(lock, [this] { return !arrivals_.empty() || done_; });
+        if (arrivals_.empty())
+            return std::chrono::steady_clock::now();
+        const auto at = arrivals_.front();
+        arrivals_.erase(arrivals_.begin());
+        return at;
+    }
+
+private:
+    void run()
+    {
+        namespace asio = boost::asio;
+        try {
+            asio::ip::tcp::socket socket(io_);
+            acceptor_.accept(socket);
+            socket.set_option(asio::ip::tcp::no_delay(true));
+            asio::write(socket, asio::buffer(std::string("bench unit\n")));
+            asio::streambuf input;
+            std::string line;
+            for (;;) {
+                asio::read_until(socket, input, '\n');
+                const auto at = std::chrono::steady_clock::now();
+                std::istream in(&input);
+                std::getline(in, line);
+                if (line.rfind("connect ", 0) == 0) {
+                    asio::write(socket, asio::buffer(std::string(CrossroadsConsoleDevice::kLoginAccepted)));
+                } else if (line.rfind("set ", 0) == 0) {
+                    {
+                        const std::lock_guard<std::mutex> guard(mutex_);
+                        arrivals_.push_back(at);
+                    }
+                    arrived_.notify_one();
+                    asio::write(socket, asio::buffer("setr" + line.substr(3) + "\n"));
+                }
+            }
+        } catch (const std::exception&) {
+        }
+        const std::lock_guard<std::mutex> guard(mutex_);
+        done_ = true;
+        arrived_.notify_all();
+    }
+
+    boost::asio::io_context io_;
+    boost::asio::ip::tcp::acceptor acceptor_;
+    std::thread thread_;
+    std::mutex mutex_;
+    std::condition_variable arrived_;
+    std::vector<std::chrono::steady_clock::time_point> arrivals_;
+    bool done_ = false;
+};
+
+void SetToSocketLatency(benchmark::State& state)
+{
+    LatencyUnit unit;
+    ControllerManager manager;
+    manager.setChangeCallback([] {});
+    NetPath node(0);
+    node.setNode("127.0.0.1");
+    auto link = std::make_shared<CrossroadsConsoleDevice>(&manager, manager.ioContext(), node, unit.port());
+    const std::shared_ptr<GuiSV> sv = link->createSV(kx9test::onNode("127.0.0.1", "\\\\Preset\\Compressor\\SV\\Threshold"), 0, 129);
+    link->start();
+    while (!link->isLoggedIn())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    double value = 0;
+    for (auto _ : state) {
+        value = value > -59 ? value - 0.5 : 0;
+        const auto start = std::chrono::steady_clock::now();
+        sv->set(SV_ASPECT_UNITS, ZolValue(value));
+        const auto arrived = unit.nextArrival();
+        state.SetIterationTime(std::chrono::duration<double>(arrived - start).count());
+        // The "setr" ends the set's flight before the next one.
+        while (sv->getValue(SV_ASPECT_UNITS).asDouble() != value) {
+            link->processReplies();
+            std::this_thread::yield();
+        }
+    }
+    link->stop();
+}
+BENCHMARK(SetToSocketLatency)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// ---- a unique line behind a queue ----------------------------------------------
+
+void EnqueueUniqueCommand(benchmark::State& state)
+{
+    const auto queued = static_cast<std::size_t>(state.range(0));
+    kx9test::OfflineManager manager;
+    auto link = std::make_shared<CrossroadsConsoleDevice>(&manager, manager.ioContext(), kx9test::nodePath(kNode), "19272");
+    std::vector<std::string> waiting;
+    for (std::size_t i = 0; i < queued; ++i)
+        waiting.push_back("asyncget " + q(svPath(static_cast<int>(i % kHandles)) + (i < kHandles ? "\\%" : "\\f")) + "\n");
+    std::vector<std::string> fresh;
+    for (int i = 0; i < 64; ++i)
+        fresh.push_back("asyncget " + q("\\\\Preset\\Meters\\SV\\Meter_" + std::to_string(i) + "\\%") + "\n");
+    const auto refill = [&] {
+        link->takeQueuedCommands();
+        for (const std::string& line : waiting)
+            link->enqueueCommand(line);
+    };
+    refill();
+    std::size_t n = 0;
+    for (auto _ : state) {
+        // Not yet queued: the whole queue is compared, then the line appended.
+        benchmark::DoNotOptimize(link->enqueueUniqueCommand(fresh[n++]));
+        if (n == fresh.size()) {
+            state.PauseTiming();
+            refill();
+            n = 0;
+            state.ResumeTiming();
+        }
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
+}
+BENCHMARK(EnqueueUniqueCommand)->Arg(10)->Arg(1000)->Arg(10000);
+
+} // namespace
+
+BENCHMARK_MAIN();

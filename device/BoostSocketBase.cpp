@@ -1,0 +1,7 @@
+#include "device/BoostSocketBase.h"
+
+namespace AC2 {
+
+BoostSocketBase::~BoostSocketBase() = default;
+
+} // namespace AC2

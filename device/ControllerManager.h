@@ -1,0 +1,114 @@
+#pragma once
+
+#include "device/DeviceInfo.h"
+#include "device/DiscoveredDevice.h"
+#include "device/GuiSV.h"
+#include "device/NetPath.h"
+
+#include <boost/asio/io_context.hpp>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace Crossroads {
+
+class ControllerManagerDiscovery;
+
+// The one facade of the device link: it owns the link to every unit (one per
+// node), hands out the shared state-variable handles, owns the discoveries
+// and the units they found, and carries the recursive lock under which every
+// manager and handle operation runs. Everything but notifyChange and log is
+// called on the GUI thread.
+//
+// Paths that name a unit are node-only paths: protocol 0 and only the node set.
+class ControllerManager {
+public:
+    using LogCallback = std::function<void(const std::string&)>;
+    using ChangeCallback = std::function<void()>;
+    using DiscoveredMap = std::map<NetPath, DiscoveredDevice>;
+
+    // The unit's control port.
+    static constexpr const char* kDevicePort = "19272";
+
+    // The process-wide manager, created on first use and never destroyed.
+    static ControllerManager* instance();
+
+    // With a null lock the manager uses its own.
+    explicit ControllerManager(std::recursive_mutex* lock = nullptr);
+    ControllerManager(const ControllerManager&) = delete;
+    ControllerManager& operator=(const ControllerManager&) = delete;
+    // Stops every link and discovery.
+    virtual ~ControllerManager();
+
+    // The handle for the path on the unit of its node; opens the link to that
+    // unit when there is none. Throws AC2Exception "Unknown protocol" for a
+    // path of a protocol other than 0. Flags count only when the handle is
+    // new; a raw type other than 129 is applied in any case.
+    std::shared_ptr<GuiSV> connectSV(const NetPath& path, int flags, int rawType);
+    // Creates and starts the link for a node-only path of protocol 0 unless it exists.
+    void addDevice(const NetPath& nodePath);
+    // 0 logged in, 1 not (yet) logged in or no link, 2 login refused.
+    int deviceState(const NetPath& nodePath);
+    bool isLoggedIn(const NetPath& nodePath);
+    // Stored only when a link exists for the node; clears a refused login.
+    void setCredentials(const NetPath& nodePath, const std::string& userName, const std::string& password);
+    // Stops every link and discovery (joining their threads without holding
+    // the lock), then forgets the links. Discoveries stay registered. Not from
+    // inside poll while links run: their threads may be waiting for the lock.
+    void stopAll();
+
+    // Takes ownership; the discovery is not started.
+    void addDiscovery(std::unique_ptr<ControllerManagerDiscovery> discovery);
+    // Forgets it; it is destroyed, and thereby stopped, outside the lock.
+    void removeDiscovery(ControllerManagerDiscovery* discovery);
+    // Starts every registered discovery, in registration order.
+    void startDiscovery(const std::string& localAddress);
+    // Keeps the first record of a node.
+    void addDiscoveredDevice(const DiscoveredDevice& device, const NetPath& nodePath);
+    void removeDiscoveredDevice(const NetPath& nodePath);
+    // Replaces the content of `out` by the discovered units.
+    void copyDiscoveredDevices(DiscoveredMap& out);
+
+    // Dispatches what every link received (in node-path order) and lets every
+    // discovery publish. All state-variable callbacks run inside it.
+    virtual void poll();
+
+    // Receives the log lines of the link threads. By default they are dropped.
+    void setLogCallback(LogCallback callback);
+    // Called by link and discovery threads when something arrived. By default
+    // it polls on the calling thread; the program installs an empty handler
+    // and polls once per frame.
+    void setChangeCallback(ChangeCallback callback);
+    // Safe from any thread, also while the callbacks are being replaced.
+    void log(const std::string& line) const;
+    void notifyChange() const;
+
+    std::recursive_mutex& mutex() const { return *lock_; }
+    boost::asio::io_context& ioContext() { return io_; }
+
+protected:
+    // Makes the (not yet started) link for a node. Tests override it.
+    virtual std::shared_ptr<DeviceInfo> makeDevice(const NetPath& nodePath);
+
+private:
+    std::shared_ptr<DeviceInfo> findDevice(const NetPath& nodePath);
+
+    // Read and replaced atomically, since other threads call them.
+    std::shared_ptr<const LogCallback> logCallback_;
+    std::shared_ptr<const ChangeCallback> changeCallback_;
+    boost::asio::io_context io_;
+    std::map<NetPath, std::shared_ptr<DeviceInfo>> devices_;
+    mutable std::recursive_mutex ownLock_;
+    std::recursive_mutex* const lock_;
+    std::vector<std::shared_ptr<ControllerManagerDiscovery>> discoveries_;
+    DiscoveredMap discovered_;
+    // The links walked by the outermost poll, kept so that polling does not allocate.
+    std::vector<std::shared_ptr<DeviceInfo>> pollDevices_;
+    int pollDepth_ = 0;
+};
+
+} // namespace Crossroads

@@ -1,0 +1,7 @@
+#include "device/ControllerManagerDiscovery.h"
+
+namespace Crossroads {
+
+ControllerManagerDiscovery::~ControllerManagerDiscovery() = default;
+
+} // namespace Crossroads

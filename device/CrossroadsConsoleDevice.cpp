@@ -1,0 +1,713 @@
+#include "device/CrossroadsConsoleDevice.h"
+
+#include "device/AC2Exception.h"
+#include "device/BoostIPC.h"
+#include "device/BoostSocket.h"
+#include "device/ControllerManager.h"
+#include "device/CrossroadsConsoleGuiSV.h"
+#include "device/ZolSocketStream.h"
+#include "device/ZolValueEntry.h"
+
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+
+namespace Crossroads {
+
+namespace asio = boost::asio;
+using asio::ip::tcp;
+
+namespace {
+
+constexpr std::string_view kSetr = "setr";
+constexpr std::string_view kSet = "set";
+constexpr std::string_view kBumpr = "bumpr";
+constexpr std::string_view kGet = "get";
+constexpr std::string_view kSubr = "subr";
+constexpr std::string_view kUnsub = "unsub";
+constexpr std::string_view kLc = "lc";
+constexpr std::string_view kEndlc = "endlc";
+constexpr std::string_view kDuplicate = "ASYNCGET duplication!";
+constexpr const char* kInputException = "EXCEPTION in deviceInputThread() : ";
+constexpr const char* kOutputException = "EXCEPTION in deviceOutputThread() : ";
+
+enum class Answer { None, Setr, Set, Bumpr, Get, Subr, Unsub };
+
+Answer answerKind(const TokenRange& token)
+{
+    const std::string_view word = token.view();
+    if (word == kSetr)
+        return Answer::Setr;
+    if (word == kSet)
+        return Answer::Set;
+    if (word == kGet)
+        return Answer::Get;
+    if (word == kSubr)
+        return Answer::Subr;
+    if (word == kUnsub)
+        return Answer::Unsub;
+    if (word == kBumpr)
+        return Answer::Bumpr;
+    return Answer::None;
+}
+
+bool endsWith(std::string_view text, std::string_view tail)
+{
+    return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
+}
+
+// The aspect an answer concerns, from the path as the unit repeated it.
+int replyAspect(const NetPath& path, std::string_view text)
+{
+    if (!path.components()[NetPath::kStateVariableSlot].isSet())
+        return SV_ASPECT_PLAIN;
+    static constexpr std::pair<std::string_view, int> kSuffixes[] = {
+        {"\\$", SV_ASPECT_STRING}, {"\\f", SV_ASPECT_UNITS},        {"\\%", SV_ASPECT_PERCENT},
+        {"\\r", SV_ASPECT_RAW},    {"\\*", SV_ASPECT_ALL},          {"\\Enabled", SV_ASPECT_ENABLED},
+        {"\\step", SV_ASPECT_STEP},
+    };
+    for (const auto& [suffix, aspect] : kSuffixes) {
+        if (endsWith(text, suffix))
+            return aspect;
+    }
+    return SV_ASPECT_STRING;
+}
+
+// Stores a text as a String value; returns whether it changed.
+bool storeText(AC2::ZolValue& value, std::string_view text)
+{
+    if (value.typeCode() == AC2::ZolType::String) {
+        auto& payload = static_cast<AC2::ZolValueEntry<AC2::ZolString>&>(value.entry()).payload();
+        if (payload == text)
+            return false;
+        payload.assign(text.data(), text.size());
+        return true;
+    }
+    value.setString(std::string(text));
+    return true;
+}
+
+// Stores a Float64; returns whether the value changed.
+bool storeDouble(AC2::ZolValue& value, double number)
+{
+    const bool changed = value != AC2::ZolValue(number);
+    value.setDouble(number);
+    return changed;
+}
+
+// The common case of the Float64 text reader without a string stream: a
+// plain decimal number filling the whole text, which both readers take alike.
+bool readPlainDouble(const std::string& text, double& out)
+{
+    const char* first = text.data();
+    const char* const last = first + text.size();
+    while (first != last && (*first == ' ' || (*first >= '\t' && *first <= '\r')))
+        ++first;
+    const char* digits = first != last && *first == '-' ? first + 1 : first;
+    if (digits == last || !((*digits >= '0' && *digits <= '9') || *digits == '.'))
+        return false;
+    const auto [end, error] = std::from_chars(first, last, out, std::chars_format::general);
+    return error == std::errc() && end == last;
+}
+
+// Reads a text into a value by its own type's reader.
+void readValueText(AC2::ZolValue& value, const std::string& text)
+{
+    double number = 0.0;
+    if (value.typeCode() == AC2::ZolType::Float64 && readPlainDouble(text, number))
+        value.setDouble(number);
+    else
+        value.entry().fromText(text);
+}
+
+std::string_view trimEntry(std::string_view line)
+{
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+        line.remove_suffix(1);
+    while (!line.empty() && (line.front() == ' ' || (line.front() >= '\t' && line.front() <= '\r')))
+        line.remove_prefix(1);
+    return line;
+}
+
+} // namespace
+
+CrossroadsConsoleDevice::CrossroadsConsoleDevice(ControllerManager* manager, asio::io_context& io,
+                                                 const NetPath& nodePath, const std::string& port)
+    : DeviceInfo(manager), io_(io), host_([&nodePath] {
+          std::string node;
+          nodePath.getNode(node);
+          return node;
+      }()),
+      port_(port)
+{
+    DeviceInfo::setCredentials(kDefaultUser, kDefaultPassword);
+}
+
+CrossroadsConsoleDevice::~CrossroadsConsoleDevice()
+{
+    if (inputThread_.joinable())
+        stop();
+}
+
+// ---- handles -----------------------------------------------------------------
+
+std::shared_ptr<GuiSV> CrossroadsConsoleDevice::createSV(const NetPath& path, int flags, int rawType)
+{
+    const std::lock_guard<std::recursive_mutex> guard(manager()->mutex());
+    NetPath key(path);
+    key.clearNode();
+    std::shared_ptr<CrossroadsConsoleGuiSV> handle = liveHandle(key);
+    if (handle == nullptr) {
+        const std::weak_ptr<CrossroadsConsoleDevice> self =
+            std::static_pointer_cast<CrossroadsConsoleDevice>(shared_from_this());
+        handle = std::make_shared<CrossroadsConsoleGuiSV>(self, key, flags);
+        handles_[key] = handle;
+    }
+    if (rawType != 129)
+        handle->setRawType(rawType);
+    return handle;
+}
+
+std::shared_ptr<CrossroadsConsoleGuiSV> CrossroadsConsoleDevice::liveHandle(const NetPath& key)
+{
+    const auto it = handles_.find(key);
+    if (it == handles_.end())
+        return nullptr;
+    std::shared_ptr<CrossroadsConsoleGuiSV> handle = it->second.lock();
+    if (handle == nullptr)
+        handles_.erase(it);
+    return handle;
+}
+
+// Callbacks may create handles while the caller walks them: walk a copy.
+std::vector<std::shared_ptr<CrossroadsConsoleGuiSV>> CrossroadsConsoleDevice::liveHandles()
+{
+    std::vector<std::shared_ptr<CrossroadsConsoleGuiSV>> live;
+    live.reserve(handles_.size());
+    for (const auto& entry : handles_) {
+        if (auto handle = entry.second.lock())
+            live.push_back(std::move(handle));
+    }
+    return live;
+}
+
+void CrossroadsConsoleDevice::resubscribeAll()
+{
+    const std::lock_guard<std::recursive_mutex> guard(manager()->mutex());
+    for (const auto& handle : liveHandles()) {
+        try {
+            handle->resubscribe();
+        } catch (const std::exception& e) {
+            log(std::string(kInputException) + e.what());
+        }
+    }
+}
+
+// ---- queues ------------------------------------------------------------------
+
+void CrossroadsConsoleDevice::enqueueCommand(const std::string& line)
+{
+    const std::lock_guard<std::mutex> guard(outputMutex_);
+    outputQueue_.pushCopy(line);
+    queueSignal_.notify_one();
+}
+
+bool CrossroadsConsoleDevice::enqueueUniqueCommand(const std::string& line)
+{
+    bool duplicate = false;
+    {
+        const std::lock_guard<std::mutex> guard(outputMutex_);
+        duplicate = outputQueue_.contains(line);
+        if (!duplicate)
+            outputQueue_.pushCopy(line);
+        queueSignal_.notify_one();
+    }
+    if (duplicate) {
+        std::printf("%s\n", kDuplicate.data());
+        log(std::string(kDuplicate));
+    }
+    return !duplicate;
+}
+
+void CrossroadsConsoleDevice::queueCommand(std::string_view word, std::string_view pathText, std::string_view suffix,
+                                           const std::string* value, bool unique)
+{
+    checkCommandField(pathText);
+    checkCommandField(suffix);
+    if (value != nullptr)
+        checkCommandField(*value);
+    commandText_.assign(word.data(), word.size());
+    commandText_ += " \"";
+    commandText_.append(pathText.data(), pathText.size());
+    commandText_.append(suffix.data(), suffix.size());
+    commandText_ += '"';
+    if (value != nullptr) {
+        commandText_ += " \"";
+        commandText_ += *value;
+        commandText_ += '"';
+    }
+    commandText_ += '\n';
+    if (unique)
+        enqueueUniqueCommand(commandText_);
+    else
+        enqueueCommand(commandText_);
+}
+
+void CrossroadsConsoleDevice::checkCommandField(std::string_view field)
+{
+    // Fields are quoted without escapes: a quote would end the field early,
+    // a line break would start a command line of its own.
+    if (field.find_first_of("\n\r\"") != std::string_view::npos)
+        throw AC2::AC2Exception("Command field holds a line break or a double quote");
+}
+
+void CrossroadsConsoleDevice::receiveLine(const std::string& line)
+{
+    {
+        const std::lock_guard<std::mutex> guard(inputMutex_);
+        inputQueue_.pushCopy(line);
+    }
+    notifyChange();
+}
+
+std::vector<std::string> CrossroadsConsoleDevice::takeQueuedCommands()
+{
+    const std::lock_guard<std::mutex> guard(outputMutex_);
+    std::vector<std::string> lines = outputQueue_.lines();
+    outputQueue_.clear();
+    return lines;
+}
+
+// ---- life cycle --------------------------------------------------------------
+
+void CrossroadsConsoleDevice::start()
+{
+    if (inputThread_.joinable())
+        return;
+    if (host_ == kIpcHost) {
+        socket_ = std::make_unique<AC2::BoostIPC>("Model");
+    } else {
+        resolver_ = std::make_unique<tcp::resolver>(io_);
+        auto tcp = std::make_unique<AC2::BoostSocket>(std::make_unique<tcp::socket>(io_));
+        tcp_ = tcp.get();
+        socket_ = std::move(tcp);
+    }
+    stream_ = std::make_unique<AC2::ZolSocketStream>(*socket_);
+    resubscribeAll();
+    // The thread keeps the link alive: a link stopped from its own thread
+    // (through a change callback) is forgotten before that thread ends.
+    inputThread_ = std::thread([self = shared_from_this(), this] { deviceInputThread(); });
+}
+
+void CrossroadsConsoleDevice::stop()
+{
+    {
+        const std::lock_guard<std::recursive_mutex> guard(manager()->mutex());
+        handles_.clear();
+        enumCollector_.reset();
+    }
+    {
+        const std::lock_guard<std::mutex> guard(wakeMutex_);
+        stopRequested_ = true;
+    }
+    wakeSignal_.notify_all();
+    if (socket_ != nullptr && socket_->isOpen())
+        socket_->close();
+    if (inputThread_.joinable() && inputThread_.get_id() == std::this_thread::get_id()) {
+        // Stopped from its own change callback: the thread ends by itself and
+        // still needs its socket and stream on the way out.
+        inputThread_.detach();
+        return;
+    }
+    if (inputThread_.joinable())
+        inputThread_.join();
+    stream_.reset();
+    socket_.reset();
+    tcp_ = nullptr;
+    resolver_.reset();
+}
+
+bool CrossroadsConsoleDevice::isLoggedIn() const
+{
+    return loggedIn_;
+}
+
+int CrossroadsConsoleDevice::state() const
+{
+    if (loggedIn_)
+        return 0;
+    return loginRefused_ ? 2 : 1;
+}
+
+void CrossroadsConsoleDevice::setCredentials(const std::string& userName, const std::string& password)
+{
+    DeviceInfo::setCredentials(userName, password);
+    loginRefused_ = false;
+    {
+        const std::lock_guard<std::mutex> guard(wakeMutex_);
+        credentialsChanged_ = true;
+    }
+    wakeSignal_.notify_all();
+}
+
+void CrossroadsConsoleDevice::log(const std::string& line) const
+{
+    manager()->log(line);
+}
+
+void CrossroadsConsoleDevice::notifyChange() const
+{
+    manager()->notifyChange();
+}
+
+// ---- input thread ------------------------------------------------------------
+
+void CrossroadsConsoleDevice::deviceInputThread()
+{
+    log("deviceInputThread() - Started.\n");
+    try {
+        while (!stopRequested_) {
+            if (tcp_ == nullptr) {
+                std::printf("connect IPC \n");
+                loggedIn_ = true;
+            } else {
+                connectAndLogin();
+            }
+            if (loggedIn_) {
+                if (stopRequested_)
+                    break;
+                runConnection();
+            }
+            if (stopRequested_)
+                break;
+            awaitRetry();
+            if (stopRequested_)
+                break;
+            log("Retrying connection\n");
+        }
+    } catch (...) {
+        // A failure outside the reading of a connection ends the link for good.
+        loggedIn_ = false;
+    }
+    log("deviceInputThread() exited.\n");
+}
+
+void CrossroadsConsoleDevice::connectAndLogin()
+{
+    loggedIn_ = false;
+    // No address_configured: inside a network namespace with loopback only it
+    // would reject every numeric address.
+    const auto endpoints = resolver_->resolve(host_, port_, tcp::resolver::numeric_service);
+    bool connected = false;
+    for (const auto& entry : endpoints) {
+        if (stopRequested_)
+            break;
+        if (tcp_->connect(entry.endpoint())) {
+            connected = true;
+            break;
+        }
+    }
+    if (!connected) {
+        // Nothing was refused this time; an older refusal no longer tells anything.
+        loginRefused_ = false;
+        return;
+    }
+    tcp::socket& socket = tcp_->tcpSocket();
+    socket.set_option(tcp::no_delay(true));
+    socket.set_option(asio::socket_base::keep_alive(true));
+    // A fresh stream: bytes an earlier connection left in the buffers (after
+    // an overlong line, say) must not pass for this unit's greeting.
+    stream_ = std::make_unique<AC2::ZolSocketStream>(*socket_);
+
+    std::string line;
+    stream_->readLine(line, '\n'); // the greeting, whatever it says
+    std::string user;
+    std::string password;
+    credentialsChanged_ = false;
+    getCredentials(user, password);
+    const std::string login = "connect " + user + " " + password + "\n";
+    stream_->writeRaw(login.data(), login.size());
+    stream_->flush();
+    stream_->readLine(line, '\n');
+    const bool accepted = line == kLoginAccepted;
+    loggedIn_ = accepted;
+    loginRefused_ = !accepted;
+}
+
+void CrossroadsConsoleDevice::runConnection()
+{
+    outputThread_ = std::thread(&CrossroadsConsoleDevice::deviceOutputThread, this);
+    std::string line;
+    try {
+        while (socket_->isOpen()) {
+            stream_->readLine(line, '\n');
+            {
+                const std::lock_guard<std::mutex> guard(inputMutex_);
+                inputQueue_.push(line);
+            }
+            notifyChange();
+        }
+    } catch (const std::exception& e) {
+        log(std::string(kInputException) + e.what());
+    }
+    socket_->close();
+    {
+        // Signalled under the lock: the writer either has not checked the
+        // socket yet or is already waiting, so the wake-up cannot fall between.
+        const std::lock_guard<std::mutex> guard(outputMutex_);
+        queueSignal_.notify_all();
+    }
+    outputThread_.join();
+    loggedIn_ = false;
+}
+
+void CrossroadsConsoleDevice::awaitRetry()
+{
+    const bool refused = loginRefused_;
+    // Acknowledge first, then raise the request: a reset the GUI thread runs
+    // in between must not have its acknowledgement overwritten.
+    resetAcknowledged_ = refused;
+    resetPending_ = true;
+    notifyChange();
+    std::unique_lock<std::mutex> lock(wakeMutex_);
+    // A refused login is retried after the pause, or as soon as new credentials arrive.
+    wakeSignal_.wait_for(lock, kRetryPause, [&] { return stopRequested_ || (refused && credentialsChanged_); });
+    wakeSignal_.wait(lock, [&] { return stopRequested_ || resetAcknowledged_; });
+}
+
+// ---- output thread -----------------------------------------------------------
+
+void CrossroadsConsoleDevice::deviceOutputThread()
+{
+    log("deviceOutputThread() - Started.\n");
+    std::string line;
+    try {
+        std::unique_lock<std::mutex> lock(outputMutex_);
+        while (socket_->isOpen()) {
+            while (socket_->isOpen() && outputQueue_.pop(line)) {
+                lock.unlock();
+                stream_->writeRaw(line.data(), line.size());
+                stream_->flush();
+                lock.lock();
+            }
+            queueSignal_.wait(lock, [&] { return !outputQueue_.empty() || !socket_->isOpen(); });
+        }
+        lock.unlock();
+        socket_->close();
+    } catch (const AC2::AC2Exception& e) {
+        log(std::string(kOutputException) + e.what());
+        socket_->close();
+    } catch (...) {
+    }
+    log("deviceOutputThread() exited.\n");
+}
+
+// ---- reply dispatch (GUI thread) ---------------------------------------------
+
+void CrossroadsConsoleDevice::processReplies()
+{
+    for (;;) {
+        bool more = false;
+        {
+            const std::lock_guard<std::mutex> guard(inputMutex_);
+            if (!inputQueue_.pop(currentLine_))
+                break;
+            more = !inputQueue_.empty();
+        }
+        const std::lock_guard<std::recursive_mutex> guard(manager()->mutex());
+        try {
+            dispatchLine();
+        } catch (const std::exception& e) {
+            log(std::string(kInputException) + e.what());
+        }
+        if (!more)
+            break;
+    }
+    if (!resetPending_.exchange(false))
+        return;
+    const std::lock_guard<std::recursive_mutex> guard(manager()->mutex());
+    for (const auto& handle : liveHandles()) {
+        try {
+            handle->resetHandle();
+        } catch (const std::exception& e) {
+            log(std::string(kInputException) + e.what());
+        }
+    }
+    {
+        const std::lock_guard<std::mutex> queueGuard(outputMutex_);
+        outputQueue_.clear();
+    }
+    enumCollector_.reset();
+    resubscribeAll();
+    {
+        const std::lock_guard<std::mutex> wakeGuard(wakeMutex_);
+        resetAcknowledged_ = true;
+    }
+    wakeSignal_.notify_all();
+}
+
+void CrossroadsConsoleDevice::dispatchLine()
+{
+    tokens_.clear();
+    tokenizeLine(currentLine_, tokens_);
+    const bool answer = tokens_.size() >= 2 && answerKind(tokens_[0]) != Answer::None;
+    if (enumCollector_ != nullptr) {
+        if (tokens_.size() == 1 && tokenEquals(tokens_[0], kEndlc)) {
+            const std::shared_ptr<CrossroadsConsoleGuiSV> collector = std::move(enumCollector_);
+            enumCollector_.reset();
+            collector->notify(SV_ASPECT_ENUM, SV_ASPECT_ENUM);
+            return;
+        }
+        enumCollector_->appendEnumEntry(trimEntry(currentLine_));
+    }
+    if (answer)
+        dispatchAnswer();
+    else if (tokens_.size() >= 2 && tokenEquals(tokens_[0], kLc))
+        openEnumList();
+}
+
+void CrossroadsConsoleDevice::openEnumList()
+{
+    tokenToString(tokens_[1], replyPathText_);
+    replyPath_.parse(replyPathText_, false);
+    replyPath_.clearNode();
+    std::shared_ptr<CrossroadsConsoleGuiSV> handle = liveHandle(replyPath_);
+    if (handle == nullptr)
+        return;
+    handle->openEnumList();
+    enumCollector_ = std::move(handle);
+}
+
+void CrossroadsConsoleDevice::dispatchAnswer()
+{
+    const Answer kind = answerKind(tokens_[0]);
+    tokenToString(tokens_[1], replyPathText_);
+    replyPath_.parse(replyPathText_, false);
+    replyPath_.clearNode();
+    const std::shared_ptr<CrossroadsConsoleGuiSV> handle = liveHandle(replyPath_);
+    if (handle == nullptr)
+        return;
+
+    const auto aspect = static_cast<SV_ASPECT_TYPE>(replyAspect(replyPath_, replyPathText_));
+    AspectRecord& record = handle->record(aspect);
+    const bool pollMode = (handle->flags() & SV_FLAG_POLL) != 0;
+    const bool notifyAlways = (handle->flags() & SV_FLAG_NOTIFY_ALWAYS) != 0;
+
+    switch (kind) {
+    case Answer::Setr:
+        record.setInFlight = false;
+        break;
+    case Answer::Get:
+    case Answer::Subr:
+        handle->setAvailableFlag(true);
+        handle->setEnabledFlag(true);
+        if (pollMode)
+            record.asyncGetInFlight = false;
+        break;
+    case Answer::Unsub:
+        handle->setEnabledFlag(false);
+        handle->setAvailableFlag(false);
+        record.subscribed = false;
+        record.setInFlight = false;
+        record.asyncGetInFlight = false;
+        return;
+    default:
+        break;
+    }
+
+    if (tokens_.size() < 3) {
+        // The unit took the set without saying what it holds now: the newer
+        // value held back must still go out, or the user's last move is lost.
+        if (kind == Answer::Setr && record.hasParked)
+            handle->set(aspect, record.parkedValue);
+        return;
+    }
+
+    bool changed = false;
+    switch (aspect) {
+    case SV_ASPECT_STRING:
+    case SV_ASPECT_PLAIN:
+        changed = storeText(record.value, tokens_[2].view());
+        break;
+    case SV_ASPECT_UNITS:
+    case SV_ASPECT_PERCENT:
+        tokenToString(tokens_[2], replyValueText_);
+        changed = storeDouble(record.value, std::atof(replyValueText_.c_str()));
+        break;
+    case SV_ASPECT_RAW:
+        if (record.value.typeCode() == AC2::ZolType::String) {
+            changed = storeText(record.value, tokens_[2].view());
+        } else {
+            tokenToString(tokens_[2], replyValueText_);
+            AC2::ZolValue fresh(record.value);
+            readValueText(fresh, replyValueText_);
+            changed = fresh != record.value;
+            record.value = std::move(fresh);
+        }
+        break;
+    case SV_ASPECT_ALL:
+        changed = storeCombined(*handle, notifyAlways);
+        break;
+    case SV_ASPECT_ENABLED: {
+        const auto enabled = static_cast<unsigned char>(tokens_[2].view() == "true" ? 1 : 0);
+        changed = record.value != AC2::ZolValue(enabled);
+        record.value.setUByte(enabled);
+        break;
+    }
+    default: {
+        // Enumeration, available and step answers carry no value of their own.
+        const AC2::ZolValue empty;
+        changed = record.value != empty;
+        record.value = empty;
+        break;
+    }
+    }
+    record.valid = true;
+
+    if (kind == Answer::Setr && record.hasParked)
+        handle->set(aspect, record.parkedValue);
+    if (kind == Answer::Get && pollMode && record.subscribed)
+        handle->asyncGet(aspect);
+    if (changed || notifyAlways)
+        handle->notify(aspect, aspect);
+}
+
+bool CrossroadsConsoleDevice::storeCombined(CrossroadsConsoleGuiSV& handle, bool notifyAlways)
+{
+    bool changed[4] = {false, true, true, true};
+    AspectRecord& text = handle.record(SV_ASPECT_STRING);
+    changed[0] = storeText(text.value, tokens_[2].view());
+    text.valid = true;
+    for (int aspect = SV_ASPECT_UNITS; aspect <= SV_ASPECT_PERCENT; ++aspect) {
+        const std::size_t token = static_cast<std::size_t>(aspect) + 2;
+        if (tokens_.size() <= token) {
+            changed[aspect] = false;
+            continue;
+        }
+        tokenToString(tokens_[token], replyValueText_);
+        AspectRecord& record = handle.record(aspect);
+        record.value.setDouble(std::atof(replyValueText_.c_str()));
+        record.valid = true;
+    }
+    if (tokens_.size() > 5) {
+        tokenToString(tokens_[5], replyValueText_);
+        AC2::ZolValue raw(0.0);
+        readValueText(raw, replyValueText_);
+        AspectRecord& record = handle.record(SV_ASPECT_RAW);
+        record.value = raw;
+        record.valid = true;
+    } else {
+        changed[SV_ASPECT_RAW] = false;
+    }
+    for (int aspect = SV_ASPECT_STRING; aspect <= SV_ASPECT_RAW; ++aspect) {
+        if (changed[aspect] || notifyAlways)
+            handle.notify(static_cast<SV_ASPECT_TYPE>(aspect), static_cast<SV_ASPECT_TYPE>(aspect));
+    }
+    AspectRecord& all = handle.record(SV_ASPECT_ALL);
+    const AC2::ZolValue& raw = handle.record(SV_ASPECT_RAW).value;
+    const bool allChanged = all.value != raw;
+    all.value = raw;
+    return allChanged;
+}
+
+} // namespace Crossroads

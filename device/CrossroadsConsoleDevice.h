@@ -1,0 +1,154 @@
+#pragma once
+
+#include "device/DeviceInfo.h"
+#include "device/LineQueue.h"
+#include "device/NetPath.h"
+#include "device/TokenRange.h"
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+namespace AC2 {
+class BoostSocket;
+class BoostSocketBase;
+class ZolSocketStream;
+} // namespace AC2
+
+namespace Crossroads {
+
+class CrossroadsConsoleGuiSV;
+
+// The link to one unit over its line-oriented text protocol on TCP.
+//
+// Threads: an input thread for the link's life connects, logs in, reads reply
+// lines into the input queue and reconnects after a drop; an output thread per
+// logged-in connection writes the output queue. The GUI thread runs every
+// handle operation and dispatches the received lines (processReplies, from
+// ControllerManager::poll). Locks: the manager's recursive lock first, then
+// one of the link's own (input queue, output queue, wake-up), never two of
+// those at once; the link's threads take the manager's lock only to copy the
+// credentials, holding nothing else (and in the manager's default change
+// handler, which polls). So stop() must not run while the calling thread holds
+// the manager's lock, or it may wait for a thread that waits for that lock.
+class CrossroadsConsoleDevice : public DeviceInfo {
+public:
+    // The host of the placeholder local link, which never opens.
+    static constexpr std::string_view kIpcHost = "CrossroadsIPC";
+    // The one answer that means logged in, line feed included.
+    static constexpr std::string_view kLoginAccepted = "connect logged in as administrator\n";
+    static constexpr const char* kDefaultUser = "administrator";
+    static constexpr const char* kDefaultPassword = "lanternquiver";
+    // Between two connection attempts.
+    static constexpr std::chrono::milliseconds kRetryPause{1000};
+
+    CrossroadsConsoleDevice(ControllerManager* manager, boost::asio::io_context& io, const NetPath& nodePath,
+                            const std::string& port);
+    // Stops the link when it still runs.
+    ~CrossroadsConsoleDevice() override;
+
+    std::shared_ptr<GuiSV> createSV(const NetPath& path, int flags, int rawType) override;
+    void resubscribeAll() override;
+    // Starts the input thread, which keeps the link alive until it ends: a
+    // started link must be stopped.
+    void start() override;
+    // Forgets the handles and ends the threads; a stopped link never runs again.
+    void stop() override;
+    void processReplies() override;
+    bool isLoggedIn() const override;
+    int state() const override;
+    // Also clears a refused login and cuts the pause before the next attempt short.
+    void setCredentials(const std::string& userName, const std::string& password) override;
+
+    void enqueueCommand(const std::string& line);
+    // Drops a line that already waits in the output queue (and reports it);
+    // returns whether the line was queued.
+    bool enqueueUniqueCommand(const std::string& line);
+    // Builds "<word> "<path><suffix>"[ "<value>"]" and queues it. A field
+    // holding a line feed, carriage return or double quote would end or
+    // split the line: it throws AC2Exception and queues nothing.
+    void queueCommand(std::string_view word, std::string_view pathText, std::string_view suffix,
+                      const std::string* value, bool unique);
+    // Throws AC2Exception for a field that queueCommand refuses.
+    static void checkCommandField(std::string_view field);
+
+    // What the input thread does with each line it reads (line feed kept):
+    // queue it for the GUI thread and report the change. Tests and benchmarks
+    // feed lines through it without a socket.
+    void receiveLine(const std::string& line);
+    // Empties the output queue and returns what waited, oldest first (tests).
+    std::vector<std::string> takeQueuedCommands();
+
+    const std::string& host() const { return host_; }
+
+private:
+    void deviceInputThread();
+    void deviceOutputThread();
+    // Resolves, connects and logs in; throws for the failures that end the link.
+    void connectAndLogin();
+    // Runs one logged-in connection until it ends.
+    void runConnection();
+    // Hands the reset to the GUI thread and waits until the next attempt may start.
+    void awaitRetry();
+    void dispatchLine();
+    void dispatchAnswer();
+    void openEnumList();
+    // The "\*" answer: stores and notifies aspects 0 to 3; returns whether aspect 4 changed.
+    bool storeCombined(CrossroadsConsoleGuiSV& handle, bool notifyAlways);
+    std::shared_ptr<CrossroadsConsoleGuiSV> liveHandle(const NetPath& key);
+    std::vector<std::shared_ptr<CrossroadsConsoleGuiSV>> liveHandles();
+    void log(const std::string& line) const;
+    void notifyChange() const;
+
+    struct NetPathHash {
+        std::size_t operator()(const NetPath& path) const { return path.hash(); }
+    };
+
+    boost::asio::io_context& io_;
+    std::thread inputThread_;
+    std::thread outputThread_;
+    const std::string host_;
+    const std::string port_;
+    std::unique_ptr<boost::asio::ip::tcp::resolver> resolver_;
+    std::unique_ptr<AC2::BoostSocketBase> socket_;
+    AC2::BoostSocket* tcp_ = nullptr; // socket_ when it is a TCP socket
+    std::unique_ptr<AC2::ZolSocketStream> stream_;
+
+    std::unordered_map<NetPath, std::weak_ptr<CrossroadsConsoleGuiSV>, NetPathHash> handles_;
+    LineQueue inputQueue_;
+    LineQueue outputQueue_;
+    std::mutex inputMutex_;
+    std::mutex outputMutex_;
+    std::condition_variable queueSignal_;
+    // Wakes the input thread between attempts: stop, the reset, new credentials.
+    std::mutex wakeMutex_;
+    std::condition_variable wakeSignal_;
+
+    std::atomic<bool> stopRequested_{false};
+    std::atomic<bool> loggedIn_{false};
+    std::atomic<bool> loginRefused_{false};
+    std::atomic<bool> resetAcknowledged_{false};
+    std::atomic<bool> resetPending_{false};
+    std::atomic<bool> credentialsChanged_{false};
+
+    // Dispatch state, GUI thread only (under the manager's lock).
+    std::string currentLine_;
+    std::vector<TokenRange> tokens_;
+    std::string replyPathText_;
+    std::string replyValueText_;
+    NetPath replyPath_;
+    std::string commandText_;
+    std::shared_ptr<CrossroadsConsoleGuiSV> enumCollector_;
+};
+
+} // namespace Crossroads

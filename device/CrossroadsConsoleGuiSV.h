@@ -1,0 +1,97 @@
+#pragma once
+
+#include "device/AspectRecord.h"
+#include "device/GuiSV.h"
+
+#include <array>
+#include <deque>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Crossroads {
+
+class CrossroadsConsoleDevice;
+
+// The handle of a state variable on a unit reached through a console link.
+// It holds the link weakly: once the link is gone every operation that would
+// send a line does nothing, and the values stay readable.
+class CrossroadsConsoleGuiSV : public GuiSV {
+public:
+    CrossroadsConsoleGuiSV(std::weak_ptr<CrossroadsConsoleDevice> device, const NetPath& path, int flags);
+    // Unsubscribes, so that the unit stops pushing values for it.
+    ~CrossroadsConsoleGuiSV() override;
+
+    void addCallback(const SVCallback* callback, SV_ASPECT_TYPE aspect) override;
+    void removeCallback(const SVCallback* callback, SV_ASPECT_TYPE aspect) override;
+    void getEnumList(std::vector<std::string>& out) const override;
+    void get(SV_ASPECT_TYPE aspect) override;
+    void asyncGet(SV_ASPECT_TYPE aspect) override;
+    AC2::ZolValue getValue(SV_ASPECT_TYPE aspect) const override;
+    bool isValid(SV_ASPECT_TYPE aspect) const override;
+    void set(SV_ASPECT_TYPE aspect, const AC2::ZolValue& value) override;
+    void bump(SV_ASPECT_TYPE aspect, const AC2::ZolValue& value) override;
+    void getPlain() override;
+    void lock() override;
+    void unlock() override;
+    int rawType() const override;
+    void setRawType(int typeCode) override;
+    void subscribe(SV_ASPECT_TYPE aspect, bool force) override;
+    bool unsubscribeAll() override;
+    void unsubscribe(SV_ASPECT_TYPE aspect, bool force) override;
+    void resubscribe() override;
+
+    // Calls, in registration order, every callback registered for `aspect`
+    // (every callback for the enabled and available aspects) with `reported`.
+    // It walks a copy of the registrations, so callbacks may add or remove
+    // registrations; one removed during the walk is not called.
+    virtual void notify(SV_ASPECT_TYPE aspect, SV_ASPECT_TYPE reported);
+
+    // For the link's reply dispatch and reset, on the GUI thread under the
+    // manager's lock.
+    AspectRecord& record(int aspect);
+    void setEnabledFlag(bool enabled);
+    void setAvailableFlag(bool available);
+    // After a lost connection: no marks, nothing valid, neither enabled nor available.
+    void resetHandle();
+    // Empties the enumeration list (creating it on first use) for a new "lc" answer.
+    void openEnumList();
+    void appendEnumEntry(std::string_view entry);
+    // The path with its keyword and without node, as every command line carries it.
+    const std::string& pathText() const { return pathText_; }
+
+    // Aspect 8 has one record for every handle of the process.
+    static AspectRecord& sharedStepRecord();
+
+private:
+    class Guard;
+    struct CallbackEntry {
+        int aspect;
+        const SVCallback* callback;
+    };
+
+    bool pollMode() const { return (flags_ & SV_FLAG_POLL) != 0; }
+    bool textHandle() const { return rawType() == AC2::ZolType::String; }
+    bool servesWithAll(int aspect) const { return !pollMode() && aspect != SV_ASPECT_ENUM && !textHandle(); }
+    bool hasCallbackFor(int aspect) const;
+    // Stores the enabled or available flag; notifies everyone when it changed.
+    void setFlag(SV_ASPECT_TYPE aspect, bool on);
+    bool isRegistered(const CallbackEntry& entry) const;
+    const AspectRecord& record(int aspect) const;
+    // Queues "<word> "<path><suffix>"" (and the value field) on the link.
+    void queue(const Guard& guard, const char* word, std::string_view suffix, const std::string* value,
+               bool unique) const;
+
+    std::weak_ptr<CrossroadsConsoleDevice> device_;
+    // Aspects 0 to 7, then 9 at index 8.
+    std::array<AspectRecord, 9> records_;
+    std::unique_ptr<std::vector<std::string>> enumList_;
+    std::string pathText_;
+    std::vector<CallbackEntry> callbacks_;
+    // One copy of the registrations per nesting level of notify, kept for reuse.
+    std::deque<std::vector<CallbackEntry>> notifyCopies_;
+    std::size_t notifyDepth_ = 0;
+};
+
+} // namespace Crossroads

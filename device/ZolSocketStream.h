@@ -1,0 +1,46 @@
+#pragma once
+
+#include "device/ZolStream.h"
+
+#include <array>
+#include <cstddef>
+
+namespace AC2 {
+
+class ZolSocket;
+
+// A typed stream over a connected socket, buffered both ways. One thread may
+// read while another writes: the two halves share no state.
+class ZolSocketStream : public ZolStream {
+public:
+    static constexpr std::size_t kBufferSize = 2000;
+    // Far above any line the unit sends; a longer line means the peer is broken.
+    static constexpr std::size_t kMaxLineLength = 64 * 1024;
+
+    // The socket stays the caller's.
+    explicit ZolSocketStream(ZolSocket& socket);
+    ~ZolSocketStream() override;
+
+    // A failed socket read becomes ZolStreamReadException.
+    void readRaw(void* buffer, std::size_t n) override;
+    // Buffers; each full buffer is sent at once.
+    void writeRaw(const void* data, std::size_t n) override;
+    // Sends what is buffered; a failed socket write becomes ZolStreamWriteException.
+    void flush() override;
+    // As the base, but a line longer than kMaxLineLength throws
+    // ZolStreamReadException instead of growing without bound.
+    void readLine(std::string& line, char terminator) override;
+
+private:
+    std::size_t readPosition() const;
+    std::size_t writeFill() const;
+    // Refills the read buffer from the socket (at least one byte).
+    void refill();
+
+    ZolSocket& socket_;
+    std::array<unsigned char, kBufferSize> readBuffer_{};
+    std::size_t readFill_ = 0;
+    std::array<unsigned char, kBufferSize> writeBuffer_{};
+};
+
+} // namespace AC2

@@ -1,0 +1,41 @@
+#pragma once
+
+// A decoded image: RGBA 8-bit pixels, rows top first. PNG files (any colour
+// type) are decoded with libpng and, by default, premultiplied by their alpha.
+//
+// Threads: the decoding itself touches no shared state; the framework only
+// uses it on the main thread.
+
+#include "framework/CCObject.h"
+
+#include <string>
+#include <vector>
+
+NS_CC_BEGIN
+
+class CCImage : public CCObject {
+public:
+    // A path relative to the resource search paths, or absolute.
+    bool initWithImageFile(const char* path, bool premultiply = true);
+    // PNG bytes in memory. On failure the image stays empty and lastError()
+    // says why. premultiply false keeps straight alpha (window icons).
+    bool initWithImageData(const void* data, std::size_t length, bool premultiply = true);
+
+    unsigned char* getData() { return m_pixels.empty() ? nullptr : m_pixels.data(); }
+    const std::vector<unsigned char>& pixels() const { return m_pixels; }
+    int getDataLen() const { return static_cast<int>(m_pixels.size()); }
+    unsigned short getWidth() const { return m_width; }
+    unsigned short getHeight() const { return m_height; }
+    bool hasAlpha() const { return true; }
+    bool isPremultipliedAlpha() const { return m_premultiplied; }
+    const std::string& lastError() const { return m_error; }
+
+private:
+    std::vector<unsigned char> m_pixels;
+    unsigned short m_width = 0;
+    unsigned short m_height = 0;
+    std::string m_error;
+    bool m_premultiplied = true;
+};
+
+NS_CC_END

@@ -1,0 +1,430 @@
+// Reply dispatch without sockets: lines go into a link's input queue, the
+// manager's poll dispatches them, and the test reads the handles' values, the
+// order of the callbacks and the lines queued in reply.
+
+#include "tests/device/OfflineLink.h"
+
+#include "device/AC2Exception.h"
+#include "device/GuiSVCallback.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+using namespace Crossroads;
+using AC2::ZolType;
+using AC2::ZolValue;
+
+namespace {
+
+const std::string kNode = "10.0.0.5";
+const std::string kThreshold = R"(\\Preset\Compressor\SV\Threshold)";
+const std::string kSwitch = R"(\\Preset\Compressor\SV\Compressor)";
+const std::string kClassName = R"(\\Node\AT\Class_Name)";
+
+std::string q(const std::string& text) { return "\"" + text + "\""; }
+
+class Dispatch : public ::testing::Test {
+public: // the table's checks reach in
+    Dispatch()
+    {
+        manager.setLogCallback([this](const std::string& text) { logged.push_back(text); });
+    }
+
+    std::shared_ptr<GuiSV> handle(const std::string& path, int flags = 0, int rawType = 129)
+    {
+        auto sv = manager.connectSV(kx9test::onNode(kNode, path), flags, rawType);
+        link = manager.device(kNode);
+        return sv;
+    }
+
+    // A binding that records "<name>:<reported aspect>"; a name starting with
+    // "!" throws from its callback.
+    GuiSVCallback& listen(const std::shared_ptr<GuiSV>& sv, const std::string& name, int aspect)
+    {
+        bindings.push_back(std::make_unique<GuiSVCallback>());
+        bindings.back()->bind(sv, [this, name](const GuiSV&, SV_ASPECT_TYPE reported) {
+            trace.push_back(name + ":" + std::to_string(reported));
+            if (name[0] == '!')
+                throw std::runtime_error("callback " + name + " failed");
+        });
+        bindings.back()->subscribe(static_cast<SV_ASPECT_TYPE>(aspect));
+        return *bindings.back();
+    }
+
+    // Each line in a poll of its own; what the handles queue in reply is
+    // collected after each, as the writer would take it.
+    void receive(const std::vector<std::string>& lines)
+    {
+        for (const std::string& text : lines) {
+            link->receiveLine(text);
+            manager.poll();
+            for (std::string& reply : link->takeQueuedCommands())
+                replies.push_back(std::move(reply));
+        }
+    }
+
+    bool loggedLine(const std::string& text) const
+    {
+        return std::find(logged.begin(), logged.end(), text) != logged.end();
+    }
+
+    kx9test::OfflineManager manager;
+    std::shared_ptr<kx9test::OfflineDevice> link;
+    std::vector<std::unique_ptr<GuiSVCallback>> bindings;
+    std::vector<std::string> trace;
+    std::vector<std::string> replies;
+    std::vector<std::string> logged;
+};
+
+// ---- the table: lines in, values, callback order and replies out ---------------
+
+struct Listener {
+    const char* name;
+    int aspect;
+};
+
+struct DispatchCase {
+    const char* name;
+    std::string path;
+    int flags;
+    int rawType;
+    std::vector<Listener> listeners;
+    std::function<void(GuiSV&)> before; // after the listeners; what it queues is dropped
+    std::vector<std::string> lines;
+    std::vector<std::string> trace;
+    std::vector<std::string> replies;
+    std::function<void(GuiSV&, Dispatch&)> check;
+};
+
+std::string star(const std::string& word, const std::string& text, const std::string& units,
+                 const std::string& percent, const std::string& raw)
+{
+    return word + " " + q(kThreshold + "\\*") + " " + q(text) + " " + q(units) + " " + q(percent) + " " + q(raw) + "\n";
+}
+
+// Every callback hears a flag change: available (7) first, then enabled (6).
+std::vector<std::string> flagsRaised(std::initializer_list<const char*> names)
+{
+    std::vector<std::string> out;
+    for (const char* flag : {":7", ":6"}) {
+        for (const char* name : names)
+            out.push_back(std::string(name) + flag);
+    }
+    return out;
+}
+
+std::vector<std::string> concat(std::vector<std::string> a, const std::vector<std::string>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+void expectDouble(const GuiSV& sv, int aspect, double expected)
+{
+    const ZolValue v = sv.getValue(static_cast<SV_ASPECT_TYPE>(aspect));
+    EXPECT_EQ(ZolType::Float64, v.typeCode()) << "aspect " << aspect;
+    EXPECT_DOUBLE_EQ(expected, v.asDouble()) << "aspect " << aspect;
+}
+
+const std::string kSetThreshold3 = "set " + q(kThreshold + "\\f") + " \"3\"\n";
+
+void threeSets(GuiSV& sv)
+{
+    sv.set(SV_ASPECT_UNITS, ZolValue(1.0));
+    sv.set(SV_ASPECT_UNITS, ZolValue(2.0));
+    sv.set(SV_ASPECT_UNITS, ZolValue(3.0));
+}
+
+const DispatchCase kCases[] = {
+    {"StarAnswerNotifiesAspectsZeroToFourInOrder", kThreshold, 0, 129,
+     {{"t", 0}, {"u", 1}, {"p", 2}, {"r", 3}, {"a", 4}}, nullptr,
+     {star("subr", "-20.0 dB", "-20", "66.666667", "-20")},
+     concat(flagsRaised({"t", "u", "p", "r", "a"}), {"t:0", "u:1", "p:2", "r:3", "a:4"}),
+     {},
+     [](GuiSV& sv, Dispatch&) {
+         EXPECT_EQ("-20.0 dB", sv.getValue(SV_ASPECT_STRING).toText());
+         expectDouble(sv, SV_ASPECT_UNITS, -20);
+         expectDouble(sv, SV_ASPECT_PERCENT, 66.666667);
+         expectDouble(sv, SV_ASPECT_RAW, -20); // the raw value becomes a Float64
+         expectDouble(sv, SV_ASPECT_ALL, -20);
+         for (int aspect = 0; aspect <= 4; ++aspect)
+             EXPECT_TRUE(sv.isValid(static_cast<SV_ASPECT_TYPE>(aspect)));
+     }},
+    {"RepeatedStarAnswerNotifiesOnlyNumbersThatAlwaysCountAsChanged", kThreshold, 0, 129,
+     {{"t", 0}, {"u", 1}, {"a", 4}}, nullptr,
+     {star("subr", "-20.0 dB", "-20", "66.666667", "-20"), star("set", "-20.0 dB", "-20", "66.666667", "-20")},
+     concat(flagsRaised({"t", "u", "a"}), {"t:0", "u:1", "a:4", "u:1"}),
+     {},
+     nullptr},
+    {"StarAnswerWithTextOnlyLeavesTheNumbers", kThreshold, 0, 129,
+     {{"t", 0}, {"u", 1}, {"a", 4}}, nullptr,
+     {"set " + q(kThreshold + "\\*") + " \"-3.0 dB\"\n"},
+     {"t:0"}, // aspect 4 takes the raw value, still the ULong64 0 it held
+     {},
+     [](GuiSV& sv, Dispatch&) {
+         EXPECT_FALSE(sv.isValid(SV_ASPECT_UNITS));
+         EXPECT_EQ(ZolType::ULong64, sv.getValue(SV_ASPECT_RAW).typeCode());
+     }},
+    {"NotifyAlwaysCallsOnUnchangedValues", kThreshold, SV_FLAG_NOTIFY_ALWAYS, 129,
+     {{"s", 8}, {"e", 6}}, nullptr,
+     {"get " + q(kThreshold + "\\step") + " \"0.5\"\n", "set " + q(kThreshold + "\\Enabled") + " \"true\"\n"},
+     concat(flagsRaised({"s", "e"}), {"s:8", "s:6", "e:6"}), // an enabled change reaches everyone
+     {},
+     [](GuiSV& sv, Dispatch&) {
+         EXPECT_TRUE(sv.isValid(SV_ASPECT_STEP));
+         EXPECT_EQ(ZolType::ULong64, sv.getValue(SV_ASPECT_STEP).typeCode()); // no value is read
+     }},
+    {"StepAnswerMarksTheSharedRecordWithoutNotifying", kThreshold, 0, 129,
+     {{"s", 8}}, nullptr,
+     {"get " + q(kThreshold + "\\step") + " \"0.5\"\n"},
+     flagsRaised({"s"}),
+     {},
+     [](GuiSV& sv, Dispatch&) { EXPECT_TRUE(sv.isValid(SV_ASPECT_STEP)); }},
+    {"EnabledTextIsCaseSensitive", kThreshold, 0, 129,
+     {{"e", 6}}, nullptr,
+     {"set " + q(kThreshold + "\\Enabled") + " \"True\"\n", "set " + q(kThreshold + "\\Enabled") + " \"true\"\n",
+      "set " + q(kThreshold + "\\Enabled") + " \"True\"\n"},
+     {"e:6", "e:6"}, // "True" stores UByte 0, which the fresh handle already holds
+     {},
+     [](GuiSV& sv, Dispatch&) {
+         const ZolValue v = sv.getValue(SV_ASPECT_ENABLED);
+         EXPECT_EQ(ZolType::UByte, v.typeCode());
+         EXPECT_EQ(0.0, v.asDouble());
+     }},
+    {"PollHandleAsksAgainAfterEveryGet", kThreshold, SV_FLAG_POLL | SV_FLAG_POLL_ON_SUBSCRIBE, 129,
+     {{"m", 2}}, nullptr,
+     {"get " + q(kThreshold + "\\%") + " \"50\"\n", "get " + q(kThreshold + "\\%") + " \"50\"\n"},
+     concat(flagsRaised({"m"}), {"m:2"}),
+     {"asyncget " + q(kThreshold + "\\%") + "\n", "asyncget " + q(kThreshold + "\\%") + "\n"},
+     nullptr},
+    {"PlainHandleDoesNotAskAgain", kThreshold, 0, 129,
+     {{"m", 2}}, nullptr,
+     {"get " + q(kThreshold + "\\%") + " \"50\"\n"},
+     concat(flagsRaised({"m"}), {"m:2"}),
+     {},
+     nullptr},
+    {"PollHandleWithoutPollOnSubscribeStaysSilent", kThreshold, SV_FLAG_POLL, 129,
+     {{"m", 2}}, nullptr,
+     {"get " + q(kThreshold + "\\%") + " \"50\"\n"},
+     concat(flagsRaised({"m"}), {"m:2"}),
+     {}, // a get answer clears the mark, but the aspect is not subscribed
+     nullptr},
+    {"SetrReleasesTheNewestHeldBackValue", kThreshold, 0, 129,
+     {}, threeSets,
+     {"setr " + q(kThreshold + "\\f") + " \"1\"\n"},
+     {},
+     {kSetThreshold3},
+     [](GuiSV& sv, Dispatch& d) {
+         expectDouble(sv, SV_ASPECT_UNITS, 1);
+         sv.set(SV_ASPECT_UNITS, ZolValue(4.0)); // in flight again: held back
+         EXPECT_TRUE(d.link->takeQueuedCommands().empty());
+     }},
+    {"SetrWithoutValueStillReleasesTheHeldBackValue", kThreshold, 0, 129,
+     {}, threeSets,
+     {"setr " + q(kThreshold + "\\f") + "\n"},
+     {},
+     {kSetThreshold3},
+     [](GuiSV& sv, Dispatch&) { EXPECT_FALSE(sv.isValid(SV_ASPECT_UNITS)); }},
+    {"AttributeAnswerLandsInThePlainAspectWhateverItsSuffix", kClassName, 0, ZolType::String,
+     {{"p", 9}}, nullptr,
+     {"get " + q(kClassName + "\\$") + " \"ktzTessalineKX9\"\n", "get " + q(kClassName) + " \"other\"\n"},
+     concat(flagsRaised({"p"}), {"p:9", "p:9"}),
+     {},
+     [](GuiSV& sv, Dispatch&) {
+         EXPECT_EQ("other", sv.getValue(SV_ASPECT_PLAIN).toText());
+         EXPECT_EQ("", sv.getValue(SV_ASPECT_STRING).toText());
+     }},
+    {"PlainGetOfAStateVariableLandsInTheTextAspect", kThreshold, 0, 129,
+     {{"t", 0}}, [](GuiSV& sv) { sv.getPlain(); },
+     {"get " + q(kThreshold) + " \"-20.0 dB\"\n"},
+     concat(flagsRaised({"t"}), {"t:0"}),
+     {},
+     [](GuiSV& sv, Dispatch&) { EXPECT_EQ("-20.0 dB", sv.getValue(SV_ASPECT_STRING).toText()); }},
+    {"RawAnswerKeepsTheRawType", kThreshold, 0, ZolType::Long,
+     {{"r", 3}}, nullptr,
+     {"set " + q(kThreshold + "\\r") + " \"-12\"\n", "set " + q(kThreshold + "\\r") + " \"junk\"\n"},
+     {"r:3"},
+     {},
+     [](GuiSV& sv, Dispatch&) {
+         const ZolValue v = sv.getValue(SV_ASPECT_RAW);
+         EXPECT_EQ(ZolType::Long, v.typeCode());
+         EXPECT_EQ(-12.0, v.asDouble());
+     }},
+    {"NumberTokenThatIsNoNumberGivesZero", kThreshold, 0, 129,
+     {{"u", 1}}, nullptr,
+     {"set " + q(kThreshold + "\\f") + " \"-7.5 dB\"\n", "set " + q(kThreshold + "\\f") + " \"dB\"\n"},
+     {"u:1", "u:1"},
+     {},
+     [](GuiSV& sv, Dispatch&) { expectDouble(sv, SV_ASPECT_UNITS, 0); }},
+    {"UnsubAnswerClearsFlagsAndSubscription", kThreshold, 0, 129,
+     {{"u", 1}}, nullptr,
+     {star("subr", "-20.0 dB", "-20", "66.666667", "-20"), "unsub " + q(kThreshold + "\\*") + "\n"},
+     concat(flagsRaised({"u"}), {"u:1", "u:6", "u:7"}),
+     {},
+     [](GuiSV& sv, Dispatch& d) {
+         EXPECT_EQ(0.0, sv.getValue(SV_ASPECT_AVAILABLE).asDouble());
+         sv.subscribe(SV_ASPECT_ALL, false); // no longer marked: it goes out again
+         EXPECT_EQ(std::vector<std::string>{"sub " + q(kThreshold + "\\*") + "\n"}, d.link->takeQueuedCommands());
+     }},
+    {"ListWithCrLfLinesGivesTrimmedEntriesAndOneNotification", kSwitch, 0, 129,
+     {{"l", 5}}, nullptr,
+     {"lc " + q(kSwitch + "\\EN") + "\r\n", "  Off\r\n", "On\r\n", "endlc\r\n"},
+     {"l:5"},
+     {},
+     [](GuiSV& sv, Dispatch&) {
+         std::vector<std::string> entries{"untouched"};
+         sv.getEnumList(entries);
+         EXPECT_EQ((std::vector<std::string>{"Off", "On"}), entries);
+     }},
+    {"PushInsideAListIsAnEntryAndAValue", kThreshold, 0, 129,
+     {{"l", 5}, {"u", 1}}, nullptr,
+     {"lc " + q(kThreshold + "\\EN") + "\n", "A\n", "set " + q(kThreshold + "\\f") + " \"-6\"\n", "endlc\n"},
+     {"u:1", "l:5"},
+     {},
+     [](GuiSV& sv, Dispatch&) {
+         std::vector<std::string> entries;
+         sv.getEnumList(entries);
+         EXPECT_EQ((std::vector<std::string>{"A", "set " + q(kThreshold + "\\f") + " \"-6\""}), entries);
+         expectDouble(sv, SV_ASPECT_UNITS, -6);
+     }},
+    {"ThrowingCallbackIsLoggedAndTheNextLineFollows", kThreshold, 0, 129,
+     {{"!t", 0}, {"u", 1}}, nullptr,
+     {"set " + q(kThreshold + "\\$") + " \"-1.0 dB\"\n", "set " + q(kThreshold + "\\f") + " \"-1\"\n"},
+     {"!t:0", "u:1"},
+     {},
+     [](GuiSV& sv, Dispatch& d) {
+         EXPECT_TRUE(d.loggedLine("EXCEPTION in deviceInputThread() : callback !t failed"));
+         expectDouble(sv, SV_ASPECT_UNITS, -1);
+     }},
+    {"LinesThatAreNoAnswerAreIgnored", kThreshold, 0, 129,
+     {{"u", 1}}, nullptr,
+     {"get\n", "\n", "endlc\n", "hello " + q(kThreshold + "\\f") + " \"1\"\n",
+      "set " + q(kThreshold + "\\f") + " \"12\n", // the value's quote never closes: no value
+      "set \"\\\\Preset\\Compressor\\SV\\Unknown\\f\" \"1\"\n"},
+     {},
+     {},
+     [](GuiSV& sv, Dispatch&) { EXPECT_FALSE(sv.isValid(SV_ASPECT_UNITS)); }},
+};
+
+class DispatchTable : public Dispatch, public ::testing::WithParamInterface<DispatchCase> {};
+
+TEST_P(DispatchTable, LineToEffect)
+{
+    const DispatchCase& c = GetParam();
+    const auto sv = handle(c.path, c.flags, c.rawType);
+    for (const Listener& l : c.listeners)
+        listen(sv, l.name, l.aspect);
+    if (c.before)
+        c.before(*sv);
+    link->takeQueuedCommands();
+    receive(c.lines);
+    EXPECT_EQ(c.trace, trace);
+    EXPECT_EQ(c.replies, replies);
+    if (c.check)
+        c.check(*sv, *this);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, DispatchTable, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<DispatchCase>& info) { return info.param.name; });
+
+// ---- dispatch beyond single lines ----------------------------------------------
+
+TEST_F(Dispatch, LinesOfOneHandleFollowEachOtherAcrossHandles)
+{
+    const auto threshold = handle(kThreshold);
+    const auto ratio = handle(R"(\\Preset\Compressor\SV\Ratio)");
+    listen(threshold, "t", 1);
+    listen(ratio, "r", 1);
+    link->receiveLine("set " + q(kThreshold + "\\f") + " \"-1\"\n");
+    link->receiveLine("set \"\\\\Preset\\Compressor\\SV\\Ratio\\f\" \"2\"\n");
+    link->receiveLine("set " + q(kThreshold + "\\f") + " \"-2\"\n");
+    manager.poll(); // one poll takes every line that waits
+    EXPECT_EQ((std::vector<std::string>{"t:1", "r:1", "t:1"}), trace);
+    expectDouble(*threshold, SV_ASPECT_UNITS, -2);
+}
+
+TEST_F(Dispatch, AnswerForADestroyedHandleChangesNothing)
+{
+    handle(kThreshold, SV_FLAG_POLL); // made and dropped at once
+    receive({"set " + q(kThreshold + "\\f") + " \"-1\"\n"});
+    // A new request gets a new handle, with its own flags.
+    const auto fresh = handle(kThreshold, 0);
+    EXPECT_EQ(0, fresh->flags());
+    EXPECT_FALSE(fresh->isValid(SV_ASPECT_UNITS));
+}
+
+TEST_F(Dispatch, CallbackRemovedDuringTheWalkIsNotCalled)
+{
+    const auto sv = handle(kThreshold);
+    auto second = std::make_unique<GuiSVCallback>();
+    // The first callback destroys the second binding, as a screen closing in
+    // a callback would; the walk must not call into it afterwards.
+    GuiSVCallback first;
+    first.bind(sv, [&](const GuiSV&, SV_ASPECT_TYPE) {
+        trace.push_back("first");
+        second.reset();
+    });
+    first.subscribe(SV_ASPECT_UNITS);
+    second->bind(sv, [this](const GuiSV&, SV_ASPECT_TYPE) { trace.push_back("second"); });
+    second->subscribe(SV_ASPECT_UNITS);
+    receive({"set " + q(kThreshold + "\\f") + " \"-1\"\n"});
+    EXPECT_EQ(std::vector<std::string>{"first"}, trace);
+    EXPECT_EQ(nullptr, second);
+}
+
+TEST_F(Dispatch, CallbackAddedDuringTheWalkWaitsForTheNextValue)
+{
+    const auto sv = handle(kThreshold);
+    GuiSVCallback late;
+    GuiSVCallback first;
+    first.bind(sv, [&](const GuiSV&, SV_ASPECT_TYPE) {
+        trace.push_back("first");
+        if (late.source() == nullptr) {
+            late.bind(sv, [this](const GuiSV&, SV_ASPECT_TYPE) { trace.push_back("late"); });
+            late.subscribe(SV_ASPECT_UNITS);
+        }
+    });
+    first.subscribe(SV_ASPECT_UNITS);
+    receive({"set " + q(kThreshold + "\\f") + " \"-1\"\n", "set " + q(kThreshold + "\\f") + " \"-2\"\n"});
+    EXPECT_EQ((std::vector<std::string>{"first", "first", "late"}), trace);
+}
+
+TEST_F(Dispatch, ListOpenedWhileAnotherIsOpenBecomesAnEntry)
+{
+    const auto first = handle(kSwitch);
+    const auto second = handle(kThreshold);
+    listen(first, "first", 5);
+    listen(second, "second", 5);
+    receive({"lc " + q(kSwitch + "\\EN") + "\n", "lc " + q(kThreshold + "\\EN") + "\n", "x\n", "endlc\n"});
+    // The older list keeps the "lc" line as an entry and is never closed.
+    std::vector<std::string> entries;
+    first->getEnumList(entries);
+    EXPECT_EQ(std::vector<std::string>{"lc " + q(kThreshold + "\\EN")}, entries);
+    second->getEnumList(entries);
+    EXPECT_EQ(std::vector<std::string>{"x"}, entries);
+    EXPECT_EQ(std::vector<std::string>{"second:5"}, trace);
+}
+
+TEST_F(Dispatch, DuplicateAsyncGetIsQueuedOnceAndReported)
+{
+    const auto a = handle(kThreshold);
+    const auto b = handle(kThreshold); // the same handle
+    ASSERT_EQ(a, b);
+    a->asyncGet(SV_ASPECT_PERCENT);
+    a->asyncGet(SV_ASPECT_PERCENT); // marked in flight: not even tried
+    link->enqueueUniqueCommand("asyncget " + q(kThreshold + "\\%") + "\n");
+    EXPECT_EQ(std::vector<std::string>{"asyncget " + q(kThreshold + "\\%") + "\n"}, link->takeQueuedCommands());
+    EXPECT_TRUE(loggedLine("ASYNCGET duplication!"));
+    // Without the poll flag the mark stays after the answer.
+    receive({"get " + q(kThreshold + "\\%") + " \"1\"\n"});
+    a->asyncGet(SV_ASPECT_PERCENT);
+    EXPECT_TRUE(link->takeQueuedCommands().empty());
+}
+
+} // namespace

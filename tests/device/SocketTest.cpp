@@ -1,0 +1,273 @@
+// Sockets and the socket stream over real loopback connections.
+
+#include "tests/device/OfflineLink.h"
+
+#include "device/AC2Exception.h"
+#include "device/BoostIPC.h"
+#include "device/BoostSocket.h"
+#include "device/ControllerManager.h"
+#include "device/CrossroadsConsoleDevice.h"
+#include "device/ZolSocketStream.h"
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/read.hpp>
+#include <boost/asio/read_until.hpp>
+#include <boost/asio/streambuf.hpp>
+#include <boost/asio/write.hpp>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <algorithm>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace AC2;
+namespace asio = boost::asio;
+using asio::ip::tcp;
+
+namespace {
+
+// A BoostSocket connected to a plain peer socket on 127.0.0.1.
+class Connected : public ::testing::Test {
+protected:
+    Connected() : acceptor(io, tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0)), peer(io)
+    {
+        socket = std::make_unique<BoostSocket>(std::make_unique<tcp::socket>(io));
+        EXPECT_TRUE(socket->connect(acceptor.local_endpoint()));
+        acceptor.accept(peer);
+    }
+
+    // Bytes the peer has received within the time-out.
+    std::string peerReceives(std::size_t atMost, std::chrono::milliseconds timeout = std::chrono::milliseconds(200))
+    {
+        std::string out;
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        peer.non_blocking(true);
+        char buffer[4096];
+        while (out.size() < atMost && std::chrono::steady_clock::now() < deadline) {
+            boost::system::error_code error;
+            const std::size_t n = peer.read_some(asio::buffer(buffer, std::min(sizeof buffer, atMost - out.size())), error);
+            if (error == asio::error::would_block) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                continue;
+            }
+            if (error)
+                break;
+            out.append(buffer, n);
+        }
+        peer.non_blocking(false);
+        return out;
+    }
+
+    asio::io_context io;
+    tcp::acceptor acceptor;
+    tcp::socket peer;
+    std::unique_ptr<BoostSocket> socket;
+};
+
+TEST_F(Connected, ReadReturnsWhatArrivedAndThrowsOnceThePeerClosed)
+{
+    EXPECT_TRUE(socket->isOpen());
+    asio::write(peer, asio::buffer("abc", 3));
+    char buffer[16];
+    EXPECT_EQ(3, socket->read(buffer, sizeof buffer));
+    peer.close();
+    EXPECT_THROW(socket->read(buffer, sizeof buffer), SocketException);
+    EXPECT_TRUE(socket->isOpen()); // a failure leaves it as it was; the owner closes it
+}
+
+TEST_F(Connected, CloseWakesABlockedReadAndCanBeRepeated)
+{
+    auto reader = std::async(std::launch::async, [this] {
+        char buffer[16];
+        try {
+            socket->read(buffer, sizeof buffer);
+        } catch (const SocketException& e) {
+            return std::string(e.what());
+        }
+        return std::string("returned");
+    });
+    EXPECT_EQ(std::future_status::timeout, reader.wait_for(std::chrono::milliseconds(20)));
+    testing::internal::CaptureStdout();
+    socket->close();
+    socket->close();
+    EXPECT_EQ("", testing::internal::GetCapturedStdout());
+    ASSERT_EQ(std::future_status::ready, reader.wait_for(std::chrono::seconds(5)));
+    EXPECT_EQ("Socket exception", reader.get());
+    EXPECT_FALSE(socket->isOpen());
+    EXPECT_THROW(socket->write("x", 1), SocketException);
+    // The peer sees the connection end.
+    boost::system::error_code error;
+    char buffer[4];
+    peer.read_some(asio::buffer(buffer), error);
+    EXPECT_EQ(asio::error::eof, error);
+}
+
+TEST(BoostSocket, NeverConnectedSocketClosesQuietly)
+{
+    asio::io_context io;
+    auto raw = std::make_unique<tcp::socket>(io);
+    raw->open(tcp::v4());
+    BoostSocket socket(std::move(raw));
+    EXPECT_TRUE(socket.isOpen());
+    testing::internal::CaptureStdout();
+    socket.close();
+    socket.close();
+    EXPECT_EQ("", testing::internal::GetCapturedStdout());
+    EXPECT_FALSE(socket.isOpen());
+}
+
+TEST(BoostSocket, ConnectToAClosedPortFails)
+{
+    asio::io_context io;
+    tcp::endpoint free;
+    {
+        tcp::acceptor probe(io, tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
+        free = probe.local_endpoint();
+    }
+    BoostSocket socket(std::make_unique<tcp::socket>(io));
+    EXPECT_FALSE(socket.connect(free));
+}
+
+TEST(BoostIPC, NeverOpenEveryReadAndWriteFails)
+{
+    BoostIPC ipc("Model");
+    EXPECT_FALSE(ipc.isOpen());
+    char buffer[4];
+    testing::internal::CaptureStdout();
+    EXPECT_THROW(ipc.read(buffer, sizeof buffer), SocketException);
+    EXPECT_THROW(ipc.read(buffer, sizeof buffer), SocketException);
+    EXPECT_EQ("IPC Read fail\nIPC Read fail\n", testing::internal::GetCapturedStdout());
+    testing::internal::CaptureStdout();
+    EXPECT_THROW(ipc.write("x", 1), SocketException);
+    EXPECT_EQ("", testing::internal::GetCapturedStdout());
+    testing::internal::CaptureStdout();
+    ipc.close();
+    EXPECT_EQ("close IPC \nclosed IPC \n", testing::internal::GetCapturedStdout());
+}
+
+TEST_F(Connected, StreamSendsEachFullBufferAndKeepsTheRestUntilFlush)
+{
+    ZolSocketStream stream(*socket);
+    const std::string data(2500, 'x');
+    stream.writeRaw(data.data(), data.size());
+    EXPECT_EQ(2000u, peerReceives(2500).size());
+    stream.flush();
+    EXPECT_EQ(500u, peerReceives(500).size());
+}
+
+TEST_F(Connected, StreamCarriesTypedValuesBothWays)
+{
+    ZolSocketStream stream(*socket);
+    stream.writeULong(0x01020304);
+    stream.writeString("KX9");
+    stream.flush();
+    EXPECT_EQ(std::string("\x01\x02\x03\x04\0\0\0\x03KX9", 11), peerReceives(11));
+    asio::write(peer, asio::buffer(std::string("\x00\x2A\x00\x00\x00\x02hi", 8)));
+    EXPECT_EQ(42, stream.readUWord());
+    std::string text;
+    stream.readString(text);
+    EXPECT_EQ("hi", text);
+}
+
+TEST_F(Connected, ReadLineKeepsItsLineEndAcrossBufferRefills)
+{
+    ZolSocketStream stream(*socket);
+    const std::string longLine(4500, 'a');
+    asio::write(peer, asio::buffer("one\r\n" + longLine + "\n" + "two"));
+    std::string line;
+    stream.readLine(line, '\n');
+    EXPECT_EQ("one\r\n", line);
+    stream.readLine(line, '\n');
+    EXPECT_EQ(longLine + "\n", line);
+    peer.close();
+    EXPECT_THROW(stream.readLine(line, '\n'), ZolStreamReadException); // ends before its terminator
+}
+
+TEST_F(Connected, OverlongLineIsAStreamError)
+{
+    ZolSocketStream stream(*socket);
+    std::thread writer([this] {
+        const std::string chunk(8192, 'z');
+        boost::system::error_code error;
+        for (int i = 0; i < 12 && !error; ++i)
+            asio::write(peer, asio::buffer(chunk), error);
+    });
+    std::string line;
+    EXPECT_THROW(stream.readLine(line, '\n'), ZolStreamReadException);
+    EXPECT_LE(line.size(), ZolSocketStream::kMaxLineLength);
+    socket->close();
+    writer.join();
+}
+
+TEST_F(Connected, StreamTurnsSocketFailuresIntoStreamErrors)
+{
+    ZolSocketStream stream(*socket);
+    socket->close();
+    EXPECT_THROW(stream.readUByte(), ZolStreamReadException);
+    stream.writeUByte(1);
+    EXPECT_THROW(stream.flush(), ZolStreamWriteException);
+}
+
+// A unit whose first connection sends a line far beyond any limit and whose
+// second behaves: the link must drop the first, not grow with it, and start
+// the second with nothing left over from the first.
+TEST(LinkOverSocket, OverlongLineEndsTheConnectionAndTheNextStartsClean)
+{
+    asio::io_context io;
+    tcp::acceptor acceptor(io, tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
+    std::thread unit([&acceptor, &io] {
+        for (int connection = 1; connection <= 2; ++connection) {
+            tcp::socket socket(io);
+            acceptor.accept(socket);
+            boost::system::error_code error;
+            asio::write(socket, asio::buffer(std::string("greeting\n")), error);
+            asio::streambuf input;
+            asio::read_until(socket, input, '\n', error);
+            asio::write(socket, asio::buffer(std::string(Crossroads::CrossroadsConsoleDevice::kLoginAccepted)), error);
+            if (connection == 1) {
+                // The limit is crossed inside the last buffer load, which
+                // still holds a line the link must never see again.
+                const std::string tail = std::string(40, 'y') + "\nconnect refused\n";
+                asio::write(socket, asio::buffer(std::string(64 * 1024 - 20, 'x') + tail), error);
+                asio::read(socket, input, error); // until the link hangs up
+            } else {
+                asio::write(socket, asio::buffer(std::string("set \"\\\\Preset\\Compressor\\SV\\Threshold\\f\" \"-7\"\n")), error);
+                asio::read(socket, input, error);
+            }
+        }
+    });
+
+    Crossroads::ControllerManager manager;
+    manager.setChangeCallback([] {});
+    std::mutex logMutex;
+    std::vector<std::string> logged;
+    manager.setLogCallback([&](const std::string& text) {
+        const std::lock_guard<std::mutex> guard(logMutex);
+        logged.push_back(text);
+    });
+    auto link = std::make_shared<Crossroads::CrossroadsConsoleDevice>(
+        &manager, manager.ioContext(), kx9test::nodePath("127.0.0.1"), std::to_string(acceptor.local_endpoint().port()));
+    const auto sv = link->createSV(kx9test::onNode("127.0.0.1", "\\\\Preset\\Compressor\\SV\\Threshold"), 0, 129);
+    link->start();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!sv->isValid(Crossroads::SV_ASPECT_UNITS) && std::chrono::steady_clock::now() < deadline) {
+        link->processReplies();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(-7.0, sv->getValue(Crossroads::SV_ASPECT_UNITS).asDouble());
+    {
+        const std::lock_guard<std::mutex> guard(logMutex);
+        EXPECT_NE(logged.end(), std::find(logged.begin(), logged.end(), "EXCEPTION in deviceInputThread() : Stream read error"));
+    }
+    link->stop();
+    unit.join();
+}
+
+} // namespace

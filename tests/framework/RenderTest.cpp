@@ -1,0 +1,290 @@
+// Draws a small scene into a real window (Xvfb with Mesa's software OpenGL
+// under tools/run-tests.sh), reads the pixels back and checks known spots.
+// One screenshot is kept as a test artifact.
+
+#include "PngFile.h"
+
+#include "device/TempDir.h"
+#include "framework/CCGLBackend.h"
+#include "framework/cocos2d.h"
+
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+USING_NS_CC;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kWidth = 1024;
+constexpr int kHeight = 768;
+
+struct Rgb {
+    int r, g, b;
+};
+
+class RenderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "needs an X display (run through tools/run-tests.sh)";
+        view = CCEGLView::sharedOpenGLView();
+        ASSERT_TRUE(view->isOpenGLReady()) << "no OpenGL 2.1 window";
+        view->setFrameSize(kWidth, kHeight);
+        view->setFrameZoomFactor(1.f);
+        view->setViewName("KX9 Control");
+        view->setDesignResolutionSize(kWidth, kHeight, kResolutionNoBorder);
+        CCDirector* director = CCDirector::sharedDirector();
+        director->setOpenGLView(view);
+        ASSERT_EQ(director->getRenderBackend()->kind(), CCRenderBackend::Kind::OpenGL);
+        scene = CCScene::create();
+        director->runWithScene(scene);
+
+        fs::create_directories(dir.file("Resources/medium/Common"));
+        CCFileUtils::sharedFileUtils()->setResourceRoot(dir.file("Resources"));
+        CCFileUtils::sharedFileUtils()->setSearchPaths({"medium", "data"});
+    }
+    void TearDown() override
+    {
+        CCDirector::purgeSharedDirector();
+        CCEGLView::purgeSharedOpenGLView();
+        CCFileUtils::purgeFileUtils();
+    }
+
+    // One frame, read back: rows bottom first, so (x, y) are design points.
+    void render()
+    {
+        auto* backend = static_cast<CCGLBackend*>(CCDirector::sharedDirector()->getRenderBackend());
+        backend->requestCapture();
+        CCDirector::sharedDirector()->tick(1.f / 30.f);
+        pixels = backend->capturedPixels();
+        ASSERT_EQ(backend->capturedWidth(), kWidth);
+        ASSERT_EQ(backend->capturedHeight(), kHeight);
+    }
+
+    Rgb at(int x, int y) const
+    {
+        const std::size_t i = (static_cast<std::size_t>(y) * kWidth + static_cast<std::size_t>(x)) * 4;
+        return Rgb{pixels[i], pixels[i + 1], pixels[i + 2]};
+    }
+
+    void expectPixel(int x, int y, Rgb expected, const char* what) const
+    {
+        const Rgb actual = at(x, y);
+        const int tolerance = 3;
+        EXPECT_NEAR(actual.r, expected.r, tolerance) << what << " at " << x << "," << y;
+        EXPECT_NEAR(actual.g, expected.g, tolerance) << what << " at " << x << "," << y;
+        EXPECT_NEAR(actual.b, expected.b, tolerance) << what << " at " << x << "," << y;
+    }
+
+    void saveScreenshot(const std::string& name) const
+    {
+        const char* folder = std::getenv("KX9_TEST_ARTIFACTS");
+        const fs::path out = fs::path(folder ? folder : KX9_BINARY_DIR) / name;
+        std::vector<unsigned char> topFirst(pixels.size());
+        const std::size_t row = static_cast<std::size_t>(kWidth) * 4;
+        for (int y = 0; y < kHeight; ++y)
+            std::copy_n(pixels.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(kHeight - 1 - y)),
+                        row, topFirst.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(y)));
+        for (std::size_t i = 3; i < topFirst.size(); i += 4)
+            topFirst[i] = 255;
+        EXPECT_TRUE(kx9test::writePng(out.string(), kWidth, kHeight, topFirst)) << out;
+    }
+
+    kx9test::TempDir dir;
+    CCEGLView* view = nullptr;
+    CCScene* scene = nullptr;
+    std::vector<unsigned char> pixels;
+};
+
+CCLayerColor* box(ccColor4B color, float x, float y, float w = 50, float h = 50)
+{
+    CCLayerColor* layer = CCLayerColor::create(color, w, h);
+    layer->setPosition(CCPoint(x, y));
+    return layer;
+}
+
+// Solid rectangles with the primitives: half white, and white at alpha 0.
+class Primitives : public CCNode {
+public:
+    void draw() override
+    {
+        ccDrawSolidRect(CCPoint(600, 100), CCPoint(650, 150), ccc4f(1, 1, 1, 0.5f));
+        ccDrawSolidRect(CCPoint(700, 100), CCPoint(750, 150), ccc4f(1, 1, 1, 0.f));
+    }
+};
+
+// Leaves the OpenGL state as untidy as draw() code may.
+class Wrecker : public CCNode {
+public:
+    ~Wrecker() override
+    {
+        if (buffer)
+            glDeleteBuffers(1, &buffer);
+    }
+    void draw() override
+    {
+        glBlendFunc(GL_ZERO, GL_ZERO);
+        glLineWidth(7.f);
+        glEnable(GL_LINE_SMOOTH);
+        glUseProgram(0);
+        if (!buffer)
+            glGenBuffers(1, &buffer);
+        const float junk[16] = {};
+        glBindBuffer(GL_ARRAY_BUFFER, buffer);
+        glBufferData(GL_ARRAY_BUFFER, sizeof junk, junk, GL_STATIC_DRAW);
+        glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, 0, nullptr);
+        glEnableVertexAttribArray(3);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, 0, 1, 1);
+        glBindTexture(GL_TEXTURE_2D, 0);
+    }
+    GLuint buffer = 0;
+};
+
+// Draws as the graphs do: a built-in program, its uniforms and raw arrays.
+class GraphLike : public CCNode {
+public:
+    void draw() override
+    {
+        static const GLfloat strip[] = {0, 0, 50, 0, 0, 50, 50, 50};
+        CCGLProgram* uColor = CCShaderCache::sharedShaderCache()->programForKey("ShaderPosition_uColor");
+        uColor->use();
+        uColor->setUniformsForBuiltins();
+        uColor->setUniformLocationWith4f(uColor->getUniformLocationForName("u_color"), 1.f, 0.f, 1.f, 1.f);
+        ccGLEnableVertexAttribs(kCCVertexAttribFlag_Position);
+        glVertexAttribPointer(kCCVertexAttrib_Position, 2, GL_FLOAT, GL_FALSE, 0, strip);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+
+        static const GLfloat shifted[] = {100, 0, 150, 0, 100, 50, 150, 50};
+        static const GLubyte colors[] = {255, 255, 0, 255, 255, 255, 0, 255, 255, 255, 0, 255, 255, 255, 0, 255};
+        CCGLProgram* perVertex = CCShaderCache::sharedShaderCache()->programForKey("ShaderPositionColor");
+        perVertex->use();
+        perVertex->setUniformsForBuiltins();
+        ccGLEnableVertexAttribs(kCCVertexAttribFlag_Position | kCCVertexAttribFlag_Color);
+        glVertexAttribPointer(kCCVertexAttrib_Position, 2, GL_FLOAT, GL_FALSE, 0, shifted);
+        glVertexAttribPointer(kCCVertexAttrib_Color, 4, GL_UNSIGNED_BYTE, GL_TRUE, 0, colors);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        // Leaves (ONE, ONE_MINUS_SRC_ALPHA) like KX9Graph::enableBlend.
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    }
+};
+
+// Clips its subtree to a rectangle given in design points.
+class Clipper : public CCNode {
+public:
+    CCRect clip;
+    void visit() override
+    {
+        CCRenderBackend* backend = CCDirector::sharedDirector()->getRenderBackend();
+        backend->pushScissor(CCEGLView::sharedOpenGLView()->scissorRectInPixels(clip));
+        CCNode::visit();
+        backend->popScissor();
+    }
+};
+
+TEST_F(RenderTest, ASceneOfLayersSpritesAndPrimitives)
+{
+    const Rgb background{0, 0, 64};
+    scene->addChild(CCLayerColor::create(ccc4(0, 0, 64, 255)), -10);
+
+    // Straight alpha for colour layers: half red over white and over the background.
+    scene->addChild(box(ccc4(255, 255, 255, 255), 100, 100, 100, 100));
+    scene->addChild(box(ccc4(255, 0, 0, 128), 150, 100, 100, 100));
+
+    // A 2×2 image scaled 50 times: green, blue at half alpha / red, transparent.
+    ASSERT_TRUE(kx9test::writePng(dir.file("Resources/medium/Common/Quad.png"), 2, 2,
+                                  {0, 255, 0, 255, 0, 0, 255, 128, 255, 0, 0, 255, 0, 0, 0, 0}));
+    ASSERT_TRUE(kx9test::writePng(dir.file("Resources/medium/Common/Dot.png"), 1, 1, {255, 255, 255, 255}));
+    CCSprite* quad = CCSprite::create("Common/Quad.png");
+    ASSERT_NE(quad, nullptr);
+    quad->getTexture()->setAliasTexParameters();
+    quad->setAnchorPoint(CCPoint(0, 0));
+    quad->setPosition(CCPoint(300, 100));
+    quad->setScale(50.f);
+    scene->addChild(quad);
+
+    // Opacity and colour on a premultiplied sprite.
+    CCSprite* tinted = CCSprite::create("Common/Dot.png");
+    tinted->setAnchorPoint(CCPoint(0, 0));
+    tinted->setPosition(CCPoint(500, 100));
+    tinted->setScale(50.f);
+    tinted->setColor(ccc3(255, 255, 0));
+    tinted->setOpacity(128);
+    scene->addChild(tinted);
+
+    auto* primitives = new Primitives();
+    scene->addChild(primitives);
+    primitives->release();
+
+    // Framework drawing after untidy draw() code is unaffected.
+    auto* wrecker = new Wrecker();
+    scene->addChild(wrecker);
+    wrecker->release();
+    scene->addChild(box(ccc4(0, 255, 255, 255), 800, 100));
+    CCSprite* white = CCSprite::create("Common/Dot.png");
+    white->setAnchorPoint(CCPoint(0, 0));
+    white->setPosition(CCPoint(870, 100));
+    white->setScale(50.f);
+    scene->addChild(white);
+
+    auto* graph = new GraphLike();
+    graph->setPosition(CCPoint(100, 300));
+    scene->addChild(graph);
+    graph->release();
+
+    auto* clipper = new Clipper();
+    clipper->clip = CCRect(400, 300, 50, 100);
+    clipper->addChild(box(ccc4(255, 255, 255, 255), 400, 300, 100, 100));
+    scene->addChild(clipper);
+    clipper->release();
+
+    // Later z on top where two layers overlap.
+    scene->addChild(box(ccc4(255, 0, 0, 255), 600, 300, 100, 100), 1);
+    scene->addChild(box(ccc4(0, 255, 0, 255), 650, 300, 100, 100), 0);
+
+    render();
+    saveScreenshot("framework-render.png");
+
+    expectPixel(5, 5, background, "background");
+    expectPixel(125, 150, {255, 255, 255}, "white layer");
+    expectPixel(175, 150, {255, 127, 127}, "half red over white");
+    expectPixel(225, 150, {128, 0, 32}, "half red over background");
+    expectPixel(325, 175, {0, 255, 0}, "opaque green texel");
+    expectPixel(375, 175, {0, 0, 160}, "half blue texel");
+    expectPixel(325, 125, {255, 0, 0}, "red texel");
+    expectPixel(375, 125, background, "transparent texel");
+    expectPixel(525, 125, {128, 128, 32}, "yellow at half opacity");
+    expectPixel(625, 125, {128, 128, 160}, "half white rectangle");
+    expectPixel(725, 125, background, "rectangle at alpha 0");
+    expectPixel(825, 125, {0, 255, 255}, "layer after untidy code");
+    expectPixel(895, 125, {255, 255, 255}, "sprite after untidy code");
+    expectPixel(125, 325, {255, 0, 255}, "graph strip, uniform colour");
+    expectPixel(225, 325, {255, 255, 0}, "graph strip, vertex colours");
+    expectPixel(425, 350, {255, 255, 255}, "inside the scissor");
+    expectPixel(475, 350, background, "outside the scissor");
+    expectPixel(660, 350, {255, 0, 0}, "higher z on top");
+    expectPixel(725, 350, {0, 255, 0}, "lower z elsewhere");
+}
+
+TEST_F(RenderTest, WindowEventsArriveAtTheStartOfTheFrame)
+{
+    SDL_Event quit;
+    std::memset(&quit, 0, sizeof quit);
+    quit.type = SDL_QUIT;
+    view->queueEvent(quit);
+    EXPECT_FALSE(CCDirector::sharedDirector()->isEndRequested());
+    CCDirector::sharedDirector()->tick(1.f / 30.f);
+    EXPECT_TRUE(CCDirector::sharedDirector()->isEndRequested());
+}
+
+} // namespace

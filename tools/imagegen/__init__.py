@@ -1,0 +1,1 @@
+"""Drawings of the images under Resources/ (see tools/make-images.py)."""
