@@ -185,6 +185,14 @@ TEST_F(TransferActions, RemoteDeleteSendsOneDeleAfterTheRootRequest)
 
     // A file the unit does not hold cannot be deleted: a failed step.
     EXPECT_TRUE(run(*remove, session_).failed());
+
+    // A command the unit cannot take whole is not sent cut short.
+    const std::string longName = std::string(240, 'L') + "_Series_Model_1_0_0_0_0.hdf";
+    put("unit/SpeakerTunings/" + longName.substr(0, 200), text("another file"));
+    remove->fileName = longName;
+    EXPECT_TRUE(run(*remove, session_).failed());
+    EXPECT_EQ(2u, linesWith(ftpLog(), "DELE").size());
+    EXPECT_EQ(2u, names("unit/SpeakerTunings").size());
 }
 
 TEST_F(TransferActions, LocalDeleteRemovesUnderTheWritableRootOnly)
