@@ -1,6 +1,69 @@
 #include "maintenance/FirmwareUpdate.h"
 
+#include "device/AtomicFileWriter.h"
+#include "framework/CCFileUtils.h"
+#include "wizard/CurlEasyHandle.h"
+#include "wizard/LibraryFolders.h"
+#include "wizard/NetworkSettings.h"
+
+#include <boost/property_tree/ptree.hpp>
+#include <boost/property_tree/xml_parser.hpp>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <utility>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char kDescriptorContainer[] = "tl-kx9-update";
+const char kVendorName[] = "ktz";
+const char kProductName[] = "KX9 Firmware";
+
+// Runs an action when the worker's function ends, however it ends.
+class AtExit {
+public:
+    explicit AtExit(std::function<void()> action) : action_(std::move(action)) {}
+    ~AtExit()
+    {
+        try {
+            action_();
+        } catch (...) {
+            // Nothing may leave a worker's exit action.
+        }
+    }
+    AtExit(const AtExit&) = delete;
+    AtExit& operator=(const AtExit&) = delete;
+
+private:
+    std::function<void()> action_;
+};
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+} // namespace
+
+const char FirmwareUpdate::kUnitCredentials[] = "bg5rrd:rigtower!735";
+const char FirmwareUpdate::kUnitImageName[] = "updKX9Tar";
+const char FirmwareUpdate::kImageFileName[] = "updKx9Tar";
+const char FirmwareUpdate::kDescriptorFileName[] = "update.xml";
+
+// One phase's transfer: what the libcurl callbacks of a worker work on. The file
+// being received replaces the stored one only once the transfer has succeeded.
+struct FirmwareUpdate::Transfer {
+    FirmwareUpdate* service = nullptr;
+    int phase = 0;
+    std::int64_t uploadSize = 0;
+    std::string path;
+    std::unique_ptr<AC2::AtomicFileWriter> file; // opened with the first chunk
+};
 
 FirmwareUpdate& FirmwareUpdate::instance()
 {
@@ -10,7 +73,7 @@ FirmwareUpdate& FirmwareUpdate::instance()
     return *service;
 }
 
-FirmwareUpdate::FirmwareUpdate() = default;
+FirmwareUpdate::FirmwareUpdate() : cloudHost_(LibraryFolders::kDefaultCloudHost) {}
 
 FirmwareUpdate::~FirmwareUpdate()
 {
@@ -39,6 +102,8 @@ void FirmwareUpdate::startPhase(int phase)
     phase_.store(phase);
     if (phase < kPhaseCheck || phase > kPhaseUpload)
         return;
+    if (phase == kPhaseCheck || phase == kPhaseCheckAfterLogin)
+        setImageUrl(std::string());
     // The service never waits for or stops an earlier worker.
     if (worker_.joinable())
         worker_.detach();
@@ -51,19 +116,342 @@ void FirmwareUpdate::joinWorker()
         worker_.join();
 }
 
+std::string FirmwareUpdate::imageUrl() const
+{
+    const std::lock_guard<std::mutex> lock(stateMutex_);
+    return imageUrl_;
+}
+
+void FirmwareUpdate::setImageUrl(std::string url)
+{
+    const std::lock_guard<std::mutex> lock(stateMutex_);
+    imageUrl_ = std::move(url);
+}
+
+void FirmwareUpdate::setShellHooks(ShellHooks hooks)
+{
+    const std::lock_guard<std::mutex> lock(stateMutex_);
+    hooks_ = std::move(hooks);
+}
+
+FirmwareUpdate::ShellHooks FirmwareUpdate::shellHooks() const
+{
+    const std::lock_guard<std::mutex> lock(stateMutex_);
+    return hooks_;
+}
+
+void FirmwareUpdate::setCloudHost(std::string hostAndPort)
+{
+    const std::lock_guard<std::mutex> lock(stateMutex_);
+    cloudHost_ = std::move(hostAndPort);
+}
+
+std::string FirmwareUpdate::cloudHost() const
+{
+    const std::lock_guard<std::mutex> lock(stateMutex_);
+    return cloudHost_;
+}
+
+std::string FirmwareUpdate::updateXmlPath()
+{
+    return cocos2d::CCFileUtils::sharedFileUtils()->getWritablePath() + kDescriptorFileName;
+}
+
+std::string FirmwareUpdate::imagePath()
+{
+    return cocos2d::CCFileUtils::sharedFileUtils()->getWritablePath() + kImageFileName;
+}
+
+// ---- the descriptor ----
+
+FirmwareVersion FirmwareUpdate::parseUpdateXml(const std::string& path)
+{
+    namespace pt = boost::property_tree;
+    pt::ptree tree;
+    pt::read_xml(path, tree);
+
+    FirmwareVersion latest;
+    const pt::ptree& config = tree.get_child("xml.config");
+    // The entry named "ktz", else the last one; each entry up to it must be named.
+    const pt::ptree* vendor = nullptr;
+    for (const auto& child : config) {
+        vendor = &child.second;
+        if (child.second.get<std::string>("<xmlattr>.Name") == kVendorName)
+            break;
+    }
+    if (vendor == nullptr)
+        return latest;
+
+    const pt::ptree* product = nullptr;
+    for (const auto& child : *vendor) {
+        if (child.first != "Product")
+            continue;
+        const auto name = child.second.get_optional<std::string>("<xmlattr>.Name");
+        if (name && *name == kProductName) {
+            product = &child.second;
+            break;
+        }
+    }
+    if (product == nullptr)
+        return latest;
+
+    for (const auto& child : *product) {
+        if (child.first != "Revision")
+            continue;
+        const auto version = child.second.get_optional<std::string>("<xmlattr>.Version");
+        if (!version)
+            continue;
+        const FirmwareVersion release(*version);
+        const auto imageUrl = child.second.get_optional<std::string>("<xmlattr>.ImageUrl");
+        if (imageUrl)
+            std::printf("%s\n", imageUrl->c_str());
+        // The address goes with the numbers: the image offered is the image of
+        // the newest release, whatever the order of the releases.
+        if (latest.isOlderThan(release)) {
+            latest.numbers = release.numbers;
+            latest.imageUrl = imageUrl ? *imageUrl : std::string();
+        } else if (imageUrl && release.sameNumbers(latest)) {
+            latest.imageUrl = *imageUrl;
+        }
+    }
+    return latest;
+}
+
+// ---- workers ----
+
 void FirmwareUpdate::runPhase(int phase)
 {
     if (phase == kPhaseUpload)
         runUpload();
     else
-        runCheckOrDownload();
+        runCheckOrDownload(phase);
 }
 
-// The transfers of the phases come with the firmware transfers; until then a
-// started phase ends at once without reporting.
-void FirmwareUpdate::runCheckOrDownload() {}
+void FirmwareUpdate::runCheckOrDownload(int phase)
+{
+    const AtExit exit([] { std::printf("============ Thread Exit in Firmware Update ============\n"); });
+    CurlEasyHandle handle;
+    if (!handle)
+        return;
+    Transfer transfer;
+    transfer.service = this;
+    transfer.phase = phase;
+    if (phase == kPhaseDownload)
+        runDownload(std::move(handle), transfer);
+    else
+        runCheck(std::move(handle), transfer);
+}
 
-void FirmwareUpdate::runUpload() {}
+void FirmwareUpdate::runCheck(CurlEasyHandle handle, Transfer& transfer)
+{
+    std::printf("\nVERSION CHECK PHASE STARTS \n");
+    const std::string url = "http://" + cloudHost() + "/" +
+                            NetworkSettings::cloudContainer(kDescriptorContainer,
+                                                            NetworkSettings::instance().values().TestMode) +
+                            "/" + kDescriptorFileName;
+    transfer.path = updateXmlPath();
+    if (!fetch(std::move(handle), transfer, url, curlWriterVersionCheck)) {
+        notifyNetworkError();
+        std::printf("\nPHASE END \n");
+        return;
+    }
+    try {
+        const FirmwareVersion latest = parseUpdateXml(transfer.path);
+        const ShellHooks hooks = shellHooks();
+        const FirmwareVersion unit(hooks.currentFirmwareVersionText ? hooks.currentFirmwareVersionText()
+                                                                    : std::string());
+        const bool available = unit.isOlderThan(latest);
+        if (available)
+            setImageUrl(latest.imageUrl);
+        notifyUpdateNeeded(available, imageUrl());
+    } catch (const std::exception& error) {
+        std::printf("XML Error: %s\n", error.what());
+        notifyNetworkError();
+    }
+    std::printf("\nPHASE END \n");
+}
+
+void FirmwareUpdate::runDownload(CurlEasyHandle handle, Transfer& transfer)
+{
+    std::printf("\nDOWNLOAD PHASE STARTS \n");
+    const std::string url = imageUrl();
+    if (url.empty())
+        return;
+    transfer.path = imagePath();
+    if (!fetch(std::move(handle), transfer, url, curlWriterDownload)) {
+        notifyNetworkError();
+        std::printf("\nPHASE END \n");
+        return;
+    }
+    std::error_code error;
+    const std::uintmax_t size = fs::file_size(transfer.path, error);
+    if (error) {
+        std::printf("Couldnt open '%s': %s\n", transfer.path.c_str(), error.message().c_str());
+        return;
+    }
+    std::printf("Size of %s = %ju\n", transfer.path.c_str(), size);
+    // The end of a download shows as the report 100, also when the store
+    // announced no length and so no progress was reported on the way.
+    notifyProgress(100);
+    std::printf("\nPHASE END \n");
+}
+
+bool FirmwareUpdate::fetch(CurlEasyHandle handle, Transfer& transfer, const std::string& url, WriteFunction writer)
+{
+    CURL* const curl = handle.get();
+    CurlEasyHandle::prepareCloudRequest(curl, url, writer, &transfer, curlProgress, &transfer);
+    const CURLcode result = curl_easy_perform(curl);
+    // An error page is not the file asked for, and an empty answer is no
+    // descriptor or image: neither may replace the stored file.
+    const bool httpError = result == CURLE_OK && CurlEasyHandle::answeredWithHttpError(curl);
+    handle.release();
+
+    if (result != CURLE_OK) {
+        std::fprintf(stderr, "curl_easy_perform() failed: %s\n", curl_easy_strerror(result));
+        return false;
+    }
+    if (httpError || !transfer.file) {
+        std::fprintf(stderr, "curl_easy_perform() failed: %s\n", httpError ? "HTTP error status" : "empty answer");
+        return false;
+    }
+    try {
+        transfer.file->commit();
+    } catch (const fs::filesystem_error& error) {
+        std::fprintf(stderr, "curl_easy_perform() failed: %s\n", error.what());
+        return false;
+    }
+    return true;
+}
+
+void FirmwareUpdate::runUpload()
+{
+    const AtExit exit([this] { rebootDeviceAndReturnToDiscoveryAtThreadExit(); });
+    CurlEasyHandle handle;
+    if (!handle)
+        return;
+    std::printf("\nUPLOAD PHASE STARTS \n");
+    const ShellHooks hooks = shellHooks();
+    const std::string node = hooks.currentNodePath ? hooks.currentNodePath() : std::string();
+    const std::string destination = "ftp://" + node + "/" + kUnitImageName;
+    const std::string source = imagePath();
+    std::printf("\nUPLOAD PHASE STARTS \n");
+    std::printf("\nSource %s\n", source.c_str());
+    std::printf("\nDestination %s\n", destination.c_str());
+
+    std::error_code error;
+    const std::uintmax_t size = fs::file_size(source, error);
+    if (error) {
+        std::printf("Couldnt open '%s': %s\n", source.c_str(), error.message().c_str());
+        return;
+    }
+    Transfer transfer;
+    transfer.service = this;
+    transfer.phase = kPhaseUpload;
+    transfer.uploadSize = static_cast<std::int64_t>(size);
+    std::printf("Local file size: %jd bytes.\n", static_cast<std::intmax_t>(size));
+    std::printf("Path = '%s': \n", source.c_str());
+    const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(source.c_str(), "rb"));
+    if (!file) {
+        std::printf("Couldnt open '%s': %s\n", source.c_str(), std::strerror(errno));
+        return;
+    }
+
+    CURL* const curl = handle.get();
+    curl_easy_setopt(curl, CURLOPT_URL, destination.c_str());
+    curl_easy_setopt(curl, CURLOPT_PORT, static_cast<long>(kUnitPort));
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "ftp");
+    curl_easy_setopt(curl, CURLOPT_READFUNCTION, readFileCallback);
+    curl_easy_setopt(curl, CURLOPT_READDATA, file.get());
+    curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(curl, CURLOPT_USERPWD, kUnitCredentials);
+    curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    if (transfer.uploadSize != 0) {
+        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, curlProgress);
+        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
+    }
+    const CURLcode result = curl_easy_perform(curl);
+    handle.release();
+
+    if (result != CURLE_OK) {
+        std::printf(" ERROR :%d\n", static_cast<int>(result));
+        notifyNetworkError();
+        return;
+    }
+    std::printf("0 response (success)\n");
+    notifyProgress(100);
+    setImageUrl(std::string());
+}
+
+void FirmwareUpdate::rebootDeviceAndReturnToDiscoveryAtThreadExit()
+{
+    std::printf("\n============ Thread Exit in UtilitiesLayer ============\n");
+    const ShellHooks hooks = shellHooks();
+    if (hooks.rebootDeviceAndReturnToDiscovery)
+        hooks.rebootDeviceAndReturnToDiscovery();
+}
+
+// ---- libcurl callbacks ----
+
+// Appends a chunk to the transfer's file, opening it with the first one.
+bool FirmwareUpdate::writeChunk(Transfer& transfer, const char* data, std::size_t bytes, const char* openErrorPrefix)
+{
+    if (!transfer.file) {
+        try {
+            transfer.file = std::make_unique<AC2::AtomicFileWriter>(transfer.path);
+        } catch (const fs::filesystem_error& error) {
+            std::printf("%s%s error code: %d. Explanation = %s\n", openErrorPrefix, transfer.path.c_str(),
+                        error.code().value(), error.code().message().c_str());
+            return false;
+        }
+    }
+    try {
+        transfer.file->write(data, bytes);
+    } catch (const fs::filesystem_error&) {
+        return false;
+    }
+    return true;
+}
+
+// Anything but the chunk's size fails the transfer. libcurl passes size 1 and
+// a chunk it holds, so the product cannot overflow.
+std::size_t FirmwareUpdate::curlWriterVersionCheck(char* data, std::size_t size, std::size_t count, void* transfer)
+{
+    std::printf("FirmwareUpdate::curlWriterVersionCheck Size = %zu nmemb = %zu", size, count);
+    const std::size_t bytes = size * count;
+    return writeChunk(*static_cast<Transfer*>(transfer), data, bytes, "\n Error opening file: ") ? bytes : bytes + 1;
+}
+
+std::size_t FirmwareUpdate::curlWriterDownload(char* data, std::size_t size, std::size_t count, void* transfer)
+{
+    const std::size_t bytes = size * count;
+    return writeChunk(*static_cast<Transfer*>(transfer), data, bytes, "Error opening file: ") ? bytes : bytes + 1;
+}
+
+int FirmwareUpdate::curlProgress(void* transfer, curl_off_t downloadTotal, curl_off_t downloadNow,
+                                 curl_off_t /*uploadTotal*/, curl_off_t uploadNow)
+{
+    const Transfer& self = *static_cast<const Transfer*>(transfer);
+    if (self.phase == kPhaseUpload && self.uploadSize != 0) {
+        self.service->notifyProgress(
+            static_cast<int>(static_cast<double>(uploadNow) * 100.0 / static_cast<double>(self.uploadSize)));
+    } else if (self.phase == kPhaseDownload && downloadTotal != 0) {
+        self.service->notifyProgress(
+            static_cast<int>(static_cast<double>(downloadNow) * 100.0 / static_cast<double>(downloadTotal)));
+    }
+    return 0;
+}
+
+std::size_t readFileCallback(char* target, std::size_t size, std::size_t count, void* file)
+{
+    std::FILE* const image = static_cast<std::FILE*>(file);
+    const std::size_t read = std::fread(target, 1, size * count, image);
+    if (read == 0 && std::ferror(image))
+        return CURL_READFUNC_ABORT;
+    return read;
+}
+
+// ---- listeners ----
 
 template <class Call>
 void FirmwareUpdate::forEachListener(const Call& call)

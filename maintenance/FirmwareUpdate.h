@@ -1,8 +1,15 @@
 #pragma once
 
 #include "maintenance/FirmwareUpdateListener.h"
+#include "maintenance/FirmwareVersion.h"
+#include "wizard/CurlEasyHandle.h"
+
+#include <curl/curl.h>
 
 #include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -12,7 +19,11 @@
 // own and reports to its listeners on that thread.
 //
 // Phases: 1 version check, 2 version check after a login, 3 image download,
-// 4 image upload to the unit.
+// 4 image upload to the unit. The check reads the firmware descriptor
+// "update.xml" of the cloud store; the download fetches the image of the newest
+// release into the writable folder; the upload sends it to the unit over FTP,
+// after which the unit is asked to reboot and the program returns to its start
+// screen. Downloaded files replace the old ones only when complete.
 //
 // Listeners register and unregister on the GUI thread. Once removeListener has
 // returned, the listener is never called again, so it may be destroyed at once;
@@ -25,6 +36,23 @@ public:
     static constexpr int kPhaseCheckAfterLogin = 2;
     static constexpr int kPhaseDownload = 3;
     static constexpr int kPhaseUpload = 4;
+
+    static constexpr int kUnitPort = 21;
+    static const char kUnitCredentials[]; // "user:password" of the unit's file store
+    static const char kUnitImageName[];   // the image's name on the unit
+    static const char kImageFileName[];   // the image's name in the writable folder
+    static const char kDescriptorFileName[];
+
+    // What the service needs of the shell and the device link, which sit above
+    // this layer's reach for now: the shell sets these before the first phase.
+    struct ShellHooks {
+        std::function<std::string()> currentNodePath;            // the connected unit's address
+        std::function<std::string()> currentFirmwareVersionText; // its firmware version
+        // Runs on the upload worker as it ends, after a success and after every
+        // failure: writes "Yes" to the unit's "Reboot" value, requests screen 1
+        // and unlocks the menu bar.
+        std::function<void()> rebootDeviceAndReturnToDiscovery;
+    };
 
     // The one service, made on first use (safe from any thread) and never destroyed:
     // a worker may still be reporting when the program ends.
@@ -40,13 +68,35 @@ public:
     void removeListener(FirmwareUpdateListener* listener);
 
     // Stores the phase and, for phases 1 to 4, starts its worker; any other value
-    // is only stored. Returns at once; an earlier worker keeps running on its own.
-    // GUI thread only.
+    // is only stored. A check clears the image address first. Returns at once; an
+    // earlier worker keeps running on its own. GUI thread only.
     void startPhase(int phase);
     int phase() const { return phase_.load(); }
-    // Waits for the worker of the last started phase; returns at once when there
-    // is none. GUI thread only.
+    // Waits for the worker of the last started phase, its exit action included;
+    // returns at once when there is none. GUI thread only.
     void joinWorker();
+
+    // The image address a check found (empty when none was newer), until the
+    // next check starts or an upload succeeds.
+    std::string imageUrl() const;
+
+    void setShellHooks(ShellHooks hooks);
+    // host[:port] of the cloud store (LibraryFolders::kDefaultCloudHost unless set).
+    void setCloudHost(std::string hostAndPort);
+    std::string cloudHost() const;
+
+    // Where the descriptor and the image are kept: the framework's writable
+    // folder at the time of the call.
+    static std::string updateXmlPath();
+    static std::string imagePath();
+
+    // Reads a firmware descriptor: the highest version among the releases of the
+    // product "KX9 Firmware" of the vendor entry "ktz" (else the last entry), with
+    // the image address of that release. Without such a product, or without a
+    // release that has a version, 0.0.0.0 without an address. Throws for a file
+    // that cannot be read or parsed, and for a descriptor without "xml.config" or
+    // with an unnamed entry before the chosen one.
+    static FirmwareVersion parseUpdateXml(const std::string& path);
 
     // Report to every registered listener, in registration order, on the calling
     // thread. A listener removed meanwhile is skipped.
@@ -55,11 +105,28 @@ public:
     void notifyNetworkError();
 
 private:
+    struct Transfer;
+
     FirmwareUpdate();
 
     void runPhase(int phase);
-    void runCheckOrDownload();
+    void runCheckOrDownload(int phase);
+    void runCheck(CurlEasyHandle handle, Transfer& transfer);
+    void runDownload(CurlEasyHandle handle, Transfer& transfer);
     void runUpload();
+    using WriteFunction = CurlEasyHandle::WriteFunction;
+    // Fetches a URL of the cloud store into the transfer's file; on success the
+    // stored file has been replaced by the answer.
+    bool fetch(CurlEasyHandle handle, Transfer& transfer, const std::string& url, WriteFunction writer);
+    void rebootDeviceAndReturnToDiscoveryAtThreadExit();
+    ShellHooks shellHooks() const;
+    void setImageUrl(std::string url);
+
+    static bool writeChunk(Transfer& transfer, const char* data, std::size_t bytes, const char* openErrorPrefix);
+    static std::size_t curlWriterVersionCheck(char* data, std::size_t size, std::size_t count, void* transfer);
+    static std::size_t curlWriterDownload(char* data, std::size_t size, std::size_t count, void* transfer);
+    static int curlProgress(void* transfer, curl_off_t downloadTotal, curl_off_t downloadNow, curl_off_t uploadTotal,
+                            curl_off_t uploadNow);
 
     template <class Call>
     void forEachListener(const Call& call);
@@ -70,4 +137,12 @@ private:
     std::vector<FirmwareUpdateListener*> listeners_;
     std::atomic<int> phase_{0};
     std::thread worker_;
+    mutable std::mutex stateMutex_; // the fields below are shared with the workers
+    std::string imageUrl_;
+    std::string cloudHost_;
+    ShellHooks hooks_;
 };
+
+// libcurl's read function of the image upload (the open image file is its user
+// pointer).
+std::size_t readFileCallback(char* target, std::size_t size, std::size_t count, void* file);

@@ -14,6 +14,8 @@ const char kCloudSpeakers[] = "tl-speaker-tunings";
 const char kCloudAmplifiers[] = "tl-amplifier-data";
 } // namespace
 
+const char LibraryFolders::kDefaultCloudHost[] = "store.tessaline-audio.com";
+
 LibraryFolders::LibraryFolders(std::string cloudHost, bool testMode)
     : cloudHost_(std::move(cloudHost)), testMode_(testMode)
 {

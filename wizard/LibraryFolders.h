@@ -19,6 +19,9 @@ public:
     static constexpr int kSlotLocalAmplifiers = 6;
     static constexpr int kSlotCloudAmplifiers = 7;
 
+    // The cloud store's host, unless the program is pointed elsewhere.
+    static const char kDefaultCloudHost[];
+
     // cloudHost is host[:port] of the plain-HTTP store whose containers are the
     // first path segment. It must contain neither "Amp" nor "amplifier", because a
     // cloud listing's slot is chosen by searching its whole URL for them. testMode

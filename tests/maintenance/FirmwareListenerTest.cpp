@@ -1,3 +1,6 @@
+#include "device/TempDir.h"
+
+#include "framework/CCFileUtils.h"
 #include "maintenance/FirmwareUpdate.h"
 
 #include <gtest/gtest.h>
@@ -107,6 +110,11 @@ TEST(FirmwareListeners, DispatchInRegistrationOrderWithoutDuplicates)
 TEST(FirmwareListeners, StartPhaseStoresThePhase)
 {
     FirmwareUpdate& service = FirmwareUpdate::instance();
+    // The phases really run: keep them on a loopback port where nothing
+    // answers, and on a fresh writable folder.
+    const kx9test::TempDir dir;
+    cocos2d::CCFileUtils::sharedFileUtils()->setWritablePath(dir.file("writable") + "/");
+    service.setCloudHost("127.0.0.1:9");
     for (const int phase : {FirmwareUpdate::kPhaseCheck, FirmwareUpdate::kPhaseCheckAfterLogin,
                             FirmwareUpdate::kPhaseDownload, FirmwareUpdate::kPhaseUpload}) {
         service.startPhase(phase);
@@ -124,6 +132,8 @@ TEST(FirmwareListeners, StartPhaseStoresThePhase)
     service.startPhase(FirmwareUpdate::kPhaseDownload);
     EXPECT_EQ(FirmwareUpdate::kPhaseDownload, service.phase());
     service.joinWorker();
+    std::this_thread::sleep_for(200ms); // the detached check ends on its own
+    cocos2d::CCFileUtils::sharedFileUtils()->setWritablePath("");
 }
 
 // A listener whose call blocks until the test lets it go.

@@ -1,11 +1,9 @@
 #include "tests/sim/SimUnit.h"
 
+#include "tests/servers/ChildProcess.h"
 #include "tests/sim/CommandLine.h"
 
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -21,23 +19,6 @@ constexpr int kExitAddressInUse = 3;  // kx9-sim's exit code for a taken address
 constexpr auto kStartTimeout = std::chrono::seconds(20);
 constexpr auto kStopTimeout = std::chrono::seconds(5);
 constexpr auto kPollInterval = std::chrono::milliseconds(5);
-
-// Waits for the child to end; returns its exit code, or -1 when it is still running.
-int reap(int pid, std::chrono::milliseconds timeout)
-{
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (true) {
-        int status = 0;
-        const pid_t done = ::waitpid(pid, &status, WNOHANG);
-        if (done == pid) {
-            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        }
-        if (done < 0 || std::chrono::steady_clock::now() >= deadline) {
-            return done < 0 ? 0 : -1;
-        }
-        std::this_thread::sleep_for(kPollInterval);
-    }
-}
 
 std::string requestLine(const std::vector<std::string>& words)
 {
@@ -82,11 +63,7 @@ std::string SimUnit::candidateAddress()
 {
     // Counted per process, so that the units of one test program differ from the start.
     static std::atomic<unsigned> candidates{0};
-    const unsigned pid = static_cast<unsigned>(::getpid());
-    const unsigned n = candidates++;
-    char text[32];
-    std::snprintf(text, sizeof text, "127.%u.%u.%u", 100 + pid % 100, (pid / 100 + n / 250) % 250, 2 + n % 250);
-    return text;
+    return ChildProcess::loopbackAddress(100, 100, candidates++);
 }
 
 void SimUnit::start()
@@ -134,35 +111,9 @@ int SimUnit::launch()
         args.emplace_back("--verbose");
     }
     args.insert(args.end(), options_.arguments.begin(), options_.arguments.end());
-    std::vector<char*> argv;
-    for (std::string& arg : args) {
-        argv.push_back(arg.data());
-    }
-    argv.push_back(nullptr);
-
-    int pipeFds[2];
-    if (::pipe2(pipeFds, O_CLOEXEC) != 0) {
-        throw std::runtime_error("pipe2 failed");
-    }
-    const pid_t parent = ::getpid();
-    const pid_t pid = ::fork();
-    if (pid < 0) {
-        ::close(pipeFds[0]);
-        ::close(pipeFds[1]);
-        throw std::runtime_error("fork failed");
-    }
-    if (pid == 0) {
-        // Child: only async-signal-safe calls until exec.
-        ::dup2(pipeFds[1], STDOUT_FILENO);
-        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-        if (::getppid() != parent) {
-            ::_exit(126);
-        }
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    ::close(pipeFds[1]);
-    SimLineClient output = SimLineClient::adopt(pipeFds[0]);
+    int outputFd = -1;
+    const int pid = ChildProcess::spawn(args, outputFd);
+    SimLineClient output = SimLineClient::adopt(outputFd);
     const auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
     while (std::chrono::steady_clock::now() < deadline) {
         const auto line = output.readLine(std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -183,7 +134,7 @@ int SimUnit::launch()
         }
     }
     ::kill(pid, SIGKILL);
-    const int code = reap(pid, kStopTimeout);
+    const int code = ChildProcess::reap(pid, kStopTimeout);
     return code == 0 ? 1 : code;
 }
 
@@ -202,9 +153,9 @@ void SimUnit::stop()
         ::kill(pid, SIGTERM);
     }
     control_.reset();
-    if (reap(pid, kStopTimeout) < 0) {
+    if (ChildProcess::reap(pid, kStopTimeout) < 0) {
         ::kill(pid, SIGKILL);
-        reap(pid, kStopTimeout);
+        ChildProcess::reap(pid, kStopTimeout);
     }
 }
 

@@ -1,0 +1,145 @@
+// Preset transfers between the unit's slots (pyftpdlib standing in for its
+// file store) and the files of the preset screen.
+
+#include "wizard/TransferRig.h"
+
+#include "maintenance/LocalFileStore.h"
+#include "maintenance/PresetTransfer.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace kx9test;
+namespace fs = std::filesystem;
+
+class PresetTransfers : public TransferRig {
+protected:
+    bool upload(int slot, const std::string& name, const std::string& folder)
+    {
+        message_.clear();
+        return PresetTransfer::uploadPreset(node(), slot, name, folder,
+                                            [this](int reloaded) { reloads_.push_back(reloaded); }, message_);
+    }
+    bool download(int slot, const std::string& name)
+    {
+        message_.clear();
+        return PresetTransfer::downloadPreset(node(), slot, name,
+                                              [this](const std::string& row) { selected_.push_back(row); }, message_);
+    }
+    std::string node() const { return unit_ ? unit_->address() : address_; }
+
+    std::string address_;
+    std::string message_;
+    std::vector<int> reloads_;
+    std::vector<std::string> selected_;
+};
+
+TEST(PresetSlots, RemoteFilesAndUrls)
+{
+    struct Case {
+        int slot;
+        std::string file;
+    };
+    for (const Case& c : {Case{5, "/presets/Preset_5.preset"}, Case{12, "/presets/Preset_12.preset"},
+                          Case{100, "/presets/Preset_100.preset"}})
+        EXPECT_EQ(c.file, PresetTransfer::remoteFile(c.slot));
+    EXPECT_EQ("ftp://127.0.0.9:21/presets/Preset_7.preset", PresetTransfer::slotUrl("127.0.0.9", 7));
+}
+
+TEST_F(PresetTransfers, RoundTripBetweenASlotAndAFile)
+{
+    startUnit();
+    const Bytes preset = pattern(60000, 4);
+    put("writable/PresetsTemp/Live Show", preset);
+    ASSERT_TRUE(upload(12, "Live Show", presetsTempFolder)) << message_;
+    EXPECT_EQ(preset, read("unit/presets/Preset_12.preset"));
+    EXPECT_EQ(std::vector<int>{12}, reloads_);
+    EXPECT_EQ(preset, read("writable/PresetsTemp/Live Show")); // the screen removes its copy itself
+
+    ASSERT_TRUE(download(12, "Back:Up")) << message_;
+    EXPECT_EQ(preset, read("writable/Presets/BackUp")); // stored under the sanitised name
+    EXPECT_EQ(std::vector<std::string>{"Back:Up"}, selected_);
+    const auto logins = linesWith(ftpLog(), "USER bg5rrd");
+    EXPECT_EQ(2u, logins.size());
+
+    // An empty preset file goes as zero bytes and comes back as an empty file.
+    put("writable/Presets/Empty", {});
+    ASSERT_TRUE(upload(3, "Empty", presetsFolder)) << message_;
+    EXPECT_TRUE(exists("unit/presets/Preset_3.preset"));
+    EXPECT_EQ(Bytes(), read("unit/presets/Preset_3.preset"));
+    ASSERT_TRUE(download(3, "Empty again"));
+    EXPECT_EQ(Bytes(), read("writable/Presets/Empty again"));
+}
+
+TEST_F(PresetTransfers, FailedUploadsReportAndWriteNothing)
+{
+    startUnit();
+    // Beyond the transfer buffer: refused before anything is sent.
+    put("writable/PresetsTemp/Big", pattern(100001, 2));
+    EXPECT_FALSE(upload(4, "Big", presetsTempFolder));
+    EXPECT_EQ("Error uploading Big", message_);
+    EXPECT_FALSE(exists("writable/PresetsTemp/Big")); // the temporary copy goes
+    // A file of the user's own folder is never removed by a failed transfer.
+    put("writable/Presets/Big", pattern(100001, 2));
+    EXPECT_FALSE(upload(4, "Big", presetsFolder));
+    EXPECT_TRUE(exists("writable/Presets/Big"));
+    EXPECT_FALSE(upload(4, "Missing", presetsFolder));
+    EXPECT_EQ("Error uploading Missing", message_);
+
+    // The unit refuses the file (its folder is gone).
+    fs::remove_all(path("unit/presets"));
+    put("writable/Presets/Show", pattern(100, 1));
+    EXPECT_FALSE(upload(4, "Show", presetsFolder));
+    EXPECT_TRUE(exists("writable/Presets/Show"));
+
+    EXPECT_TRUE(reloads_.empty());
+    // Only the last transfer reached the unit, and it stored nothing.
+    EXPECT_EQ(1u, linesWith(ftpLog(), "CWD presets").size());
+    EXPECT_TRUE(linesWith(ftpLog(), "STOR").empty());
+}
+
+TEST_F(PresetTransfers, FailedDownloadsLeaveNoFileAndKeepAnExistingOne)
+{
+    startUnit();
+    EXPECT_FALSE(download(9, "Nothing"));
+    EXPECT_EQ("Error downloading Nothing", message_);
+    EXPECT_FALSE(exists("writable/Presets/Nothing"));
+
+    // More than the buffer holds: refused without writing past its end.
+    put("unit/presets/Preset_8.preset", pattern(150000, 6));
+    EXPECT_FALSE(download(8, "Huge"));
+    EXPECT_FALSE(exists("writable/Presets/Huge"));
+
+    const Bytes mine = pattern(300, 8);
+    put("writable/Presets/Mine", mine);
+    EXPECT_FALSE(download(9, "Mine"));
+    EXPECT_EQ(mine, read("writable/Presets/Mine"));
+    EXPECT_TRUE(selected_.empty());
+
+    // Exactly the buffer's size still fits.
+    const Bytes full = pattern(100000, 5);
+    put("unit/presets/Preset_100.preset", full);
+    ASSERT_TRUE(download(100, "Full")) << message_;
+    EXPECT_EQ(full, read("writable/Presets/Full"));
+}
+
+TEST_F(PresetTransfers, DownloadFromAUnitThatDoesNotAnswerEndsWithinTheTimeOut)
+{
+    const auto silent = ServerProcess::silent(21);
+    address_ = silent->address();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(download(5, "Slow"));
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ("Error downloading Slow", message_);
+    EXPECT_FALSE(exists("writable/Presets/Slow"));
+    EXPECT_GE(elapsed, std::chrono::milliseconds(4500));
+    EXPECT_LT(elapsed, std::chrono::seconds(8));
+}
+
+} // namespace

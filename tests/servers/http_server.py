@@ -1,0 +1,74 @@
+#!/usr/bin/python3
+"""HTTP server standing in for the cloud store in the tests.
+
+Serves the files under --root, logs one line per request to --log
+("<method> <target> via=<Via header or ->") and prints "ready <port>" on
+standard output once it listens. Exit code 3: the address is taken.
+
+A file <name>.cut beside <name> holding a number N makes the server announce
+the whole length of <name> but send only its first N bytes and close: a
+transfer interrupted half-way.
+Run with /usr/bin/python3; loopback only.
+"""
+import argparse
+import errno
+import http.server
+import ipaddress
+import os
+import sys
+import urllib.parse
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--address", default="127.0.0.1")
+    parser.add_argument("--port", type=int, default=0)
+    parser.add_argument("--root", required=True)
+    parser.add_argument("--log", default="")
+    args = parser.parse_args()
+    if not ipaddress.ip_address(args.address).is_loopback:
+        sys.exit("loopback addresses only")
+    log = open(args.log, "a", buffering=1) if args.log else None
+
+    class Handler(http.server.SimpleHTTPRequestHandler):
+        def __init__(self, *a, **kw):
+            super().__init__(*a, directory=args.root, **kw)
+
+        def do_GET(self):
+            if log is not None:
+                log.write("%s %s via=%s\n" % (self.command, self.path, self.headers.get("Via", "-")))
+            local = self.translate_path(urllib.parse.urlsplit(self.path).path)
+            if os.path.isfile(local + ".cut"):
+                self.send_cut(local)
+                return
+            super().do_GET()
+
+        def send_cut(self, local):
+            with open(local + ".cut") as f:
+                keep = int(f.read().strip())
+            with open(local, "rb") as f:
+                data = f.read()
+            self.send_response(200)
+            self.send_header("Content-Type", "application/octet-stream")
+            self.send_header("Content-Length", str(len(data)))
+            self.end_headers()
+            self.wfile.write(data[:keep])
+            self.wfile.flush()
+            self.close_connection = True
+
+        def log_message(self, format, *a):
+            pass
+
+    try:
+        server = http.server.ThreadingHTTPServer((args.address, args.port), Handler)
+    except OSError as error:
+        sys.exit(3 if error.errno == errno.EADDRINUSE else 1)
+    print("ready %d" % server.server_address[1], flush=True)
+    try:
+        server.serve_forever()
+    except KeyboardInterrupt:
+        pass
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,423 @@
+// The transfer actions against real peers: pyftpdlib as the unit's file store,
+// http.server as the cloud store, tinyproxy as the proxy.
+
+#include "TransferRig.h"
+
+#include "device/AtomicFileWriter.h"
+#include "wizard/CloudDownload.h"
+#include "wizard/FTPDelete.h"
+#include "wizard/FTPDownload.h"
+#include "wizard/FTPFileManager.h"
+#include "wizard/FTPListing.h"
+#include "wizard/FTPUpload.h"
+#include "wizard/TransferSession.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace kx9test;
+namespace fs = std::filesystem;
+
+const std::string kA12 = "Torva_Arc_A12_2_0_0_0_1.hdf";
+const std::string kP8 = "Veyra_Point_P8_1_2_0_0_7.hdf";
+
+// What one run of an action reported.
+struct Outcome {
+    int done = 0;
+    int errors = 0;
+    bool succeeded() const { return done == 1 && errors == 0; }
+    bool failed() const { return done == 0 && errors == 1; }
+};
+
+Outcome run(FTPAction& action, TransferSession& session)
+{
+    Outcome outcome;
+    action.execute(session, [&outcome] { ++outcome.done; }, {}, [&outcome] { ++outcome.errors; });
+    return outcome;
+}
+
+class TransferActions : public TransferRig {
+protected:
+    TransferActions() : session_(path("writable") + "/", path("res/medium") + "/") {}
+
+    template <class Action>
+    std::unique_ptr<Action> make() const
+    {
+        return std::make_unique<Action>(unit_ ? unit_->address() : std::string("127.0.0.1"));
+    }
+
+    std::unique_ptr<FTPListing> listing(int mode, const std::string& folder) const
+    {
+        auto action = make<FTPListing>();
+        action->mode = mode;
+        action->folder = folder;
+        return action;
+    }
+
+    std::string cloudUrl(const std::string& pathOnStore) const { return "http://" + cloud_->hostPort() + pathOnStore; }
+
+    TransferSession session_;
+};
+
+TEST(TransferActionsIdle, ManagerBeforeAnyPhaseIsIdleAndThePumpDoesNothing)
+{
+    FTPFileManager& manager = FTPFileManager::instance();
+    EXPECT_EQ(&manager, &FTPFileManager::instance());
+    EXPECT_FALSE(manager.isBusy());
+    EXPECT_EQ(0, manager.phase());
+    manager.runQueuedActions();
+    EXPECT_FALSE(manager.isBusy());
+    EXPECT_EQ(0, manager.doneCount());
+    EXPECT_TRUE(manager.tuningEntries().empty());
+}
+
+TEST(TransferActionsIdle, ProgressFraction)
+{
+    struct Case {
+        double downloadTotal, downloadNow, uploadTotal, uploadNow;
+        float fraction;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 0, 0.0f},       // nothing known yet
+        {0, 0, 0, 50, 0.0f},      // no upload total either
+        {200, 50, 0, 0, 0.25f},   // the download's share
+        {200, 50, 400, 400, 0.25f}, // a known download total wins
+        {0, 0, 400, 100, 0.25f},  // else the upload's
+        {100, 100, 0, 0, 1.0f},
+    };
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(c.fraction, transferFraction(c.downloadTotal, c.downloadNow, c.uploadTotal, c.uploadNow))
+            << c.downloadTotal << " " << c.downloadNow << " " << c.uploadTotal << " " << c.uploadNow;
+}
+
+TEST_F(TransferActions, UnitListingNamesEveryFileOfTheFolder)
+{
+    put("unit/SpeakerTunings/" + kA12, fixture(kA12));
+    put("unit/SpeakerTunings/" + kP8, fixture(kP8));
+    startUnit();
+    const auto action = listing(FTPListing::kModeUnit, "SpeakerTunings");
+    ASSERT_TRUE(run(*action, session_).succeeded());
+    std::vector<std::string> names = LibraryIndex::equipmentNames(action->text, true);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ((std::vector<std::string>{kA12, kP8}), names) << action->text;
+    const auto log = ftpLog();
+    EXPECT_EQ(1u, linesWith(log, "USER bg5rrd").size());
+    EXPECT_EQ(1u, linesWith(log, "NLST").size());
+}
+
+TEST_F(TransferActions, ListingRunsStartFromScratch)
+{
+    put("unit/SpeakerTunings/" + kA12, fixture(kA12));
+    startUnit();
+    const auto action = listing(FTPListing::kModeUnit, "SpeakerTunings");
+    ASSERT_TRUE(run(*action, session_).succeeded());
+    put("unit/SpeakerTunings/" + kP8, fixture(kP8));
+    fs::remove(path("unit/SpeakerTunings/" + kA12));
+
+    // A failed run reports the error and keeps no text of its own.
+    action->folder = "NoSuchFolder";
+    EXPECT_TRUE(run(*action, session_).failed());
+    session_.handle.renew();
+    action->folder = "SpeakerTunings";
+    ASSERT_TRUE(run(*action, session_).succeeded());
+    EXPECT_EQ(std::vector<std::string>{kP8}, LibraryIndex::equipmentNames(action->text, true));
+}
+
+TEST_F(TransferActions, LocalListingsNeverFail)
+{
+    put("writable/SpeakerTunings/" + kA12, fixture(kA12));
+    put("writable/SpeakerTunings/Quote\"d_Name_X_1_0_0_0_0.hdf", text("x"));
+    fs::create_directories(path("writable/SpeakerTunings/Sub_Folder_X_1_0_0_0_0.hdf"));
+    // What an interrupted write leaves behind is not listed.
+    put("writable/SpeakerTunings/." + kP8 + ".kx9tmp-1-2-3", text("half"));
+    put("res/medium/SpeakerTunings/Manifest", text(kA12 + "\n" + kP8 + "\n"));
+    Bytes withZero = text(kA12 + "\n");
+    withZero.push_back(0);
+    const Bytes after = text(kP8 + "\n");
+    withZero.insert(withZero.end(), after.begin(), after.end());
+    put("res/medium/AmpData/Manifest", withZero);
+
+    const auto local = listing(FTPListing::kModeLocalFolder, "SpeakerTunings");
+    ASSERT_TRUE(run(*local, session_).succeeded());
+    std::vector<std::string> lines = LibraryIndex::equipmentNames(local->text, false);
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ((std::vector<std::string>{"Quoted_Name_X_1_0_0_0_0.hdf", kA12}), lines) << local->text;
+    EXPECT_EQ(std::string::npos, local->text.find("Sub_Folder"));
+
+    const auto manifest = listing(FTPListing::kModeFactoryManifest, "SpeakerTunings");
+    ASSERT_TRUE(run(*manifest, session_).succeeded());
+    EXPECT_EQ(kA12 + "\n" + kP8 + "\n", manifest->text);
+    const auto cutAtZero = listing(FTPListing::kModeFactoryManifest, "AmpData");
+    ASSERT_TRUE(run(*cutAtZero, session_).succeeded());
+    EXPECT_EQ(kA12 + "\n", cutAtZero->text);
+
+    for (const int mode : {FTPListing::kModeFactoryManifest, FTPListing::kModeLocalFolder}) {
+        const auto missing = listing(mode, "Missing");
+        missing->text = "stale";
+        EXPECT_TRUE(run(*missing, session_).succeeded()) << mode;
+        EXPECT_EQ("", missing->text) << mode;
+    }
+}
+
+TEST_F(TransferActions, RemoteDeleteSendsOneDeleAfterTheRootRequest)
+{
+    put("unit/SpeakerTunings/" + kA12, fixture(kA12));
+    put("unit/SpeakerTunings/" + kP8, fixture(kP8));
+    startUnit();
+    const auto remove = make<FTPDelete>();
+    remove->fileName = kA12;
+    remove->folder = "SpeakerTunings";
+    ASSERT_TRUE(run(*remove, session_).succeeded());
+    EXPECT_EQ(std::vector<std::string>{kP8}, names("unit/SpeakerTunings"));
+    const auto log = ftpLog();
+    const auto deletes = linesWith(log, "DELE");
+    ASSERT_EQ(1u, deletes.size());
+    EXPECT_EQ("DELE SpeakerTunings/" + kA12, deletes[0]);
+    // The command follows the request to the login folder.
+    EXPECT_LT(std::find(log.begin(), log.end(), linesWith(log, "LIST")[0]), std::find(log.begin(), log.end(), deletes[0]));
+
+    // A file the unit does not hold cannot be deleted: a failed step.
+    EXPECT_TRUE(run(*remove, session_).failed());
+
+    // A command the unit cannot take whole is not sent cut short.
+    const std::string longName = std::string(240, 'L') + "_Series_Model_1_0_0_0_0.hdf";
+    put("unit/SpeakerTunings/" + longName.substr(0, 200), text("another file"));
+    remove->fileName = longName;
+    EXPECT_TRUE(run(*remove, session_).failed());
+    EXPECT_EQ(2u, linesWith(ftpLog(), "DELE").size());
+    EXPECT_EQ(2u, names("unit/SpeakerTunings").size());
+}
+
+TEST_F(TransferActions, LocalDeleteRemovesUnderTheWritableRootOnly)
+{
+    put("writable/SpeakerTunings/" + kA12, fixture(kA12));
+    put("res/medium/SpeakerTunings/" + kA12, fixture(kA12));
+    const auto remove = make<FTPDelete>();
+    remove->local = 1;
+    remove->fileName = kA12;
+    remove->folder = "SpeakerTunings";
+    ASSERT_TRUE(run(*remove, session_).succeeded());
+    EXPECT_FALSE(exists("writable/SpeakerTunings/" + kA12));
+    EXPECT_TRUE(exists("res/medium/SpeakerTunings/" + kA12)); // factory files are never deleted
+    EXPECT_TRUE(run(*remove, session_).succeeded());          // already gone: no failure
+}
+
+TEST_F(TransferActions, UploadSendsTheFileUnderItsName)
+{
+    const Bytes factory = fixture(kA12);
+    put("res/medium/SpeakerTunings/" + kA12, factory);
+    const Bytes amplifier = pattern(70000, 3);
+    put("writable/AmpData/Lumen_Power_X4_1_0_0_0_0.hdf", amplifier);
+    startUnit();
+
+    const auto fromFactory = make<FTPUpload>();
+    fromFactory->fileName = kA12;
+    fromFactory->localFolder = "SpeakerTunings";
+    fromFactory->remoteFolder = "SpeakerTunings";
+    fromFactory->fromResourceRoot = true;
+    ASSERT_TRUE(run(*fromFactory, session_).succeeded());
+    EXPECT_EQ(factory, read("unit/SpeakerTunings/" + kA12));
+
+    const auto fromWritable = make<FTPUpload>();
+    fromWritable->fileName = "Lumen_Power_X4_1_0_0_0_0.hdf";
+    fromWritable->localFolder = "AmpData";
+    fromWritable->remoteFolder = "AmplifierData";
+    fromWritable->fromResourceRoot = false;
+    ASSERT_TRUE(run(*fromWritable, session_).succeeded());
+    EXPECT_EQ(amplifier, read("unit/AmplifierData/Lumen_Power_X4_1_0_0_0_0.hdf"));
+    // One connection and login served both requests.
+    EXPECT_EQ(1u, linesWith(ftpLog(), "USER").size());
+}
+
+TEST_F(TransferActions, UploadOfAFileThatCannotBeReadFailsAndKeepsTheUnitsCopy)
+{
+    const Bytes onUnit = fixture(kP8);
+    put("unit/SpeakerTunings/" + kP8, onUnit);
+    startUnit();
+    const auto upload = make<FTPUpload>();
+    upload->fileName = kP8;
+    upload->localFolder = "SpeakerTunings";
+    upload->remoteFolder = "SpeakerTunings";
+    upload->fromResourceRoot = false; // nothing there
+    EXPECT_TRUE(run(*upload, session_).failed());
+    EXPECT_EQ(onUnit, read("unit/SpeakerTunings/" + kP8));
+    EXPECT_TRUE(linesWith(ftpLog(), "STOR").empty());
+}
+
+TEST_F(TransferActions, DownloadCreatesTheFolderAndReplacesTheFile)
+{
+    const Bytes newer = pattern(50000, 9);
+    put("unit/AmplifierData/Lumen_Power_X4_1_0_0_0_0.hdf", newer);
+    put("unit/SpeakerTunings/" + kP8, fixture(kP8));
+    put("writable/SpeakerTunings/" + kP8, text("older content"));
+    startUnit();
+
+    const auto amplifier = make<FTPDownload>();
+    amplifier->fileName = "Lumen_Power_X4_1_0_0_0_0.hdf";
+    amplifier->localFolder = "AmpData";
+    amplifier->remoteFolder = "AmplifierData";
+    ASSERT_TRUE(run(*amplifier, session_).succeeded());
+    EXPECT_EQ(newer, read("writable/AmpData/Lumen_Power_X4_1_0_0_0_0.hdf"));
+
+    const auto speaker = make<FTPDownload>();
+    speaker->fileName = kP8;
+    speaker->localFolder = "SpeakerTunings";
+    speaker->remoteFolder = "SpeakerTunings";
+    ASSERT_TRUE(run(*speaker, session_).succeeded());
+    EXPECT_EQ(fixture(kP8), read("writable/SpeakerTunings/" + kP8));
+    EXPECT_EQ(std::vector<std::string>{kP8}, names("writable/SpeakerTunings"));
+}
+
+TEST_F(TransferActions, DownloadThatCannotBeWrittenFails)
+{
+    put("unit/SpeakerTunings/" + kP8, fixture(kP8));
+    put("writable/Blocked", text("a file where the folder should be"));
+    startUnit();
+    const auto download = make<FTPDownload>();
+    download->fileName = kP8;
+    download->localFolder = "Blocked";
+    download->remoteFolder = "SpeakerTunings";
+    EXPECT_TRUE(run(*download, session_).failed());
+    EXPECT_EQ(text("a file where the folder should be"), read("writable/Blocked"));
+}
+
+TEST_F(TransferActions, NamesThatAreNoEquipmentFileNamesAreRefused)
+{
+    put("unit/SpeakerTunings/" + kP8, fixture(kP8));
+    put("outside.hdf", text("keep"));
+    startUnit();
+    startCloud();
+    put("cloud/tl-speaker-tunings/evil", text("payload"));
+    for (const std::string& name : {std::string("../../outside.hdf"), std::string("Veyra_Point.hdf"),
+                                    std::string("../SpeakerTunings/" + kP8), std::string(kP8 + "\r")}) {
+        const auto download = make<FTPDownload>();
+        download->fileName = name;
+        download->localFolder = "SpeakerTunings";
+        download->remoteFolder = "SpeakerTunings";
+        EXPECT_TRUE(run(*download, session_).failed()) << name;
+
+        const auto remove = make<FTPDelete>();
+        remove->local = 1;
+        remove->fileName = name;
+        remove->folder = "SpeakerTunings";
+        EXPECT_TRUE(run(*remove, session_).failed()) << name;
+
+        const auto cloud = make<CloudDownload>();
+        cloud->url = cloudUrl("/tl-speaker-tunings/evil");
+        cloud->fileName = name;
+        cloud->localFolder = "SpeakerTunings";
+        EXPECT_TRUE(run(*cloud, session_).failed()) << name;
+    }
+    EXPECT_TRUE(linesWith(ftpLog(), "RETR").empty());
+    EXPECT_TRUE(httpLog().empty());
+    EXPECT_EQ(text("keep"), read("outside.hdf"));
+    EXPECT_FALSE(exists("writable/SpeakerTunings"));
+}
+
+TEST_F(TransferActions, CloudDownloadKeepsTheOldFileWhenTheTransferBreaks)
+{
+    startCloud();
+    const Bytes newer = pattern(300000, 5);
+    put("cloud/tl-speaker-tunings/" + kP8, newer);
+    put("cloud/tl-speaker-tunings/" + kP8 + ".cut", text("120000"));
+    const Bytes older = fixture(kP8);
+    put("writable/SpeakerTunings/" + kP8, older);
+
+    const auto download = make<CloudDownload>();
+    download->url = cloudUrl("/tl-speaker-tunings/" + kP8);
+    download->fileName = kP8;
+    download->localFolder = "SpeakerTunings";
+    EXPECT_TRUE(run(*download, session_).failed());
+    EXPECT_EQ(older, read("writable/SpeakerTunings/" + kP8));
+    EXPECT_EQ(std::vector<std::string>{kP8}, names("writable/SpeakerTunings")); // no temporary file left
+
+    // The second run writes only the bytes of its own transfer.
+    fs::remove(path("cloud/tl-speaker-tunings/" + kP8 + ".cut"));
+    ASSERT_TRUE(run(*download, session_).succeeded());
+    EXPECT_EQ(newer, read("writable/SpeakerTunings/" + kP8));
+}
+
+TEST_F(TransferActions, CloudDownloadOfAMissingFileFailsAndWritesNothing)
+{
+    startCloud();
+    const auto download = make<CloudDownload>();
+    download->url = cloudUrl("/tl-speaker-tunings/" + kP8);
+    download->fileName = kP8;
+    download->localFolder = "SpeakerTunings";
+    EXPECT_TRUE(run(*download, session_).failed());
+    EXPECT_FALSE(exists("writable/SpeakerTunings/" + kP8));
+
+    // Without a file name the answer is fetched but not kept.
+    put("cloud/tl-speaker-tunings/" + kP8, fixture(kP8));
+    download->fileName.clear();
+    EXPECT_TRUE(run(*download, session_).succeeded());
+    EXPECT_FALSE(exists("writable/SpeakerTunings"));
+}
+
+TEST_F(TransferActions, CloudRequestsGoThroughTheProxyOnlyWhenEnabled)
+{
+    startCloud();
+    startProxy("kx9", "proxy-secret");
+    put("cloud/tl-amplifier-data/Manifest", text("Lumen_Power_X4_1_0_0_0_0.hdf\n"));
+    put("cloud/tl-amplifier-data/Lumen_Power_X4_1_0_0_0_0.hdf", pattern(1000, 1));
+    const std::string manifestUrl = cloudUrl("/tl-amplifier-data/Manifest");
+
+    // Authentication on while the proxy is off: no proxy option at all.
+    useProxy(false);
+    NetworkSettings::Values values = NetworkSettings::instance().values();
+    values.ProxyEnable = false;
+    values.ProxyAuthentication = true;
+    values.ProxyUser = "kx9";
+    values.ProxyPassword = "proxy-secret";
+    NetworkSettings::instance().save(values);
+    const auto direct = listing(FTPListing::kModeCloudManifest, manifestUrl);
+    ASSERT_TRUE(run(*direct, session_).succeeded());
+    EXPECT_EQ("Lumen_Power_X4_1_0_0_0_0.hdf\n", direct->text);
+    EXPECT_TRUE(linesWith(proxyLog(), "Request").empty());
+    EXPECT_EQ(std::vector<std::string>{"GET /tl-amplifier-data/Manifest via=-"}, httpLog());
+
+    // Through the proxy with its credentials.
+    useProxy(true, "kx9", "proxy-secret");
+    const auto proxied = listing(FTPListing::kModeCloudManifest, manifestUrl);
+    ASSERT_TRUE(run(*proxied, session_).succeeded());
+    EXPECT_EQ("Lumen_Power_X4_1_0_0_0_0.hdf\n", proxied->text);
+    const auto download = make<CloudDownload>();
+    download->url = cloudUrl("/tl-amplifier-data/Lumen_Power_X4_1_0_0_0_0.hdf");
+    download->fileName = "Lumen_Power_X4_1_0_0_0_0.hdf";
+    download->localFolder = "AmpData";
+    ASSERT_TRUE(run(*download, session_).succeeded());
+    EXPECT_EQ(pattern(1000, 1), read("writable/AmpData/Lumen_Power_X4_1_0_0_0_0.hdf"));
+    const auto requests = linesWith(proxyLog(), "Request");
+    ASSERT_EQ(2u, requests.size());
+    EXPECT_NE(std::string::npos, requests[0].find("GET " + manifestUrl));
+    EXPECT_EQ(2u, linesWith(httpLog(), "tinyproxy").size());
+
+    // A wrong password: the proxy refuses, and the refusal is no file.
+    useProxy(true, "kx9", "wrong");
+    fs::remove(path("writable/AmpData/Lumen_Power_X4_1_0_0_0_0.hdf"));
+    EXPECT_TRUE(run(*download, session_).failed());
+    EXPECT_FALSE(exists("writable/AmpData/Lumen_Power_X4_1_0_0_0_0.hdf"));
+    EXPECT_EQ(3u, httpLog().size()); // the refused request never reached the store
+}
+
+TEST_F(TransferActions, UnitListingGivesUpAfterFiveSecondsWithoutAnswer)
+{
+    const auto silent = ServerProcess::silent(21);
+    const auto action = std::make_unique<FTPListing>(silent->address());
+    action->mode = FTPListing::kModeUnit;
+    action->folder = "SpeakerTunings";
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(run(*action, session_).failed());
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(elapsed, std::chrono::milliseconds(4500));
+    EXPECT_LT(elapsed, std::chrono::seconds(8));
+}
+
+} // namespace

@@ -1,0 +1,131 @@
+#pragma once
+
+// The places the equipment library spans, made real for one test: a unit (the
+// FTP server over a folder), a cloud store (the HTTP server over a folder), the
+// factory folders beside the program and the writable folder. The framework's
+// roots point into a fresh folder; NetworkSettings starts without proxy and
+// outside test mode.
+
+#include "device/TempDir.h"
+#include "servers/ServerProcess.h"
+
+#include "framework/CCFileUtils.h"
+#include "framework/CCUserDefault.h"
+#include "wizard/NetworkSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kx9test {
+
+using Bytes = std::vector<unsigned char>;
+
+class TransferRig : public ::testing::Test {
+protected:
+    TransferRig()
+    {
+        // A proxy from the environment would take requests past the settings.
+        for (const char* name : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY", "no_proxy", "NO_PROXY"})
+            ::unsetenv(name);
+        for (const char* folder : {"unit/SpeakerTunings", "unit/AmplifierData", "unit/presets", "res/medium/PanelXML/tablet",
+                                   "res/medium/SpeakerTunings", "res/medium/AmpData", "writable", "cloud/tl-speaker-tunings",
+                                   "cloud/tl-amplifier-data", "cloud/tl-speaker-tunings-test", "cloud/tl-amplifier-data-test",
+                                   "cloud/tl-kx9-update", "cloud/tl-kx9-update-test", "proxy"})
+            std::filesystem::create_directories(path(folder));
+        put("res/medium/PanelXML/tablet/404.xml", text("<Panel/>"));
+        cocos2d::CCFileUtils* files = cocos2d::CCFileUtils::sharedFileUtils();
+        files->setWritablePath(path("writable") + "/");
+        files->setResourceRoot(path("res"));
+        files->setSearchPaths({"medium"});
+        cocos2d::CCUserDefault::purgeSharedUserDefault();
+        NetworkSettings::instance().save(NetworkSettings::Values());
+    }
+
+    ~TransferRig() override
+    {
+        NetworkSettings::instance().save(NetworkSettings::Values());
+        cocos2d::CCUserDefault::purgeSharedUserDefault();
+        cocos2d::CCFileUtils* files = cocos2d::CCFileUtils::sharedFileUtils();
+        files->setWritablePath("");
+        files->setResourceRoot("");
+        files->setSearchPaths({});
+    }
+
+    void startUnit() { unit_ = ServerProcess::ftp(path("unit"), path("ftp.log")); }
+    void startCloud() { cloud_ = ServerProcess::http(path("cloud"), path("http.log")); }
+    void startProxy(const std::string& user = "", const std::string& password = "")
+    {
+        proxy_ = ServerProcess::proxy(path("proxy"), user, password);
+    }
+    void useProxy(bool authenticate, const std::string& user = "", const std::string& password = "")
+    {
+        NetworkSettings::Values values = NetworkSettings::instance().values();
+        values.ProxyEnable = true;
+        values.ProxyIP = proxy_->address();
+        values.ProxyPort = std::to_string(proxy_->port());
+        values.ProxyAuthentication = authenticate;
+        values.ProxyUser = user;
+        values.ProxyPassword = password;
+        NetworkSettings::instance().save(values);
+    }
+    void useTestMode(bool on)
+    {
+        NetworkSettings::Values values = NetworkSettings::instance().values();
+        values.TestMode = on;
+        NetworkSettings::instance().save(values);
+    }
+
+    std::string path(const std::string& relative) const { return dir_.file(relative); }
+    void put(const std::string& relative, const Bytes& bytes) const
+    {
+        std::filesystem::create_directories(std::filesystem::path(path(relative)).parent_path());
+        std::ofstream out(path(relative), std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    Bytes read(const std::string& relative) const { return dir_.read(relative); }
+    bool exists(const std::string& relative) const { return std::filesystem::exists(path(relative)); }
+    std::vector<std::string> names(const std::string& folder) const { return dir_.names(folder); }
+
+    // An equipment data file of the committed fixtures.
+    static Bytes fixture(const std::string& name)
+    {
+        std::ifstream in(std::string(KX9_SOURCE_DIR) + "/tests/wizard/fixtures/hdf/" + name, std::ios::binary);
+        return Bytes(std::istreambuf_iterator<char>(in), {});
+    }
+    static Bytes text(const std::string& s) { return Bytes(s.begin(), s.end()); }
+    // Bytes that differ from file to file, for files whose content is not read.
+    static Bytes pattern(std::size_t size, unsigned seed)
+    {
+        Bytes bytes(size);
+        for (std::size_t i = 0; i < size; ++i)
+            bytes[i] = static_cast<unsigned char>((i * 131 + seed * 17 + (i >> 7)) & 0xFF);
+        return bytes;
+    }
+
+    std::vector<std::string> ftpLog() const { return readLines(path("ftp.log")); }
+    std::vector<std::string> httpLog() const { return readLines(path("http.log")); }
+    std::vector<std::string> proxyLog() const { return readLines(path("proxy/tinyproxy.log")); }
+
+    TempDir dir_;
+    std::unique_ptr<ServerProcess> unit_;
+    std::unique_ptr<ServerProcess> cloud_;
+    std::unique_ptr<ServerProcess> proxy_;
+};
+
+// Lines of a log that contain the text.
+inline std::vector<std::string> linesWith(const std::vector<std::string>& lines, const std::string& text)
+{
+    std::vector<std::string> found;
+    for (const std::string& line : lines)
+        if (line.find(text) != std::string::npos)
+            found.push_back(line);
+    return found;
+}
+
+} // namespace kx9test

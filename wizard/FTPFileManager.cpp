@@ -1,0 +1,343 @@
+#include "wizard/FTPFileManager.h"
+
+#include "framework/CCFileUtils.h"
+#include "wizard/CloudDownload.h"
+#include "wizard/FTPDelete.h"
+#include "wizard/FTPDownload.h"
+#include "wizard/FTPListing.h"
+#include "wizard/FTPUpload.h"
+#include "wizard/HdfFileName.h"
+#include "wizard/NetworkSettings.h"
+
+#include <utility>
+#include <vector>
+
+namespace {
+
+const char kResourceProbe[] = "PanelXML/tablet/404.xml";
+
+// The path up to its last "/", three times over: the folder holding "PanelXML".
+bool cutThreeComponents(std::string& path)
+{
+    for (int cut = 0; cut < 3; ++cut) {
+        const std::size_t slash = path.rfind('/');
+        if (slash == std::string::npos)
+            return false;
+        path.erase(slash);
+    }
+    return true;
+}
+
+} // namespace
+
+FTPFileManager& FTPFileManager::instance()
+{
+    // Deliberately leaked: process-wide and never destroyed.
+    static FTPFileManager* const manager = new FTPFileManager();
+    return *manager;
+}
+
+FTPFileManager::FTPFileManager() : cloudHost_(LibraryFolders::kDefaultCloudHost) {}
+
+void FTPFileManager::initPaths()
+{
+    cocos2d::CCFileUtils* const files = cocos2d::CCFileUtils::sharedFileUtils();
+    std::string resourceRoot = files->fullPathForFilename(kResourceProbe);
+    if (!cutThreeComponents(resourceRoot) || resourceRoot.empty())
+        resourceRoot = files->getResourceRoot();
+    index_.setRoots(files->getWritablePath(), resourceRoot);
+}
+
+LibraryFolders FTPFileManager::folders() const
+{
+    return LibraryFolders(cloudHost_, NetworkSettings::instance().values().TestMode);
+}
+
+std::string FTPFileManager::unitAddress() const { return unitAddress_ ? unitAddress_() : std::string(); }
+
+// ---- the pump ----
+
+void FTPFileManager::runQueuedActions()
+{
+    if (queue_.empty())
+        return;
+    if (!session_)
+        session_ = std::make_unique<TransferSession>(writableRoot(), resourceRoot());
+    const std::unique_ptr<FTPAction> action = std::move(queue_.front());
+    queue_.pop_front();
+
+    if (action) {
+        if (!runWithRetries(*action)) {
+            failRun();
+            return;
+        }
+        if (action->type() == FTPAction::kTypeListing) {
+            const FTPListing& listing = static_cast<const FTPListing&>(*action);
+            index_.setListing(LibraryFolders::listingSlot(listing.mode, listing.folder), listing.text);
+        }
+        ++doneCount_;
+    }
+    if (progress_)
+        progress_(static_cast<float>(doneCount_) / static_cast<float>(totalCount_));
+
+    if (!queue_.empty())
+        return;
+    if (continuation_) {
+        // The continuation may replace itself; run a copy.
+        const Callback continuation = continuation_;
+        continuation();
+        session_.reset();
+    } else {
+        session_.reset();
+        finishPhase();
+    }
+}
+
+bool FTPFileManager::runWithRetries(FTPAction& action)
+{
+    for (int attempt = 1; attempt <= kAttemptsPerStep; ++attempt) {
+        if (attempt > 1)
+            session_->handle.renew();
+        bool done = false;
+        bool failed = false;
+        action.execute(
+            *session_, [&done] { setFlag(done); }, ProgressCallback(), [&failed] { setFlag(failed); });
+        if (!failed)
+            return true;
+    }
+    return false;
+}
+
+void FTPFileManager::failRun()
+{
+    queue_.clear();
+    busy_ = false;
+    session_.reset();
+    if (error_)
+        error_();
+}
+
+void FTPFileManager::finishPhase()
+{
+    busy_ = false;
+    if (done_)
+        done_();
+}
+
+void FTPFileManager::enqueue(std::unique_ptr<FTPAction> action)
+{
+    if (action)
+        ++totalCount_;
+    queue_.push_back(std::move(action));
+}
+
+// ---- phases ----
+
+bool FTPFileManager::startPhase(int phase, Callback done, ProgressCallback progress, Callback error)
+{
+    if (busy_)
+        return false;
+    beginPhase(phase, std::move(done), std::move(progress), std::move(error));
+    return true;
+}
+
+void FTPFileManager::beginPhase(int phase, Callback done, ProgressCallback progress, Callback error)
+{
+    errorFlag_ = false;
+    busy_ = true;
+    phase_ = phase;
+    done_ = std::move(done);
+    progress_ = std::move(progress);
+    error_ = std::move(error);
+    resetCounts();
+    // The first two pump calls only report progress, so the page shows the
+    // phase before the first transfer blocks a frame.
+    enqueue(nullptr);
+    enqueue(nullptr);
+}
+
+void FTPFileManager::resetCounts()
+{
+    doneCount_ = 1;
+    totalCount_ = 1;
+}
+
+bool FTPFileManager::scan(Callback done, ProgressCallback progress, Callback error)
+{
+    if (!startPhase(kPhaseScan, std::move(done), std::move(progress), std::move(error)))
+        return false;
+    index_.clearRows();
+    index_.clearListings();
+    for (const int kind : {FileRecord::kSpeakerTuning, FileRecord::kAmplifierData}) {
+        queueListing(FTPListing::kModeFactoryManifest, LibraryFolders::localFolder(kind));
+        queueListing(FTPListing::kModeLocalFolder, LibraryFolders::localFolder(kind));
+        queueListing(FTPListing::kModeUnit, LibraryFolders::deviceFolder(kind));
+    }
+    continuation_ = [this] { onScanDone(); };
+    return true;
+}
+
+void FTPFileManager::onScanDone()
+{
+    resetCounts();
+    index_.rebuildFileIndex();
+    index_.markFileStatuses(LibraryIndex::StatusRule::Full);
+
+    std::vector<const TuningFile*> downloads;
+    std::vector<const FileRecord*> unitDeletes;
+    std::vector<const FileRecord*> localDeletes;
+    for (const auto& entry : index_.files()) {
+        const TuningFile& file = entry.second;
+        for (const FileRecord& record : file.superseded)
+            (record.source == FileRecord::kSourceUnit ? unitDeletes : localDeletes).push_back(&record);
+        if (file.status == TuningFile::kStatusUnitOnly || file.status == TuningFile::kStatusUnitNewer) {
+            downloads.push_back(&file);
+            // The download replaces the older copy in the local folder.
+            if (file.status == TuningFile::kStatusUnitNewer && file.localRecord->source == FileRecord::kSourceLocal)
+                localDeletes.push_back(&*file.localRecord);
+        }
+    }
+    for (const TuningFile* file : downloads)
+        queueDownload(*file);
+    for (const FileRecord* record : unitDeletes)
+        queueDelete(*record, true);
+    for (const FileRecord* record : localDeletes)
+        queueDelete(*record, false);
+
+    if (queue_.empty()) {
+        planUpdates();
+        return;
+    }
+    // The factory "Manifest" texts of the first pass stay as they are.
+    for (const int kind : {FileRecord::kSpeakerTuning, FileRecord::kAmplifierData}) {
+        queueListing(FTPListing::kModeLocalFolder, LibraryFolders::localFolder(kind));
+        queueListing(FTPListing::kModeUnit, LibraryFolders::deviceFolder(kind));
+    }
+    continuation_ = [this] { planUpdates(); };
+}
+
+void FTPFileManager::planUpdates()
+{
+    index_.rebuildFileIndex();
+    index_.markFileStatuses(LibraryIndex::StatusRule::PushOnly);
+    index_.formRows();
+    finishPhase();
+}
+
+bool FTPFileManager::planDeviceSync(Callback done, ProgressCallback progress, Callback error)
+{
+    if (!startPhase(kPhaseApply, std::move(done), std::move(progress), std::move(error)))
+        return false;
+    std::vector<const TuningFile*> uploads;
+    std::vector<const FileRecord*> deletes;
+    for (const auto& entry : index_.tuningEntries()) {
+        const TuningEntry& row = entry.second;
+        for (const TuningFile* file : row.files) {
+            if (row.action == TuningEntry::kActionRemove) {
+                if (file->unitRecord)
+                    deletes.push_back(&*file->unitRecord);
+            } else if (row.action == TuningEntry::kActionLoad) {
+                if (file->status == TuningFile::kStatusLocalOnly || file->status == TuningFile::kStatusLocalNewer)
+                    uploads.push_back(file);
+                if (file->status == TuningFile::kStatusLocalNewer && file->unitRecord)
+                    deletes.push_back(&*file->unitRecord);
+            }
+        }
+    }
+    // The new version reaches the unit before the older one is deleted there.
+    for (const TuningFile* file : uploads)
+        queueUpload(*file->localRecord, file->kind);
+    for (const FileRecord* record : deletes)
+        queueDelete(*record, true);
+    continuation_ = [this] { onDeviceSyncDone(); };
+    return true;
+}
+
+void FTPFileManager::onDeviceSyncDone() { finishPhase(); }
+
+bool FTPFileManager::checkCloud(Callback done, ProgressCallback progress, Callback error)
+{
+    if (!startPhase(kPhaseCloudUpdate, std::move(done), std::move(progress), std::move(error)))
+        return false;
+    const LibraryFolders table = folders();
+    queueListing(FTPListing::kModeCloudManifest, table.cloudContainer(FileRecord::kAmplifierData) + "Manifest");
+    queueListing(FTPListing::kModeCloudManifest, table.cloudContainer(FileRecord::kSpeakerTuning) + "Manifest");
+    continuation_ = [this] { onCloudManifests(); };
+    return true;
+}
+
+void FTPFileManager::onCloudManifests()
+{
+    resetCounts();
+    index_.indexCloudFiles();
+    for (const auto& entry : index_.files()) {
+        const TuningFile& file = entry.second;
+        if (!file.cloudRecord)
+            continue;
+        if (!file.localRecord || compareHdfVersions(file.cloudRecord->version, file.localRecord->version) > 0)
+            queueCloudDownload(*file.cloudRecord);
+    }
+    if (queue_.empty()) {
+        finishPhase();
+        return;
+    }
+    continuation_ = [this] { onCloudDownloadsDone(); };
+}
+
+void FTPFileManager::onCloudDownloadsDone()
+{
+    // The closing scan keeps phase 3, so the page goes on showing the cloud update.
+    Callback done = done_;
+    ProgressCallback progress = progress_;
+    Callback error = error_;
+    busy_ = false;
+    scan(std::move(done), std::move(progress), std::move(error));
+    phase_ = kPhaseCloudUpdate;
+}
+
+// ---- queue entries ----
+
+void FTPFileManager::queueListing(int mode, const std::string& folder)
+{
+    auto listing = std::make_unique<FTPListing>(unitAddress());
+    listing->mode = mode;
+    listing->folder = folder;
+    enqueue(std::move(listing));
+}
+
+void FTPFileManager::queueDownload(const TuningFile& file)
+{
+    auto download = std::make_unique<FTPDownload>(unitAddress());
+    download->fileName = file.unitRecord->fullName;
+    download->localFolder = LibraryFolders::localFolder(file.kind);
+    download->remoteFolder = LibraryFolders::deviceFolder(file.kind);
+    enqueue(std::move(download));
+}
+
+void FTPFileManager::queueDelete(const FileRecord& record, bool onUnit)
+{
+    auto remove = std::make_unique<FTPDelete>(unitAddress());
+    remove->local = onUnit ? 0 : 1;
+    remove->fileName = record.fullName;
+    remove->folder = onUnit ? LibraryFolders::deviceFolder(record.kind) : LibraryFolders::localFolder(record.kind);
+    enqueue(std::move(remove));
+}
+
+void FTPFileManager::queueUpload(const FileRecord& local, int kind)
+{
+    auto upload = std::make_unique<FTPUpload>(unitAddress());
+    upload->fileName = local.fullName;
+    upload->localFolder = LibraryFolders::localFolder(kind);
+    upload->remoteFolder = LibraryFolders::deviceFolder(kind);
+    upload->fromResourceRoot = local.source == FileRecord::kSourceFactory;
+    enqueue(std::move(upload));
+}
+
+void FTPFileManager::queueCloudDownload(const FileRecord& cloud)
+{
+    auto download = std::make_unique<CloudDownload>(unitAddress());
+    download->url = folders().cloudContainer(cloud.kind) + cloud.fullName;
+    download->fileName = cloud.fullName;
+    download->localFolder = LibraryFolders::localFolder(cloud.kind);
+    enqueue(std::move(download));
+}

@@ -1,0 +1,131 @@
+#pragma once
+
+#include "wizard/FTPAction.h"
+#include "wizard/LibraryFolders.h"
+#include "wizard/LibraryIndex.h"
+#include "wizard/TransferSession.h"
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+
+// The equipment library manager: keeps the speaker tunings and amplifier data in
+// step between the unit (FTP), the computer and the cloud store (HTTP).
+//
+// Three phases: a scan (1) lists every place, brings the computer up to date from
+// the unit and forms the library rows; an apply (2) carries the rows' actions out
+// on the unit; an update from the cloud (3) fetches what the cloud has newer and
+// scans again. Each phase is a queue of transfer steps with a continuation that
+// plans the next pass from the results. The pump advances the queue one step per
+// call; each step is tried up to three times, and a third failure ends the phase.
+//
+// Main thread only; the wizard screen's update drives the pump, so transfers run
+// between frames, one at a time.
+class FTPFileManager {
+public:
+    using Callback = std::function<void()>;
+    using ProgressCallback = std::function<void(float)>; // done / total, 0 to 1
+
+    static constexpr int kPhaseScan = 1;
+    static constexpr int kPhaseApply = 2;
+    static constexpr int kPhaseCloudUpdate = 3;
+    static constexpr int kAttemptsPerStep = 3;
+
+    // The one manager, made on first use and never destroyed.
+    static FTPFileManager& instance();
+
+    FTPFileManager(const FTPFileManager&) = delete;
+    FTPFileManager& operator=(const FTPFileManager&) = delete;
+
+    // The writable root from the framework's writable path; the resource root is
+    // the folder in which the framework finds "PanelXML/tablet/404.xml" (the
+    // factory folders lie beside "PanelXML"), or the framework's resource root
+    // when that path is too short to hold the file's three folders.
+    void initPaths();
+    const std::string& writableRoot() const { return index_.writableRoot(); }
+    const std::string& resourceRoot() const { return index_.resourceRoot(); }
+
+    // True from the start of a phase until it ends or fails.
+    bool isBusy() const { return busy_; }
+
+    // One step of the queue; nothing at all with an empty queue.
+    void runQueuedActions();
+
+    // Start a phase. The callbacks run inside the pump; the busy flag is already
+    // clear when the done or error callback runs, so either may start the next
+    // phase. A start while a phase runs is refused (returns false): it would
+    // join the running queue and take over its callbacks.
+    bool scan(Callback done, ProgressCallback progress, Callback error);
+    bool planDeviceSync(Callback done, ProgressCallback progress, Callback error);
+    bool checkCloud(Callback done, ProgressCallback progress, Callback error);
+
+    // Appends an action, or a blank (null) step that only reports progress; an
+    // action adds one to the total count.
+    void enqueue(std::unique_ptr<FTPAction> action);
+    // The pump binds it as each attempt's done and error callbacks.
+    static void setFlag(bool& flag) { flag = true; }
+
+    // The number of the phase last started (the Manage Tunings page picks its
+    // texts by it); 0 before the first.
+    int phase() const { return phase_; }
+    // Set by the page's error callback, cleared by the page once it has shown the
+    // failure and by every phase start.
+    bool errorFlag() const { return errorFlag_; }
+    void setErrorFlag(bool flag) { errorFlag_ = flag; }
+    int doneCount() const { return doneCount_; }
+    int totalCount() const { return totalCount_; }
+
+    // The library rows by brand + "." + series; the page writes a row's action.
+    LibraryIndex::RowMap& tuningEntries() { return index_.tuningEntries(); }
+    const LibraryIndex& index() const { return index_; }
+
+    // The connected unit's address is the shell's (currentNodePath), which sits
+    // above this layer's reach for now: the shell hands in how to read it.
+    void setUnitAddressSource(std::function<std::string()> source) { unitAddress_ = std::move(source); }
+    // host[:port] of the cloud store; LibraryFolders::kDefaultCloudHost unless set (tests point
+    // it at a loopback server). It must contain neither "Amp" nor "amplifier".
+    void setCloudHost(std::string hostAndPort) { cloudHost_ = std::move(hostAndPort); }
+    const std::string& cloudHost() const { return cloudHost_; }
+    // The folder table with the current test mode.
+    LibraryFolders folders() const;
+
+private:
+    FTPFileManager();
+
+    bool startPhase(int phase, Callback done, ProgressCallback progress, Callback error);
+    void beginPhase(int phase, Callback done, ProgressCallback progress, Callback error);
+    void resetCounts();
+    bool runWithRetries(FTPAction& action);
+    void failRun();
+    void finishPhase();
+
+    // Continuations.
+    void onScanDone();
+    void planUpdates();
+    void onDeviceSyncDone();
+    void onCloudManifests();
+    void onCloudDownloadsDone();
+
+    void queueListing(int mode, const std::string& folder);
+    void queueDownload(const TuningFile& file);
+    void queueDelete(const FileRecord& record, bool onUnit);
+    void queueUpload(const FileRecord& local, int kind);
+    void queueCloudDownload(const FileRecord& cloud);
+    std::string unitAddress() const;
+
+    int phase_ = 0;
+    bool errorFlag_ = false;
+    bool busy_ = false;
+    std::deque<std::unique_ptr<FTPAction>> queue_;
+    int doneCount_ = 0;
+    int totalCount_ = 0;
+    Callback done_;
+    ProgressCallback progress_;
+    Callback error_;
+    Callback continuation_;
+    LibraryIndex index_;
+    std::unique_ptr<TransferSession> session_; // only while a run is in progress
+    std::function<std::string()> unitAddress_;
+    std::string cloudHost_;
+};

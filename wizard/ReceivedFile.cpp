@@ -1,0 +1,37 @@
+#include "wizard/ReceivedFile.h"
+
+#include "device/AtomicFileWriter.h"
+#include "wizard/FTPAction.h"
+
+#include <filesystem>
+#include <system_error>
+
+bool ReceivedFile::append(const char* data, std::size_t size)
+{
+    if (size > kMaxBytes - bytes_.size())
+        return false;
+    bytes_.insert(bytes_.end(), data, data + size);
+    return true;
+}
+
+bool ReceivedFile::saveAs(const std::string& folder, const std::string& name) const
+{
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error)
+        return false;
+    try {
+        AC2::AtomicFileWriter::replace(folder + "/" + name, bytes_.data(), bytes_.size());
+    } catch (const std::filesystem::filesystem_error&) {
+        return false;
+    }
+    return true;
+}
+
+std::size_t curlDownloadWriteCallback(char* data, std::size_t size, std::size_t count, void* receivedFile)
+{
+    std::size_t bytes = 0;
+    if (!curlChunkBytes(size, count, bytes) || !static_cast<ReceivedFile*>(receivedFile)->append(data, bytes))
+        return 0; // anything but the chunk's size fails the transfer
+    return bytes;
+}

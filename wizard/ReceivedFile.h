@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+// The bytes of one downloaded file, collected whole in memory and put on the
+// disk only once the transfer has succeeded, as a complete replacement of any
+// older copy: an interrupted download never leaves a truncated file behind and
+// never costs the copy that was there.
+class ReceivedFile {
+public:
+    // No equipment file comes near this; a larger answer fails the transfer.
+    static constexpr std::size_t kMaxBytes = 64u << 20;
+
+    void clear() { bytes_.clear(); }
+    const std::vector<unsigned char>& bytes() const { return bytes_; }
+    // False (nothing appended) when the file would grow beyond kMaxBytes.
+    bool append(const char* data, std::size_t size);
+
+    // Creates the folder with any missing parents and replaces folder + "/" +
+    // name with the bytes as a whole. False when the file system refuses.
+    bool saveAs(const std::string& folder, const std::string& name) const;
+
+private:
+    std::vector<unsigned char> bytes_;
+};
+
+// libcurl's write function of downloads (the ReceivedFile is its user pointer).
+std::size_t curlDownloadWriteCallback(char* data, std::size_t size, std::size_t count, void* receivedFile);
