@@ -53,6 +53,16 @@ void AC2GuiControl::showEnabled(bool on)
 
 void AC2GuiControl::setEnabled(bool on)
 {
+    applyEnabled(on);
+}
+
+void AC2GuiControl::setAvailable(bool on)
+{
+    applyEnabled(on);
+}
+
+void AC2GuiControl::applyEnabled(bool on)
+{
     if (on) {
         enabled_ = true;
         showEnabled(true);
@@ -60,11 +70,6 @@ void AC2GuiControl::setEnabled(bool on)
         showEnabled(false);
         enabled_ = false;
     }
-}
-
-void AC2GuiControl::setAvailable(bool on)
-{
-    setEnabled(on);
 }
 
 AC2GuiControl* AC2GuiControl::getControl()

@@ -91,6 +91,9 @@ protected:
     void unbind() noexcept;
 
 private:
+    // The common body of setEnabled and setAvailable (each stays a slot of its own).
+    void applyEnabled(bool on);
+
     bool hasValue_ = false;
     bool enabled_ = false;
     std::unique_ptr<ControlSV> parent_;
