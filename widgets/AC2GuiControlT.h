@@ -8,6 +8,8 @@
 // Threads: main thread only.
 
 #include "widgets/AC2GuiControl.h"
+// Complete for the users of every control: they reach the binding through getControlSV.
+#include "widgets/ControlSV.h"
 
 #include <string>
 #include <type_traits>
