@@ -51,9 +51,9 @@ public:
 
     // The native representation's value arrived and is valid.
     virtual void onValue(const Crossroads::GuiSV& sv) = 0;
-    // Subscribes the native representation on the path (nothing for an empty
-    // path); a value that is already valid is delivered at once: the enabled
-    // state, the available state, then the value.
+    // Subscribes the native representation on the path; a value that is
+    // already valid is delivered at once: the enabled state, the available
+    // state, then the value. On an empty path it holds no handle at all.
     virtual void subscribe();
     virtual void unsubscribe();
     // Requires a control of the binding's value type (std::bad_cast otherwise)
