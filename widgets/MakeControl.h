@@ -47,6 +47,17 @@ inline void bind(AC2GuiSVString& control, Crossroads::ControllerManager* manager
     control.bindString(manager, path, controlType);
 }
 
+// A new bound value, given its target or callback by `store`, then bound.
+template <class Control, class Store>
+std::unique_ptr<Control> make(Crossroads::ControllerManager* manager, const Crossroads::NetPath& path,
+                              int controlType, Store&& store)
+{
+    auto control = std::make_unique<Control>();
+    store(*control);
+    bind(*control, manager, path, controlType);
+    return control;
+}
+
 } // namespace MakeControlBinding
 
 // With a target to write (null: none, for a value that is only sent).
@@ -54,10 +65,8 @@ template <class Control>
 std::unique_ptr<Control> makeControl(Crossroads::ControllerManager* manager, const Crossroads::NetPath& path,
                                      typename Control::Value* target, int controlType)
 {
-    auto control = std::make_unique<Control>();
-    control->setTarget(target);
-    MakeControlBinding::bind(*control, manager, path, controlType);
-    return control;
+    return MakeControlBinding::make<Control>(manager, path, controlType,
+                                             [&](Control& control) { control.setTarget(target); });
 }
 
 template <class Control>
@@ -72,10 +81,8 @@ template <class Control>
 std::unique_ptr<Control> makeControl(Crossroads::ControllerManager* manager, const Crossroads::NetPath& path,
                                      typename Control::ValueCallback callback, int controlType)
 {
-    auto control = std::make_unique<Control>();
-    control->setCallback(std::move(callback));
-    MakeControlBinding::bind(*control, manager, path, controlType);
-    return control;
+    return MakeControlBinding::make<Control>(manager, path, controlType,
+                                             [&](Control& control) { control.setCallback(std::move(callback)); });
 }
 
 // With a callback taking the value and the bound value.
@@ -83,10 +90,8 @@ template <class Control>
 std::unique_ptr<Control> makeControl(Crossroads::ControllerManager* manager, const Crossroads::NetPath& path,
                                      typename Control::ControlCallback callback, int controlType)
 {
-    auto control = std::make_unique<Control>();
-    control->setControlCallback(std::move(callback));
-    MakeControlBinding::bind(*control, manager, path, controlType);
-    return control;
+    return MakeControlBinding::make<Control>(
+        manager, path, controlType, [&](Control& control) { control.setControlCallback(std::move(callback)); });
 }
 
 // An attribute of the unit, with a callback taking the text and the bound value.

@@ -51,14 +51,22 @@ std::vector<std::string> answers(const char* word, double offset)
     return lines;
 }
 
-void ValuesReachBoundValues(benchmark::State& state)
+// The unit has answered every subscription of the screen.
+std::shared_ptr<kx9test::OfflineDevice> answered(kx9test::OfflineManager& manager)
 {
-    kx9test::OfflineManager manager;
-    Screen screen(manager);
     const auto link = manager.device(kNode);
     for (const std::string& line : answers("subr", 0.0))
         link->receiveLine(line);
     manager.poll();
+    link->takeQueuedCommands();
+    return link;
+}
+
+void ValuesReachBoundValues(benchmark::State& state)
+{
+    kx9test::OfflineManager manager;
+    Screen screen(manager);
+    const auto link = answered(manager);
     const std::vector<std::string> rounds[2] = {answers("set", 0.25), answers("set", 0.5)};
     int round = 0;
     for (auto _ : state) {
@@ -92,10 +100,7 @@ void RefreshEveryRegisteredControl(benchmark::State& state)
 {
     kx9test::OfflineManager manager;
     Screen screen(manager);
-    const auto link = manager.device(kNode);
-    for (const std::string& line : answers("subr", 0.0))
-        link->receiveLine(line);
-    manager.poll();
+    const auto link = answered(manager);
     for (auto _ : state) {
         screen.controls.front()->refreshControls();
         state.PauseTiming();

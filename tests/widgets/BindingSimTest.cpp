@@ -3,6 +3,7 @@
 // unit's answer, the unit's enabled flag, the refresh, unsubscribing on
 // destruction, polling by control type and every bound-value factory.
 
+#include "tests/device/FramePoll.h"
 #include "tests/framework/HeadlessStage.h"
 #include "tests/sim/SimUnit.h"
 #include "tests/widgets/OfflineUnit.h"
@@ -20,13 +21,11 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 using namespace kx9test;
 using Crossroads::GuiSV;
 using Crossroads::NetPath;
-using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 namespace {
@@ -77,20 +76,9 @@ protected:
 
     bool pollUntil(const std::function<bool()>& done, milliseconds timeout = milliseconds(3000))
     {
-        const auto deadline = Clock::now() + timeout;
-        for (;;) {
-            manager.poll();
-            if (done())
-                return true;
-            if (Clock::now() >= deadline)
-                return false;
-            std::this_thread::sleep_for(milliseconds(2));
-        }
+        return kx9test::pollUntil(manager, done, timeout);
     }
-    void pollFor(milliseconds duration)
-    {
-        pollUntil([] { return false; }, duration);
-    }
+    void pollFor(milliseconds duration) { kx9test::pollFor(manager, duration); }
 
     Lines received(std::uint64_t from = 0)
     {

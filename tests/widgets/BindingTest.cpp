@@ -26,7 +26,17 @@ using Crossroads::NetPath;
 
 namespace {
 
-using OfflineBinding = OfflineUnit;
+class OfflineBinding : public OfflineUnit {
+protected:
+    // Bound to the threshold, which the unit has reported (-20 dB, enabled).
+    void bindReported(RecordingControl& control)
+    {
+        control.bindUnits(&manager, path(kThreshold), 0);
+        answerThreshold();
+        sent();
+        control.calls.clear();
+    }
+};
 
 TEST_F(OfflineBinding, StaysDisabledUntilTheFirstReportAndMovesOnlyWithTheUnit)
 {
@@ -38,7 +48,7 @@ TEST_F(OfflineBinding, StaysDisabledUntilTheFirstReportAndMovesOnlyWithTheUnit)
     control.sendValue(-3.f);
     EXPECT_TRUE(sent().empty());
 
-    answerSubscribed(kThreshold, "-20.0 dB", "-20", "66.666667");
+    answerThreshold();
     EXPECT_EQ((Lines{"available 1", "enabled 1", "value -20"}), control.calls);
     EXPECT_TRUE(control.hasValue());
     EXPECT_EQ(-20.f, control.value());
@@ -54,10 +64,7 @@ TEST_F(OfflineBinding, StaysDisabledUntilTheFirstReportAndMovesOnlyWithTheUnit)
 TEST_F(OfflineBinding, WhicheverOfEnabledAndAvailableArrivesLastDecides)
 {
     RecordingControl control;
-    control.bindUnits(&manager, path(kThreshold), 0);
-    answerSubscribed(kThreshold, "-20.0 dB", "-20", "66.666667");
-    sent();
-    control.calls.clear();
+    bindReported(control);
 
     answer(protocolLine("unsub", kThreshold + "\\*"));
     EXPECT_EQ((Lines{"enabled 0", "available 0"}), control.calls);
@@ -75,9 +82,7 @@ TEST_F(OfflineBinding, WhicheverOfEnabledAndAvailableArrivesLastDecides)
 TEST_F(OfflineBinding, AValueAlreadyValidArrivesInsideTheBindAfterEnabledAndAvailable)
 {
     RecordingControl first;
-    first.bindUnits(&manager, path(kThreshold), 0);
-    answerSubscribed(kThreshold, "-20.0 dB", "-20", "66.666667");
-    sent();
+    bindReported(first);
 
     RecordingControl second;
     second.bindUnits(&manager, path(kThreshold), 0);
@@ -97,10 +102,7 @@ TEST_F(OfflineBinding, AValueAlreadyValidArrivesInsideTheBindAfterEnabledAndAvai
 TEST_F(OfflineBinding, RepointingMovesTheSubscriptionAndTheSamePathDeliversAtOnce)
 {
     RecordingControl control;
-    control.bindUnits(&manager, path(kThreshold), 0);
-    answerSubscribed(kThreshold, "-20.0 dB", "-20", "66.666667");
-    sent();
-    control.calls.clear();
+    bindReported(control);
 
     control.subscribe(path(kRatio));
     EXPECT_EQ((Lines{protocolLine("unsub", kThreshold + "\\*"), protocolLine("sub", kRatio + "\\*")}), sent());
@@ -138,9 +140,7 @@ TEST_F(OfflineBinding, EmptyPathNeitherSubscribesNorDeliversNorSends)
 
     // Moved away to no state variable: requests no longer reach the old one.
     RecordingControl moved;
-    moved.bindUnits(&manager, path(kThreshold), 0);
-    answerSubscribed(kThreshold, "-20.0 dB", "-20", "66.666667");
-    sent();
+    bindReported(moved);
     moved.subscribe(NetPath());
     EXPECT_EQ(Lines{protocolLine("unsub", kThreshold + "\\*")}, sent());
     EXPECT_EQ(nullptr, moved.getControlSV()->getSV());
@@ -157,7 +157,7 @@ TEST_F(OfflineBinding, SendsAndBumpsCarryTheNativeSuffix)
     units.bindUnits(&manager, path(kThreshold), 0);
     percent.bindPercent(&manager, path(kGain), 0);
     text.bindString(&manager, path(kPresetName), 0);
-    answerSubscribed(kThreshold, "-20.0 dB", "-20", "66.666667");
+    answerThreshold();
     answerSubscribed(kGain, "0.0 dB", "0", "0");
     answer(protocolLine("subr", kPresetName + "\\*", {"Main Hall"}));
     sent();

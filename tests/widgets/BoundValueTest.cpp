@@ -30,7 +30,7 @@ TEST_F(BoundValue, CallbacksRunValueFirstControlSecondAndTheTargetIsWrittenLast)
         EXPECT_EQ(bound.get(), control);
         heard.push_back("control " + std::to_string(int(v)) + " target " + std::to_string(int(target)));
     });
-    answerSubscribed(kThreshold, "-20.0 dB", "-20", "66.666667");
+    answerThreshold();
     EXPECT_EQ((std::vector<std::string>{"value -20 target 1", "control -20 target 1"}), heard);
     EXPECT_EQ(-20.f, target);
     EXPECT_EQ(-20.f, bound->value());

@@ -91,6 +91,8 @@ protected:
     {
         answer(protocolLine("subr", svPath + "\\*", {text, units, percent, units}));
     }
+    // The threshold as the unit first reports it: -20 dB.
+    void answerThreshold() { answerSubscribed(kThreshold, "-20.0 dB", "-20", "66.666667"); }
 
     OfflineManager manager;
 };

@@ -42,7 +42,7 @@ TEST_F(Registry, RefreshReenablesAndResubscribesWhatTheStandardBindsRegistered)
     unregistered.unregisterControl();
     EXPECT_EQ(2u, registry().size());
     EXPECT_EQ(0u, registry().count(&attribute));
-    answerSubscribed(kThreshold, "-20.0 dB", "-20", "66.666667");
+    answerThreshold();
     answer(protocolLine("subr", kPresetName + "\\*", {"Main Hall"}));
     answer(protocolLine("subr", kVersion + "\\*", {"2.1.4"}));
     answerSubscribed(kGain, "0.0 dB", "0", "0");
@@ -72,7 +72,7 @@ TEST_F(Registry, RefreshAfterTheUnitDroppedThePathWaitsForItsAnswer)
 {
     RecordingControl units;
     units.bindUnits(&manager, path(kThreshold), 0);
-    answerSubscribed(kThreshold, "-20.0 dB", "-20", "66.666667");
+    answerThreshold();
     answer(protocolLine("unsub", kThreshold + "\\*")); // neither enabled nor available
     sent();
     units.calls.clear();
@@ -97,7 +97,7 @@ TEST_F(Registry, ControlBoundTwiceLeavesItCompletelyAndItsFirstBindingGoesAtOnce
         EXPECT_EQ((Lines{protocolLine("sub", kThreshold + "\\*"), protocolLine("unsub", kThreshold + "\\*"),
                          protocolLine("sub", kThreshold + "\\*")}),
                   sent());
-        answerSubscribed(kThreshold, "-20.0 dB", "-20", "66.666667");
+        answerThreshold();
         EXPECT_EQ((Lines{"available 1", "enabled 1", "value -20"}), control.calls);
     }
     EXPECT_TRUE(registry().empty());
@@ -121,7 +121,7 @@ TEST_F(Registry, AControlDestroyedDuringTheWalkIsSkipped)
     victim->bindUnits(&manager, path(kRatio), 0);
     RecordingControl last;
     last.bindUnits(&manager, path(kGain), 0);
-    answerSubscribed(kThreshold, "-20.0 dB", "-20", "66.666667");
+    answerThreshold();
     answerSubscribed(kRatio, "4.0:1", "4", "15.789474");
     answerSubscribed(kGain, "0.0 dB", "0", "0");
     last.calls.clear();
