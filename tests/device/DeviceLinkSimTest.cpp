@@ -2,6 +2,7 @@
 // command, held-back sets, polling, lists, pushes and reconnection, with the
 // manager polled the way the program's frame loop polls it.
 
+#include "tests/device/FramePoll.h"
 #include "tests/device/OfflineLink.h"
 #include "tests/sim/SimUnit.h"
 
@@ -71,23 +72,11 @@ protected:
         return manager.connectSV(path(text), flags, rawType);
     }
 
-    // Polls like the frame loop until the condition holds or the time is up.
     bool pollUntil(const std::function<bool()>& done, milliseconds timeout = milliseconds(3000))
     {
-        const auto deadline = Clock::now() + timeout;
-        for (;;) {
-            manager.poll();
-            if (done())
-                return true;
-            if (Clock::now() >= deadline)
-                return false;
-            std::this_thread::sleep_for(milliseconds(2));
-        }
+        return kx9test::pollUntil(manager, done, timeout);
     }
-    void pollFor(milliseconds duration)
-    {
-        pollUntil([] { return false; }, duration);
-    }
+    void pollFor(milliseconds duration) { kx9test::pollFor(manager, duration); }
     bool loggedIn() { return manager.deviceState(node) == 0; }
 
     GuiSVCallback& listen(const std::shared_ptr<GuiSV>& sv, int aspect)

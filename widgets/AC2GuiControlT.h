@@ -1,0 +1,73 @@
+#pragma once
+
+// A control over one value type, float for number controls and std::string
+// for text controls: the base of every bound widget and of the bound values
+// without a widget. The unit's values arrive through setValue; the user's
+// values leave through sendValue.
+//
+// Threads: main thread only.
+
+#include "widgets/AC2GuiControl.h"
+// Complete for the users of every control: they reach the binding through getControlSV.
+#include "widgets/ControlSV.h"
+
+#include <string>
+#include <type_traits>
+
+template <typename T>
+class ControlSVT;
+
+template <typename T>
+class AC2GuiControlT : public AC2GuiControl {
+public:
+    AC2GuiControlT() = default;
+    // Leaves the registry, unsubscribes and deletes the binding.
+    ~AC2GuiControlT() override;
+
+    // Takes ownership of the binding (see AC2GuiControl::setParent), then
+    // requires it to be a binding of this value type: otherwise, or for null,
+    // throws AC2Exception "Expected parent while initilialising AC2GuiControl"
+    // and the control acts as unbound for its typed operations.
+    void setParent(ControlSV* binding) override;
+
+    // The unit's value for the control. Widgets show it and send nothing back.
+    virtual void setValue(const T& value) = 0;
+
+    // The user's value to the unit ("set"), only while the control is enabled
+    // and bound; otherwise it is dropped without a word.
+    void sendValue(const T& value);
+    // The binding's value; needs the control enabled, bound and given a value,
+    // else throws AC2Exception "AC2GuiControl unable to retrieve value".
+    T value() const;
+    // One "get" (text representation when asText); nothing when unbound.
+    void requestValue(bool asText);
+    // One "asyncget" (text representation when asText); nothing when unbound.
+    void requestMeter(bool asText);
+
+    // Null while unbound or bound to a binding of another value type.
+    ControlSVT<T>* typedParent() const { return typed_; }
+
+    // Number controls: bind the units (1) or percent (2) representation.
+    template <typename U = T, std::enable_if_t<std::is_same<U, float>::value, int> = 0>
+    void bindUnits(Crossroads::ControllerManager* manager, const Crossroads::NetPath& path, int controlType)
+    {
+        createControlSV(1, manager, path, controlType);
+    }
+    template <typename U = T, std::enable_if_t<std::is_same<U, float>::value, int> = 0>
+    void bindPercent(Crossroads::ControllerManager* manager, const Crossroads::NetPath& path, int controlType)
+    {
+        createControlSV(2, manager, path, controlType);
+    }
+    // Text controls: bind the text representation (0).
+    template <typename U = T, std::enable_if_t<std::is_same<U, std::string>::value, int> = 0>
+    void bindString(Crossroads::ControllerManager* manager, const Crossroads::NetPath& path, int controlType)
+    {
+        createControlSV(0, manager, path, controlType);
+    }
+
+private:
+    ControlSVT<T>* typed_ = nullptr;
+};
+
+extern template class AC2GuiControlT<float>;
+extern template class AC2GuiControlT<std::string>;

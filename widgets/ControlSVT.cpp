@@ -1,0 +1,130 @@
+#include "widgets/ControlSVT.h"
+
+#include "widgets/AC2GuiControlT.h"
+
+#include "device/AC2Exception.h"
+
+#include <cmath>
+#include <limits>
+#include <typeinfo>
+
+using Crossroads::GuiSV;
+using Crossroads::SV_ASPECT_TYPE;
+
+namespace {
+
+// A unit's number beyond float's range becomes an infinity of its sign
+// rather than an undefined conversion.
+float narrow(double value)
+{
+    constexpr double kMax = std::numeric_limits<float>::max();
+    if (value > kMax)
+        return std::numeric_limits<float>::infinity();
+    if (value < -kMax)
+        return -std::numeric_limits<float>::infinity();
+    return static_cast<float>(value);
+}
+
+float fromValue(const AC2::ZolValue& value, float*)
+{
+    return narrow(value.asDouble());
+}
+
+std::string fromValue(const AC2::ZolValue& value, std::string*)
+{
+    return value.toText();
+}
+
+} // namespace
+
+template <typename T>
+ControlSVT<T>::ControlSVT(int controlType, SV_ASPECT_TYPE nativeAspect, Crossroads::ControllerManager* manager,
+                          const Crossroads::NetPath& path, const char* notValidMessage)
+    : ControlSV(controlType, nativeAspect, manager, path), notValidMessage_(notValidMessage)
+{
+}
+
+template <typename T>
+T ControlSVT<T>::convert(const AC2::ZolValue& value) const
+{
+    return fromValue(value, static_cast<T*>(nullptr));
+}
+
+template <typename T>
+void ControlSVT<T>::onValue(const GuiSV& sv)
+{
+    setControlsValue(convert(sv.getValue(nativeAspect())));
+}
+
+template <typename T>
+void ControlSVT<T>::attachControl(AC2GuiControl* control)
+{
+    auto* typed = dynamic_cast<Control*>(control);
+    if (typed == nullptr)
+        throw std::bad_cast();
+    controls_.push_back(typed);
+    typed->setParent(this);
+}
+
+template <typename T>
+void ControlSVT<T>::setControlsValue(const T& value)
+{
+    // By index: a control may bind further controls from inside setValue.
+    for (std::size_t i = 0; i < controls_.size(); ++i) {
+        Control* control = controls_[i];
+        if (!control->isEnabled())
+            continue;
+        control->setValue(value);
+        control->setHasValue(true);
+    }
+}
+
+template <typename T>
+void ControlSVT<T>::setControlsEnabled(bool on)
+{
+    for (std::size_t i = 0; i < controls_.size(); ++i)
+        controls_[i]->setEnabled(on);
+}
+
+template <typename T>
+void ControlSVT<T>::setControlsEnabledAlt(bool on)
+{
+    for (std::size_t i = 0; i < controls_.size(); ++i)
+        controls_[i]->setAvailable(on);
+}
+
+template <typename T>
+T ControlSVT<T>::getValue() const
+{
+    const GuiSV* sv = getSV();
+    if (sv == nullptr || !sv->isValid(nativeAspect()))
+        throw AC2::AC2Exception(notValidMessage_);
+    return convert(sv->getValue(nativeAspect()));
+}
+
+template <typename T>
+void ControlSVT<T>::setValue(const T& value, AC2GuiControl* source)
+{
+    (void)source;
+    if (GuiSV* sv = getSV())
+        sv->set(nativeAspect(), AC2::ZolValue(value));
+}
+
+template <typename T>
+void ControlSVT<T>::bumpValue(const T& value, AC2GuiControl* source)
+{
+    (void)source;
+    if (GuiSV* sv = getSV())
+        sv->bump(nativeAspect(), AC2::ZolValue(value));
+}
+
+template <typename T>
+void ControlSVT<T>::bumpStep(const T& value, AC2GuiControl* source)
+{
+    (void)source;
+    if (GuiSV* sv = getSV())
+        sv->bump(Crossroads::SV_ASPECT_STEP, AC2::ZolValue(value));
+}
+
+template class ControlSVT<float>;
+template class ControlSVT<std::string>;
