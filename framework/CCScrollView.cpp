@@ -144,6 +144,8 @@ void CCScrollView::setContentOffset(CCPoint offset, bool animated)
         setContentOffsetInDuration(offset, kAnimatedScrollDuration);
         return;
     }
+    // The latest request wins over a running animation.
+    m_pContainer->stopActionByTag(kScrollActionTag);
     if (!m_bBounceable)
         offset = clampedOffset(offset);
     m_pContainer->setPosition(offset);

@@ -12,8 +12,9 @@
 // the view the minimum wins, so the content hangs from the top. Without
 // bouncing, offsets are clamped; with it, a drag may pass the ends and the
 // content springs back (animated) when the touch ends. An animated offset
-// change takes 0.15 s (a CCMoveTo on the container); the delegate hears
-// scrollViewDidScroll after every change, in every frame of an animation.
+// change takes 0.15 s (a CCMoveTo on the container); a direct change stops a
+// running one. The delegate hears scrollViewDidScroll after every change, in
+// every frame of an animation.
 //
 // Drawing is clipped (unless turned off) to the view rectangle in world space,
 // as a scissor in window pixels, nested inside any outer scissor.

@@ -127,9 +127,9 @@ int CCTableView::__indexFromOffset(CCPoint offset)
 
 unsigned int CCTableView::_indexFromOffset(CCPoint offset)
 {
-    const unsigned int count = static_cast<unsigned int>(m_vCellsPositions.size()) - 1;
     if (m_vCellsPositions.size() < 2)
         return 0;
+    const auto count = static_cast<unsigned int>(m_vCellsPositions.size() - 1);
     if (m_eVordering == kCCTableViewFillTopDown)
         offset.y = m_pContainer->getContentSize().height - offset.y;
     const int index = __indexFromOffset(offset);
