@@ -123,6 +123,18 @@ std::set<unsigned int> rowsInSight(CCTableView* table, float rowHeight, unsigned
     return rows;
 }
 
+// A top-down table of 300 by 150 on stage, loaded.
+CCTableView* topDownTable(HeadlessStage& stage, Rows* rows, TableEvents* events, CCPoint position)
+{
+    CCTableView* table = CCTableView::create(rows, CCSize(300, 150));
+    table->setVerticalFillOrder(kCCTableViewFillTopDown);
+    table->setDelegate(events);
+    table->setPosition(position);
+    stage.scene()->addChild(table);
+    table->reloadData();
+    return table;
+}
+
 TEST(ScrollView, OffsetsAreClampedUnlessItBounces)
 {
     HeadlessStage stage;
@@ -283,11 +295,7 @@ TEST(TableView, AHundredRowsMakeOnlyTheCellsInSightPlusOneAndReuseThem)
     HeadlessStage stage;
     Rows rows(100, 30);
     TableEvents events;
-    CCTableView* table = CCTableView::create(&rows, CCSize(300, 150));
-    table->setVerticalFillOrder(kCCTableViewFillTopDown);
-    table->setDelegate(&events);
-    stage.scene()->addChild(table);
-    table->reloadData();
+    CCTableView* table = topDownTable(stage, &rows, &events, CCPointZero);
 
     // Five rows fit exactly; the row touching the bottom edge is made too.
     EXPECT_EQ(rows.created, 6);
@@ -443,12 +451,7 @@ TEST(TableView, TapsReachTheDelegateAndDragsDoNot)
     HeadlessStage stage;
     Rows rows(10, 30);
     TableEvents events;
-    CCTableView* table = CCTableView::create(&rows, CCSize(300, 150));
-    table->setVerticalFillOrder(kCCTableViewFillTopDown);
-    table->setDelegate(&events);
-    table->setPosition(CCPoint(100, 100));
-    stage.scene()->addChild(table);
-    table->reloadData();
+    CCTableView* table = topDownTable(stage, &rows, &events, CCPoint(100, 100));
 
     // Row 2 spans 160..190 on screen (the view's top is at 250).
     click(200, 175);

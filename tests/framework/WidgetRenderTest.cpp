@@ -4,10 +4,9 @@
 // clipped table. Known pixels are checked and the screenshot is kept as
 // widgets-render.png among the test artifacts.
 
-#include "PngFile.h"
+#include "WindowTest.h"
 
 #include "device/TempDir.h"
-#include "framework/CCGLBackend.h"
 #include "framework/cocos-ext.h"
 
 #include <gtest/gtest.h>
@@ -23,14 +22,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kWidth = 1024;
-constexpr int kHeight = 768;
+using kx9test::Rgb;
+
 const ccColor3B kInk = {255, 220, 0};
 const ccColor4B kBackdrop = {10, 10, 12, 255};
-
-struct Rgb {
-    int r, g, b;
-};
 
 // Twenty rows in two greys with a label each.
 class Rows : public CCTableViewDataSource {
@@ -55,20 +50,13 @@ public:
     unsigned int numberOfCellsInTableView(CCTableView*) override { return 20; }
 };
 
-class WidgetRenderTest : public ::testing::Test {
+class WidgetRenderTest : public kx9test::WindowTest {
 protected:
     void SetUp() override
     {
-        ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "needs an X display (run through tools/run-tests.sh)";
-        CCEGLView* view = CCEGLView::sharedOpenGLView();
-        ASSERT_TRUE(view->isOpenGLReady()) << "no OpenGL 2.1 window";
-        view->setFrameSize(kWidth, kHeight);
-        view->setFrameZoomFactor(1.f);
-        view->setDesignResolutionSize(kWidth, kHeight, kResolutionNoBorder);
-        CCDirector::sharedDirector()->setOpenGLView(view);
-        scene = CCScene::create();
-        CCDirector::sharedDirector()->runWithScene(scene);
-
+        kx9test::WindowTest::SetUp();
+        if (HasFatalFailure())
+            return;
         // The committed resources, and one test image with distinct slices:
         // red corners, green edges, a blue middle, thirds of 10 pixels.
         fs::create_directories(dir.file("Test"));
@@ -84,38 +72,6 @@ protected:
         ASSERT_TRUE(kx9test::writePng(dir.file("Test/Slices.png"), 30, 30, slices));
         CCFileUtils::sharedFileUtils()->setResourceRoot(std::string(KX9_SOURCE_DIR) + "/Resources");
         CCFileUtils::sharedFileUtils()->setSearchPaths({"medium", "data", dir.file("")});
-    }
-    void TearDown() override
-    {
-        CCDirector::purgeSharedDirector();
-        CCEGLView::purgeSharedOpenGLView();
-        CCFileUtils::purgeFileUtils();
-    }
-
-    void render()
-    {
-        auto* backend = static_cast<CCGLBackend*>(CCDirector::sharedDirector()->getRenderBackend());
-        backend->requestCapture();
-        CCDirector::sharedDirector()->tick(1.f / 30.f);
-        pixels = backend->capturedPixels();
-        ASSERT_EQ(backend->capturedWidth(), kWidth);
-        ASSERT_EQ(backend->capturedHeight(), kHeight);
-    }
-
-    // Design points, y up.
-    Rgb at(int x, int y) const
-    {
-        const std::size_t i = (static_cast<std::size_t>(y) * kWidth + static_cast<std::size_t>(x)) * 4;
-        return Rgb{pixels[i], pixels[i + 1], pixels[i + 2]};
-    }
-
-    void expectPixel(int x, int y, Rgb expected, const std::string& what) const
-    {
-        const Rgb actual = at(x, y);
-        const int tolerance = 3;
-        EXPECT_NEAR(actual.r, expected.r, tolerance) << what << " at " << x << "," << y;
-        EXPECT_NEAR(actual.g, expected.g, tolerance) << what << " at " << x << "," << y;
-        EXPECT_NEAR(actual.b, expected.b, tolerance) << what << " at " << x << "," << y;
     }
 
     // Pixels of the ink colour inside a rectangle (bright yellow, nothing else here is).
@@ -136,23 +92,10 @@ protected:
     {
         CCImage image;
         EXPECT_TRUE(image.initWithImageFile(file));
-        const std::size_t i = (static_cast<std::size_t>(image.getHeight() / 2) * image.getWidth() + image.getWidth() / 2) * 4;
+        const std::size_t i =
+            (static_cast<std::size_t>(image.getHeight() / 2) * image.getWidth() + image.getWidth() / 2) * 4;
         const auto& p = image.pixels();
         return Rgb{p[i], p[i + 1], p[i + 2]};
-    }
-
-    void saveScreenshot(const std::string& name) const
-    {
-        const char* folder = std::getenv("KX9_TEST_ARTIFACTS");
-        const fs::path out = fs::path(folder ? folder : KX9_BINARY_DIR) / name;
-        std::vector<unsigned char> topFirst(pixels.size());
-        const std::size_t row = static_cast<std::size_t>(kWidth) * 4;
-        for (int y = 0; y < kHeight; ++y)
-            std::copy_n(pixels.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(kHeight - 1 - y)),
-                        row, topFirst.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(y)));
-        for (std::size_t i = 3; i < topFirst.size(); i += 4)
-            topFirst[i] = 255;
-        EXPECT_TRUE(kx9test::writePng(out.string(), kWidth, kHeight, topFirst)) << out;
     }
 
     CCControlButton* addButton(const char* title, float x, float y)
@@ -171,8 +114,6 @@ protected:
     }
 
     kx9test::TempDir dir;
-    CCScene* scene = nullptr;
-    std::vector<unsigned char> pixels;
 };
 
 TEST_F(WidgetRenderTest, APanelOfButtonsLabelsNineSlicesAndATable)
