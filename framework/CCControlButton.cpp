@@ -169,6 +169,10 @@ void CCControlButton::dropPart(CCNode* part)
 
 void CCControlButton::setTitleLabelForState(CCNode* label, CCControlState state)
 {
+    if (label && m_titleLabels.count(state) && m_titleLabels[state] == label) {
+        needsLayout();
+        return;
+    }
     if (label)
         label->retain();
     if (const auto it = m_titleLabels.find(state); it != m_titleLabels.end()) {
@@ -193,6 +197,10 @@ CCScale9Sprite* CCControlButton::getBackgroundSpriteForState(CCControlState stat
 
 void CCControlButton::setBackgroundSpriteForState(CCScale9Sprite* sprite, CCControlState state)
 {
+    if (sprite && m_backgroundSprites.count(state) && m_backgroundSprites[state] == sprite) {
+        needsLayout();
+        return;
+    }
     if (sprite)
         sprite->retain();
     if (const auto it = m_backgroundSprites.find(state); it != m_backgroundSprites.end()) {
@@ -299,12 +307,6 @@ void CCControlButton::needsLayout()
 }
 
 // --- State ----------------------------------------------------------------------
-
-void CCControlButton::setEnabled(bool enabled)
-{
-    CCControl::setEnabled(enabled);
-    needsLayout();
-}
 
 void CCControlButton::setSelected(bool selected)
 {

@@ -92,7 +92,6 @@ public:
     int getVerticalMargin() const { return m_marginV; }
     bool isPushed() const { return m_isPushed; }
 
-    void setEnabled(bool enabled) override;
     void setSelected(bool selected) override;
     void setHighlighted(bool highlighted) override;
     void needsLayout() override;

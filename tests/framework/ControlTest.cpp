@@ -358,6 +358,12 @@ TEST_F(ControlTest, OverriddenBackgroundRuleAndChildrenOfTheProgramSurviveLayout
     EXPECT_EQ(b->getState(), CCControlStateNormal);
     EXPECT_TRUE(selected->isVisible());
 
+    // Setting a state's background again (the message box does so for every
+    // message) keeps it in place.
+    b->setBackgroundSpriteForState(selected, CCControlStateSelected);
+    EXPECT_EQ(selected->getParent(), b);
+    EXPECT_TRUE(selected->isVisible());
+
     b->setTitleForState(CCString::create("Muted"), CCControlStateNormal);
     b->setPreferredSize(CCSize(200, 50));
     b->setEnabled(false);
