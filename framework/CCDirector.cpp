@@ -3,6 +3,7 @@
 #include "framework/CCActionManager.h"
 #include "framework/CCEGLView.h"
 #include "framework/CCKeypadDispatcher.h"
+#include "framework/CCLabelBMFont.h"
 #include "framework/CCPoolManager.h"
 #include "framework/CCRecordingBackend.h"
 #include "framework/CCScene.h"
@@ -47,6 +48,7 @@ void CCDirector::purgeSharedDirector()
     CCPoolManager::purgePoolManager();
     CCTextureCache::purgeSharedTextureCache();
     CCShaderCache::purgeSharedShaderCache();
+    CCLabelBMFont::purgeCachedData();
     g_director = nullptr;
     director->release();
     CCPoolManager::purgePoolManager();
@@ -84,6 +86,7 @@ void CCDirector::setRenderBackend(std::unique_ptr<CCRenderBackend> backend)
         return;
     CCTextureCache::purgeSharedTextureCache();
     CCShaderCache::purgeSharedShaderCache();
+    CCLabelBMFont::purgeCachedData();
     m_backend = std::move(backend);
 }
 

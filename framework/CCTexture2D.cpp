@@ -45,11 +45,11 @@ bool CCTexture2D::initWithImage(CCImage* image)
 }
 
 bool CCTexture2D::initWithData(const void* data, CCTexture2DPixelFormat format, unsigned int pixelsWide,
-                               unsigned int pixelsHigh, const CCSize& contentSize)
+                               unsigned int pixelsHigh, const CCSize& contentSize, bool premultiplied)
 {
     if (!data || format != kCCTexture2DPixelFormat_RGBA8888 || pixelsWide == 0 || pixelsHigh == 0)
         return false;
-    return upload(static_cast<const unsigned char*>(data), pixelsWide, pixelsHigh, contentSize, false);
+    return upload(static_cast<const unsigned char*>(data), pixelsWide, pixelsHigh, contentSize, premultiplied);
 }
 
 bool CCTexture2D::upload(const unsigned char* rgba, unsigned int width, unsigned int height,

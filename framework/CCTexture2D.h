@@ -26,9 +26,10 @@ public:
 
     // Premultiplied, as CCImage decodes.
     bool initWithImage(CCImage* image);
-    // Raw RGBA 8888 pixels, rows top first, straight alpha.
+    // Raw RGBA 8888 pixels, rows top first; straight alpha unless the
+    // caller says they are premultiplied (rendered text).
     bool initWithData(const void* data, CCTexture2DPixelFormat format, unsigned int pixelsWide,
-                      unsigned int pixelsHigh, const CCSize& contentSize);
+                      unsigned int pixelsHigh, const CCSize& contentSize, bool premultiplied = false);
 
     void setTexParameters(ccTexParams* params);
     // Linear filtering.

@@ -33,6 +33,10 @@
 #include "framework/CCSpriteFrame.h"
 #include "framework/CCAnimation.h"
 #include "framework/CCSprite.h"
+#include "framework/CCLabelProtocol.h"
+#include "framework/CCBMFontConfiguration.h"
+#include "framework/CCLabelBMFont.h"
+#include "framework/CCLabelTTF.h"
 
 #include "framework/CCAction.h"
 #include "framework/CCFiniteTimeAction.h"

@@ -2,10 +2,9 @@
 // under tools/run-tests.sh), reads the pixels back and checks known spots.
 // One screenshot is kept as a test artifact.
 
-#include "PngFile.h"
+#include "WindowTest.h"
 
 #include "device/TempDir.h"
-#include "framework/CCGLBackend.h"
 #include "framework/cocos2d.h"
 
 #include <gtest/gtest.h>
@@ -23,85 +22,21 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kWidth = 1024;
-constexpr int kHeight = 768;
+using kx9test::Rgb;
 
-struct Rgb {
-    int r, g, b;
-};
-
-class RenderTest : public ::testing::Test {
+class RenderTest : public kx9test::WindowTest {
 protected:
     void SetUp() override
     {
-        ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "needs an X display (run through tools/run-tests.sh)";
-        view = CCEGLView::sharedOpenGLView();
-        ASSERT_TRUE(view->isOpenGLReady()) << "no OpenGL 2.1 window";
-        view->setFrameSize(kWidth, kHeight);
-        view->setFrameZoomFactor(1.f);
-        view->setViewName("KX9 Control");
-        view->setDesignResolutionSize(kWidth, kHeight, kResolutionNoBorder);
-        CCDirector* director = CCDirector::sharedDirector();
-        director->setOpenGLView(view);
-        ASSERT_EQ(director->getRenderBackend()->kind(), CCRenderBackend::Kind::OpenGL);
-        scene = CCScene::create();
-        director->runWithScene(scene);
-
+        kx9test::WindowTest::SetUp();
+        if (HasFatalFailure())
+            return;
         fs::create_directories(dir.file("Resources/medium/Common"));
         CCFileUtils::sharedFileUtils()->setResourceRoot(dir.file("Resources"));
         CCFileUtils::sharedFileUtils()->setSearchPaths({"medium", "data"});
     }
-    void TearDown() override
-    {
-        CCDirector::purgeSharedDirector();
-        CCEGLView::purgeSharedOpenGLView();
-        CCFileUtils::purgeFileUtils();
-    }
-
-    // One frame, read back: rows bottom first, so (x, y) are design points.
-    void render()
-    {
-        auto* backend = static_cast<CCGLBackend*>(CCDirector::sharedDirector()->getRenderBackend());
-        backend->requestCapture();
-        CCDirector::sharedDirector()->tick(1.f / 30.f);
-        pixels = backend->capturedPixels();
-        ASSERT_EQ(backend->capturedWidth(), kWidth);
-        ASSERT_EQ(backend->capturedHeight(), kHeight);
-    }
-
-    Rgb at(int x, int y) const
-    {
-        const std::size_t i = (static_cast<std::size_t>(y) * kWidth + static_cast<std::size_t>(x)) * 4;
-        return Rgb{pixels[i], pixels[i + 1], pixels[i + 2]};
-    }
-
-    void expectPixel(int x, int y, Rgb expected, const char* what) const
-    {
-        const Rgb actual = at(x, y);
-        const int tolerance = 3;
-        EXPECT_NEAR(actual.r, expected.r, tolerance) << what << " at " << x << "," << y;
-        EXPECT_NEAR(actual.g, expected.g, tolerance) << what << " at " << x << "," << y;
-        EXPECT_NEAR(actual.b, expected.b, tolerance) << what << " at " << x << "," << y;
-    }
-
-    void saveScreenshot(const std::string& name) const
-    {
-        const char* folder = std::getenv("KX9_TEST_ARTIFACTS");
-        const fs::path out = fs::path(folder ? folder : KX9_BINARY_DIR) / name;
-        std::vector<unsigned char> topFirst(pixels.size());
-        const std::size_t row = static_cast<std::size_t>(kWidth) * 4;
-        for (int y = 0; y < kHeight; ++y)
-            std::copy_n(pixels.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(kHeight - 1 - y)),
-                        row, topFirst.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(y)));
-        for (std::size_t i = 3; i < topFirst.size(); i += 4)
-            topFirst[i] = 255;
-        EXPECT_TRUE(kx9test::writePng(out.string(), kWidth, kHeight, topFirst)) << out;
-    }
 
     kx9test::TempDir dir;
-    CCEGLView* view = nullptr;
-    CCScene* scene = nullptr;
-    std::vector<unsigned char> pixels;
 };
 
 CCLayerColor* box(ccColor4B color, float x, float y, float w = 50, float h = 50)
@@ -281,7 +216,7 @@ TEST_F(RenderTest, WindowEventsArriveAtTheStartOfTheFrame)
     SDL_Event quit;
     std::memset(&quit, 0, sizeof quit);
     quit.type = SDL_QUIT;
-    view->queueEvent(quit);
+    CCEGLView::sharedOpenGLView()->queueEvent(quit);
     EXPECT_FALSE(CCDirector::sharedDirector()->isEndRequested());
     CCDirector::sharedDirector()->tick(1.f / 30.f);
     EXPECT_TRUE(CCDirector::sharedDirector()->isEndRequested());
