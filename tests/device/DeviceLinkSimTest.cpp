@@ -3,6 +3,7 @@
 // manager polled the way the program's frame loop polls it.
 
 #include "tests/device/OfflineLink.h"
+#include "tests/device/PollUntil.h"
 #include "tests/sim/SimUnit.h"
 
 #include "device/ControllerManager.h"
@@ -74,15 +75,7 @@ protected:
     // Polls like the frame loop until the condition holds or the time is up.
     bool pollUntil(const std::function<bool()>& done, milliseconds timeout = milliseconds(3000))
     {
-        const auto deadline = Clock::now() + timeout;
-        for (;;) {
-            manager.poll();
-            if (done())
-                return true;
-            if (Clock::now() >= deadline)
-                return false;
-            std::this_thread::sleep_for(milliseconds(2));
-        }
+        return kx9test::pollUntil(manager, done, timeout);
     }
     void pollFor(milliseconds duration)
     {

@@ -3,6 +3,7 @@
 // Discovery against simulated units on fixed loopback addresses. The queries
 // go only to the loopback addresses a test puts in the broadcast list.
 
+#include "tests/device/PollUntil.h"
 #include "tests/sim/SimUnit.h"
 
 #include "device/ControllerManager.h"
@@ -131,15 +132,7 @@ protected:
 
     bool pollUntil(const std::function<bool()>& done, milliseconds timeout = milliseconds(5000))
     {
-        const auto deadline = Clock::now() + timeout;
-        for (;;) {
-            manager.poll();
-            if (done())
-                return true;
-            if (Clock::now() >= deadline)
-                return false;
-            std::this_thread::sleep_for(milliseconds(2));
-        }
+        return kx9test::pollUntil(manager, done, timeout);
     }
     // Polls for a while; false as soon as the condition fails once.
     bool holdsWhilePolling(const std::function<bool()>& condition, milliseconds duration)
