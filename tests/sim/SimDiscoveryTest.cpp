@@ -1,12 +1,7 @@
 // The simulated unit's discovery answers over UDP on loopback.
 
 #include "tests/sim/SimUnit.h"
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include "tests/sim/UdpProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -16,70 +11,13 @@
 
 using kx9test::SimOptions;
 using kx9test::SimUnit;
+using Probe = kx9test::UdpProbe;
 
 namespace {
 
 // The query the program sends: four lines, no line feed after the last.
 const std::string kQuery =
     "delay 1000\nget \\\\Node\\AT\\Class_Name\nget \\\\Node\\AT\\Instance_Name\nget \\\\Node\\AT\\Software_Version";
-
-struct Datagram {
-    std::string bytes;
-    std::string sender;
-};
-
-// A UDP socket on 127.0.0.1 that sends a query and collects the answers.
-class Probe {
-public:
-    Probe()
-    {
-        fd_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        sockaddr_in local = endpoint("127.0.0.1", 0);
-        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
-            throw std::runtime_error("cannot open the probe socket");
-        }
-    }
-    ~Probe() { ::close(fd_); }
-    Probe(const Probe&) = delete;
-    Probe& operator=(const Probe&) = delete;
-
-    void send(const std::string& address, int port, const std::string& bytes)
-    {
-        const sockaddr_in to = endpoint(address, port);
-        ::sendto(fd_, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
-    }
-
-    std::optional<Datagram> receive(std::chrono::milliseconds timeout = std::chrono::milliseconds(3000))
-    {
-        pollfd entry{fd_, POLLIN, 0};
-        if (::poll(&entry, 1, static_cast<int>(timeout.count())) <= 0) {
-            return std::nullopt;
-        }
-        char buffer[4096];
-        sockaddr_in from{};
-        socklen_t length = sizeof from;
-        const ssize_t n = ::recvfrom(fd_, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &length);
-        if (n < 0) {
-            return std::nullopt;
-        }
-        char text[INET_ADDRSTRLEN];
-        ::inet_ntop(AF_INET, &from.sin_addr, text, sizeof text);
-        return Datagram{std::string(buffer, static_cast<std::size_t>(n)),
-                        std::string(text) + ":" + std::to_string(ntohs(from.sin_port))};
-    }
-
-private:
-    static sockaddr_in endpoint(const std::string& address, int port)
-    {
-        sockaddr_in e{};
-        e.sin_family = AF_INET;
-        e.sin_port = htons(static_cast<std::uint16_t>(port));
-        ::inet_pton(AF_INET, address.c_str(), &e.sin_addr);
-        return e;
-    }
-
-    int fd_ = -1;
-};
 
 std::string answerOf(const std::string& instance, const std::string& version)
 {
