@@ -2,10 +2,15 @@
 
 #include "graphs/GraphGL.h"
 
+#include "widgets/DeviceDefinition.h"
 #include "widgets/ShellContext.h"
 
+#include "device/NetPath.h"
+
 #include "framework/CCDrawingPrimitives.h"
+#include "framework/CCGLProgram.h"
 #include "framework/CCLabelBMFont.h"
+#include "framework/CCShaderCache.h"
 #include "framework/CCTouch.h"
 
 #include <algorithm>
@@ -37,7 +42,27 @@ ccColor4F white(float alpha)
 
 KX9Graph::KX9Graph(std::string objectName) : objectName_(std::move(objectName)) {}
 
-KX9Graph::~KX9Graph() = default;
+KX9Graph::~KX9Graph()
+{
+    CC_SAFE_RELEASE(shader_);
+}
+
+Crossroads::NetPath KX9Graph::presetPath(const std::string& object, const std::string& stateVariable)
+{
+    Crossroads::NetPath path;
+    path.setNode(currentNodePath()).withVirtualDevice("Preset").withObject(object).withStateVariable(stateVariable);
+    return path;
+}
+
+void KX9Graph::lookUpShader(const char* key, const char* colorUniform)
+{
+    CCGLProgram* program = CCShaderCache::sharedShaderCache()->programForKey(key);
+    if (program != nullptr)
+        program->retain();
+    CC_SAFE_RELEASE(shader_);
+    shader_ = program;
+    colorLocation_ = program != nullptr && colorUniform != nullptr ? program->getUniformLocationForName(colorUniform) : -1;
+}
 
 bool KX9Graph::init()
 {

@@ -23,13 +23,19 @@
 #include "framework/CCGeometry.h"
 #include "framework/ccTypes.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 namespace cocos2d {
+class CCGLProgram;
 class CCLabelBMFont;
 class CCTouch;
 } // namespace cocos2d
+
+namespace Crossroads {
+class NetPath;
+}
 
 class KX9Graph : public cocos2d::extension::CCControl {
 public:
@@ -100,6 +106,26 @@ public:
     // The font of the axis labels.
     static constexpr const char* kLabelFont = "Fonts/HelNeueMedium15.fnt";
 
+protected:
+    // The path of a state variable of the current unit's "Preset" device.
+    static Crossroads::NetPath presetPath(const std::string& object, const std::string& stateVariable);
+
+    // A user's value to the unit through a bound value, when there is one and
+    // the value is a number (a drag never sends an undefined number).
+    template <class Control>
+    static void sendFinite(Control* control, float value)
+    {
+        if (control != nullptr && std::isfinite(value))
+            control->setGuiValue(value);
+    }
+
+    // Looks up a program of the shader cache and keeps it (and the location
+    // of `colorUniform` when given) for the graph's life. The cache is made
+    // afresh for each render backend, so every graph holds its own reference.
+    void lookUpShader(const char* key, const char* colorUniform = nullptr);
+    cocos2d::CCGLProgram* shader() const { return shader_; }
+    int colorLocation() const { return colorLocation_; }
+
 private:
     // t in 0..1 along an axis.
     static float axisFraction(const GraphAxis& axis, float value);
@@ -111,6 +137,8 @@ private:
     // Children of the graph (the node tree owns them); remembered to be replaced.
     std::vector<cocos2d::CCLabelBMFont*> axisLabels_;
     const std::string objectName_;
+    cocos2d::CCGLProgram* shader_ = nullptr; // retained
+    int colorLocation_ = -1;
 };
 
 // An axis label: the value truncated to an integer, in thousands with "k"
