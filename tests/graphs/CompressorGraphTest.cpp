@@ -279,6 +279,7 @@ TEST_F(CompressorOnSim, ThresholdDragSendsAndTheHandleFollowsOnlyTheUnit)
     const std::uint64_t mark = sim.receivedCount();
     // Onto y = x + G from (-10, -14): the foot is at input -12.
     dragHandle(CCPoint(-20, -20), CCPoint(-10, -14));
+    EXPECT_EQ(-20.f, graph->threshold); // until the unit reports it
     const std::vector<double> sets = waitForSets(kThreshold, 1, mark);
     ASSERT_EQ(1u, sets.size());
     EXPECT_NEAR(-12.0, sets[0], 1e-4);
@@ -314,11 +315,20 @@ TEST_F(CompressorOnSim, RatioDragSendsTheSlopeFromTheThresholdPoint)
 TEST_F(CompressorOnSim, GainDragSendsOutputMinusInputAndFarTouchesGrabNothing)
 {
     std::uint64_t mark = sim.receivedCount();
-    dragHandle(CCPoint(-60, -60), CCPoint(-30, -34)); // the gain handle of G = 0
+    dragHandle(CCPoint(-60, -60), CCPoint(-30, -24)); // the gain handle of G = 0
+    EXPECT_EQ(0.f, graph->gain);                        // until the unit reports it
     std::vector<double> sets = waitForSets(kGain, 1, mark);
     ASSERT_EQ(1u, sets.size());
+    EXPECT_NEAR(6.0, sets[0], 1e-4);
+    ASSERT_TRUE(pollUntil([&] { return graph->gain == 6.f; }));
+    // Output below input: a negative gain is sent as it is.
+    sim.setValue(kGain, "0");
+    ASSERT_TRUE(pollUntil([&] { return graph->gain == 0.f; }));
+    mark = sim.receivedCount();
+    dragHandle(CCPoint(-60, -60), CCPoint(-30, -34));
+    sets = waitForSets(kGain, 1, mark);
+    ASSERT_EQ(1u, sets.size());
     EXPECT_NEAR(-4.0, sets[0], 1e-4);
-    EXPECT_EQ(0.f, graph->gain); // until the unit reports it
 
     // 33 pixels from the nearest handle (the threshold at (-20, -20)): claimed, nothing grabbed.
     mark = sim.receivedCount();
