@@ -23,11 +23,6 @@ constexpr float kStep = 0.1f;    // dB per sample of the strips and searches
 constexpr float kGrabReach = 32; // pixels
 constexpr GLubyte kFillAlpha = 127;
 
-float clampLevel(float value)
-{
-    return std::min(std::max(value, -60.0f), 0.0f);
-}
-
 // A reported value that is not a number counts as `fallback`; every value is
 // held to [low, high].
 float sane(float value, float fallback, float low, float high)
@@ -41,7 +36,7 @@ float sane(float value, float fallback, float low, float high)
 
 CompressorGraph* CompressorGraph::create()
 {
-    return ccCreate<CompressorGraph>([](CompressorGraph* graph) { return graph->init(); });
+    return createGraph<CompressorGraph>();
 }
 
 CompressorGraph::CompressorGraph() : KX9Graph("")
@@ -159,17 +154,7 @@ void CompressorGraph::drawHandles() const
 void CompressorGraph::draw()
 {
     KX9Graph::draw();
-    GraphGL::enable(GL_POINT_SMOOTH);
-    GraphGL::hint(GL_POINT_SMOOTH_HINT, GL_NICEST);
-    GraphGL::enable(GL_LINE_SMOOTH);
-    GraphGL::hint(GL_LINE_SMOOTH_HINT, GL_NICEST);
-    if (shader() != nullptr) {
-        shader()->use();
-        shader()->setUniformsForBuiltins();
-    }
-    GraphGL::disable(GL_CULL_FACE);
-    GraphGL::enable(GL_BLEND);
-    GraphGL::blendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    beginLevelDrawing();
 
     const Settings s = settings();
     std::vector<CCPoint> kneeDots;
@@ -180,9 +165,7 @@ void CompressorGraph::draw()
     drawDashes(s);
     drawHandles();
 
-    GraphGL::disable(GL_POINT_SMOOTH);
-    GraphGL::disable(GL_LINE_SMOOTH);
-    enableBlend();
+    endLevelDrawing();
 }
 
 void CompressorGraph::drawStrips(const Settings& s, std::vector<CCPoint>& kneeDots) const

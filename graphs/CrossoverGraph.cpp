@@ -52,7 +52,7 @@ bool isFinite(const CCPoint& p)
 
 CrossoverGraph* CrossoverGraph::create()
 {
-    return ccCreate<CrossoverGraph>([](CrossoverGraph* graph) { return graph->init(); });
+    return createGraph<CrossoverGraph>();
 }
 
 CrossoverGraph::CrossoverGraph() : KX9Graph("") {}

@@ -42,13 +42,7 @@ const ccColor4B kMarker = {255, 255, 255, 128};
 
 GEQGraph* GEQGraph::create(const std::string& objectName)
 {
-    auto* graph = new GEQGraph(objectName);
-    if (graph->init()) {
-        graph->autorelease();
-        return graph;
-    }
-    delete graph;
-    return nullptr;
+    return createGraph<GEQGraph>(objectName);
 }
 
 GEQGraph::GEQGraph(const std::string& objectName) : KX9Graph(objectName) {}

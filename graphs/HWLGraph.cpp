@@ -60,7 +60,7 @@ const std::array<double, HWLGraph::kRows>& rowPhases()
 
 HWLGraph* HWLGraph::create()
 {
-    return ccCreate<HWLGraph>([](HWLGraph* graph) { return graph->init(); });
+    return createGraph<HWLGraph>();
 }
 
 HWLGraph::HWLGraph() : KX9Graph("") {}

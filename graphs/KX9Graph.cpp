@@ -163,22 +163,23 @@ CCPoint KX9Graph::pointToValue(float pixelX, float pixelY) const
     return CCPoint(pixelToX(pixelX), pixelToY(pixelY));
 }
 
+float KX9Graph::clampToAxis(const GraphAxis& axis, float value)
+{
+    if (value <= axis.min)
+        return axis.min;
+    if (value >= axis.max)
+        return axis.max;
+    return value;
+}
+
 float KX9Graph::clampX(float value) const
 {
-    if (value <= xAxis.min)
-        return xAxis.min;
-    if (value >= xAxis.max)
-        return xAxis.max;
-    return value;
+    return clampToAxis(xAxis, value);
 }
 
 float KX9Graph::clampY(float value) const
 {
-    if (value <= yAxis.min)
-        return yAxis.min;
-    if (value >= yAxis.max)
-        return yAxis.max;
-    return value;
+    return clampToAxis(yAxis, value);
 }
 
 CCPoint KX9Graph::clampPoint(float x, float y) const
@@ -200,6 +201,28 @@ void KX9Graph::enableBlend()
 {
     GraphGL::enable(GL_BLEND);
     GraphGL::blendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+void KX9Graph::beginLevelDrawing() const
+{
+    GraphGL::enable(GL_POINT_SMOOTH);
+    GraphGL::hint(GL_POINT_SMOOTH_HINT, GL_NICEST);
+    GraphGL::enable(GL_LINE_SMOOTH);
+    GraphGL::hint(GL_LINE_SMOOTH_HINT, GL_NICEST);
+    if (shader_ != nullptr) {
+        shader_->use();
+        shader_->setUniformsForBuiltins();
+    }
+    GraphGL::disable(GL_CULL_FACE);
+    GraphGL::enable(GL_BLEND);
+    GraphGL::blendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+void KX9Graph::endLevelDrawing()
+{
+    GraphGL::disable(GL_POINT_SMOOTH);
+    GraphGL::disable(GL_LINE_SMOOTH);
+    enableBlend();
 }
 
 void KX9Graph::draw()

@@ -23,8 +23,10 @@
 #include "framework/CCGeometry.h"
 #include "framework/ccTypes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace cocos2d {
@@ -107,6 +109,29 @@ public:
     static constexpr const char* kLabelFont = "Fonts/HelNeueMedium15.fnt";
 
 protected:
+    // The framework's two-phase creation for a graph class with constructor
+    // arguments: init, then autorelease; null (and the graph deleted) when init fails.
+    template <class Graph, class... Args>
+    static Graph* createGraph(Args&&... args)
+    {
+        auto* graph = new Graph(std::forward<Args>(args)...);
+        if (graph->init()) {
+            graph->autorelease();
+            return graph;
+        }
+        delete graph;
+        return nullptr;
+    }
+
+    // A level held to the 60 dB plots' range, -60..0.
+    static float clampLevel(float level) { return std::min(std::max(level, -60.0f), 0.0f); }
+    // The GL state of the 60 dB plots around their strips and lines:
+    // smoothing on (nicest), the kept shader with its built-in uniforms, no
+    // face culling, straight-alpha blending; then smoothing off and the
+    // framework's blending back.
+    void beginLevelDrawing() const;
+    static void endLevelDrawing();
+
     // The path of a state variable of the current unit's "Preset" device.
     static Crossroads::NetPath presetPath(const std::string& object, const std::string& stateVariable);
 
@@ -127,6 +152,7 @@ protected:
     int colorLocation() const { return colorLocation_; }
 
 private:
+    static float clampToAxis(const GraphAxis& axis, float value);
     // t in 0..1 along an axis.
     static float axisFraction(const GraphAxis& axis, float value);
     static float axisValue(const GraphAxis& axis, float fraction);

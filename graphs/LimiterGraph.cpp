@@ -22,22 +22,11 @@ constexpr float kStep = 0.1f;    // dB between knee samples
 constexpr float kGrabReach = 32; // pixels
 constexpr GLubyte kFillAlpha = 127;
 
-float clampLevel(float value)
-{
-    return std::min(std::max(value, -60.0f), 0.0f);
-}
-
 } // namespace
 
 LimiterGraph* LimiterGraph::create(const std::string& objectName)
 {
-    auto* graph = new LimiterGraph(objectName);
-    if (graph->init()) {
-        graph->autorelease();
-        return graph;
-    }
-    delete graph;
-    return nullptr;
+    return createGraph<LimiterGraph>(objectName);
 }
 
 LimiterGraph::LimiterGraph(const std::string& objectName) : KX9Graph(objectName)
@@ -96,17 +85,7 @@ float LimiterGraph::softKneeOutput(float input) const
 void LimiterGraph::draw()
 {
     KX9Graph::draw();
-    GraphGL::enable(GL_POINT_SMOOTH);
-    GraphGL::hint(GL_POINT_SMOOTH_HINT, GL_NICEST);
-    GraphGL::enable(GL_LINE_SMOOTH);
-    GraphGL::hint(GL_LINE_SMOOTH_HINT, GL_NICEST);
-    if (shader() != nullptr) {
-        shader()->use();
-        shader()->setUniformsForBuiltins();
-    }
-    GraphGL::disable(GL_CULL_FACE);
-    GraphGL::enable(GL_BLEND);
-    GraphGL::blendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    beginLevelDrawing();
 
     const Settings s = settings();
     const float t = s.threshold;
@@ -207,9 +186,7 @@ void LimiterGraph::draw()
     if (isTouchEnabled())
         drawGraphHandle(3, 2.0f, CCPoint(t, t), thresholdGrabbed);
 
-    GraphGL::disable(GL_POINT_SMOOTH);
-    GraphGL::disable(GL_LINE_SMOOTH);
-    enableBlend();
+    endLevelDrawing();
 }
 
 bool LimiterGraph::ccTouchBegan(CCTouch* touch, CCEvent*)

@@ -140,13 +140,7 @@ bool parseNextFloat(const char*& cursor, float& out)
 
 PEQGraph* PEQGraph::create(const std::string& objectName)
 {
-    auto* graph = new PEQGraph(objectName);
-    if (graph->init()) {
-        graph->autorelease();
-        return graph;
-    }
-    delete graph;
-    return nullptr;
+    return createGraph<PEQGraph>(objectName);
 }
 
 PEQGraph::PEQGraph(const std::string& objectName) : KX9Graph(objectName) {}

@@ -42,7 +42,7 @@ float fraction(float level)
 
 RTAGraph* RTAGraph::create()
 {
-    return ccCreate<RTAGraph>([](RTAGraph* graph) { return graph->init(); });
+    return createGraph<RTAGraph>();
 }
 
 RTAGraph::RTAGraph() : KX9Graph("") {}

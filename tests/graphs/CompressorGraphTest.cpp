@@ -68,27 +68,9 @@ int circles(const std::vector<Drawn>& drawn, std::size_t points)
     return count;
 }
 
-class CompressorOffline : public ::testing::Test {
+class CompressorOffline : public HeadlessGraph<CompressorGraph> {
 protected:
-    CompressorOffline()
-    {
-        useCommittedResources();
-        graph = placeGraph(stage.scene(), CompressorGraph::create(), "CompressorGraph", kSize, kCentre);
-    }
-    ~CompressorOffline() override
-    {
-        stage.scene()->removeAllChildren();
-        CCFileUtils::purgeFileUtils();
-    }
-    std::vector<Drawn> frame()
-    {
-        HeadlessStage::tick();
-        return drawnBy(graph);
-    }
-
-    TestShellContext shell;
-    HeadlessStage stage;
-    CompressorGraph* graph = nullptr;
+    CompressorOffline() { place(CompressorGraph::create(), "CompressorGraph", kSize, kCentre); }
 };
 
 const ccColor4B kYellowFill = {255, 232, 0, 127};

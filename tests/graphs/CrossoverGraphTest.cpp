@@ -53,18 +53,9 @@ std::string crossoverPath(const std::string& name)
     return "\\\\Preset\\Crossover\\SV\\" + name;
 }
 
-class CrossoverOffline : public ::testing::Test {
+class CrossoverOffline : public HeadlessGraph<CrossoverGraph> {
 protected:
-    CrossoverOffline()
-    {
-        useCommittedResources();
-        graph = placeGraph(stage.scene(), CrossoverGraph::create(), "CrossoverGraph", kSize, kCentre);
-    }
-    ~CrossoverOffline() override
-    {
-        stage.scene()->removeAllChildren();
-        CCFileUtils::purgeFileUtils();
-    }
+    CrossoverOffline() { place(CrossoverGraph::create(), "CrossoverGraph", kSize, kCentre); }
     void setBand(int band, float hp, int hpType, float lp, int lpType, float gain)
     {
         CrossoverBand& b = graph->bands[static_cast<std::size_t>(band)];
@@ -74,15 +65,6 @@ protected:
         b.lpType = lpType;
         b.gain = gain;
     }
-    std::vector<Drawn> frame()
-    {
-        HeadlessStage::tick();
-        return drawnBy(graph);
-    }
-
-    TestShellContext shell;
-    HeadlessStage stage;
-    CrossoverGraph* graph = nullptr;
 };
 
 } // namespace

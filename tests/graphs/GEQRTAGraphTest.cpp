@@ -63,26 +63,9 @@ protected:
     GEQGraph* graph = nullptr;
 };
 
-class RTAHeadless : public ::testing::Test {
+class RTAHeadless : public HeadlessGraph<RTAGraph> {
 protected:
-    RTAHeadless()
-    {
-        useCommittedResources();
-        graph = placeGraph(stage.scene(), RTAGraph::create(), "RTAGraph", kSize, kCentre);
-    }
-    ~RTAHeadless() override
-    {
-        stage.scene()->removeAllChildren();
-        CCFileUtils::purgeFileUtils();
-    }
-    std::vector<Drawn> frame()
-    {
-        HeadlessStage::tick();
-        return drawnBy(graph);
-    }
-    TestShellContext shell;
-    HeadlessStage stage;
-    RTAGraph* graph = nullptr;
+    RTAHeadless() { place(RTAGraph::create(), "RTAGraph", kSize, kCentre); }
 };
 
 } // namespace

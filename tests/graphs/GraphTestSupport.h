@@ -162,4 +162,32 @@ Graph* placeGraph(cocos2d::CCNode* parent, Graph* graph, const std::string& elem
     return graph;
 }
 
+// One graph on a headless stage, without a unit (graphs that bind in init
+// need GraphsOnSim instead).
+template <class Graph>
+class HeadlessGraph : public ::testing::Test {
+protected:
+    HeadlessGraph() { useCommittedResources(); }
+    ~HeadlessGraph() override
+    {
+        stage.scene()->removeAllChildren();
+        cocos2d::CCFileUtils::purgeFileUtils();
+    }
+    void place(Graph* made, const std::string& element, const cocos2d::CCSize& size, const cocos2d::CCPoint& centre)
+    {
+        graph = placeGraph(stage.scene(), made, element, size, centre);
+        ASSERT_NE(nullptr, graph);
+    }
+    // One frame; what the graph drew.
+    std::vector<Drawn> frame()
+    {
+        HeadlessStage::tick();
+        return drawnBy(graph);
+    }
+
+    TestShellContext shell;
+    HeadlessStage stage;
+    Graph* graph = nullptr;
+};
+
 } // namespace kx9test

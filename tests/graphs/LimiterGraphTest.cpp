@@ -48,30 +48,16 @@ bool near(const CCPoint& a, const CCPoint& b)
     return a.getDistance(b) < 1e-3f;
 }
 
-class LimiterOffline : public ::testing::Test {
+class LimiterOffline : public HeadlessGraph<LimiterGraph> {
 protected:
-    LimiterOffline()
-    {
-        useCommittedResources();
-        graph = placeGraph(stage.scene(), LimiterGraph::create(kObject), "LimiterGraph", kSize, kCentre);
-    }
-    ~LimiterOffline() override
-    {
-        stage.scene()->removeAllChildren();
-        CCFileUtils::purgeFileUtils();
-    }
+    LimiterOffline() { place(LimiterGraph::create(kObject), "LimiterGraph", kSize, kCentre); }
     std::vector<Drawn> frame(float threshold, int softlane, float level)
     {
         graph->threshold = threshold;
         graph->softlane = softlane;
         graph->maxInputLevel = level;
-        HeadlessStage::tick();
-        return drawnBy(graph);
+        return HeadlessGraph::frame();
     }
-
-    TestShellContext shell;
-    HeadlessStage stage;
-    LimiterGraph* graph = nullptr;
 };
 
 } // namespace

@@ -30,14 +30,14 @@ namespace {
 const CCSize kSize(800, 400);
 const CCPoint kCentre(512, 384);
 
-std::string bandPath(const std::string& object, int band, const std::string& name)
-{
-    return "\\\\Preset\\" + object + "\\SV\\Band_" + std::to_string(band) + "_" + name;
-}
-
 std::string svPath(const std::string& object, const std::string& name)
 {
     return "\\\\Preset\\" + object + "\\SV\\" + name;
+}
+
+std::string bandPath(const std::string& object, int band, const std::string& name)
+{
+    return svPath(object, "Band_" + std::to_string(band) + "_" + name);
 }
 
 float clip20(float v)
