@@ -1,7 +1,5 @@
 #include "widgets/EquipmentChooser.h"
 
-#include "widgets/ChooserLayout.h"
-
 #include <tinyxml2.h>
 
 #include <memory>
@@ -38,75 +36,45 @@ std::unique_ptr<EquipmentDefinitionBase> copyOf(const EquipmentDefinitionBase& r
 
 } // namespace
 
-EquipmentChooser* EquipmentChooser::create(const CCSize& size)
+bool EquipmentChooser::initWithSize(const CCSize& size)
 {
-    auto* chooser = new EquipmentChooser();
-    if (!chooser->init(size)) {
-        delete chooser;
-        return nullptr;
-    }
-    chooser->autorelease();
-    return chooser;
-}
-
-bool EquipmentChooser::init(const CCSize& size)
-{
-    size_ = size;
-    const int w = static_cast<int>(size.width);
-    const int h = static_cast<int>(size.height);
-    const auto third = static_cast<float>(w / 3);
-    columns_ = TableColumns{third, third, third};
-    table_ = chooser::addTable<Table>(this, &shownRows_, columns_, h);
-    return table_ && CCNode::init();
-}
-
-void EquipmentChooser::addHeaderOnce()
-{
-    if (headerAdded_)
-        return;
-    table_->addHeaderRow(EquipmentDefinitionBase("Brand", "Series", "Model", ""), kHeaderHeight, kTableHeaderColor,
-                         kTableHeaderTextColor);
-    headerAdded_ = true;
+    const auto third = static_cast<float>(static_cast<int>(size.width) / 3);
+    return initTable(size, TableColumns{third, third, third});
 }
 
 void EquipmentChooser::addChoice(const std::string& text)
 {
     if (kind_ == kSpeakers || kind_ == kAmplifiers) {
-        addHeaderOnce();
+        addHeaderOnce(EquipmentDefinitionBase("Brand", "Series", "Model", ""), kHeaderHeight);
         EquipmentDefinitionBase row = parseChoice(text);
         if (row.brand == "Custom" && row.series == "Custom") {
             row.brand = kNotListed;
             row.series.clear();
             row.model.clear();
-            shownRows_.prependDefinition(copyOf(row));
+            rows_.prependDefinition(copyOf(row));
             allRows_.prependDefinition(copyOf(row));
         } else {
-            shownRows_.addDefinition(copyOf(row));
+            rows_.addDefinition(copyOf(row));
             allRows_.addDefinition(copyOf(row));
         }
-        shownRows_.setNeedsReload(true);
+        rows_.setNeedsReload(true);
     } else if (kind_ == kSensitivities) {
         const EquipmentDefinitionBase row(text, {}, {}, text);
-        shownRows_.addDefinition(copyOf(row));
+        rows_.addDefinition(copyOf(row));
         allRows_.addDefinition(copyOf(row));
-        shownRows_.setNeedsReload(true);
+        rows_.setNeedsReload(true);
     }
-}
-
-void EquipmentChooser::clearRows()
-{
-    shownRows_.clearRows();
 }
 
 std::string EquipmentChooser::selectedName() const
 {
-    return shownRows_.selectedEquipmentDefinition().choice;
+    return rows_.selectedEquipmentDefinition().choice;
 }
 
 void EquipmentChooser::selectDefinition(const EquipmentDefinitionBase& row)
 {
-    shownRows_.clearSelection();
-    shownRows_.selectEquipmentDefinition(row);
+    rows_.clearSelection();
+    rows_.selectEquipmentDefinition(row);
     table_->scrollToSelection();
 }
 
@@ -127,11 +95,6 @@ void EquipmentChooser::applyBrandFilter(const std::string& filter)
     for (std::size_t i = 0; i < allRows_.size(); ++i) {
         const EquipmentDefinitionBase& row = allRows_.equipmentDefinitionAt(i);
         if (filter == kShowAll || filter == row.brand || row.brand == kNotListed)
-            shownRows_.addDefinition(copyOf(row));
+            rows_.addDefinition(copyOf(row));
     }
-}
-
-void EquipmentChooser::update(float dt)
-{
-    table_->update(dt);
 }

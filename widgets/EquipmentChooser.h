@@ -12,29 +12,21 @@
 //
 // Threads: main thread only.
 
+#include "widgets/ChooserNode.h"
 #include "widgets/EquipmentCell.h"
 #include "widgets/EquipmentDefinitionBase.h"
-#include "widgets/KX9Table.h"
-#include "widgets/TableColumns.h"
 #include "widgets/TableDataSource.h"
-
-#include "framework/CCNode.h"
 
 #include <set>
 #include <string>
 
-class EquipmentChooser : public cocos2d::CCNode {
+class EquipmentChooser : public ChooserNode<EquipmentChooser, EquipmentCell, EquipmentDefinitionBase> {
 public:
-    using Table = KX9Table<EquipmentCell, EquipmentDefinitionBase>;
-
     static constexpr int kSpeakers = 0;
     static constexpr int kAmplifiers = 1;
     static constexpr int kSensitivities = 2;
     static constexpr const char* kNotListed = "Not Listed???";
     static constexpr const char* kShowAll = "Show All";
-
-    // Autoreleased; null when it cannot be built.
-    static EquipmentChooser* create(const cocos2d::CCSize& size);
 
     // How addChoice reads a choice; set before choices are added.
     int kind() const { return kind_; }
@@ -45,8 +37,7 @@ public:
     void addChoice(const std::string& text);
     // The wizard screen's name for addChoice.
     void addEquipmentFile(const std::string& name) { addChoice(name); }
-    // No shown rows, no selection; allRows stays.
-    void clearRows();
+    // clearRows empties the shown rows only; allRows stays.
     // The choice text of the selected shown row; throws AC2Exception
     // "Invalid call to KX9Table (no selection active)" when none is selected.
     std::string selectedName() const;
@@ -59,24 +50,15 @@ public:
     // Shows the rows of allRows whose brand is the filter ("Show All": every
     // row), and always the "Not Listed???" rows, with no selection.
     void applyBrandFilter(const std::string& filter);
-    // Once per tick of the owner.
-    void update(float dt) override;
 
-    Table* table() const { return table_; }
     TableDataSource& allRows() { return allRows_; }
-    TableDataSource& shownRows() { return shownRows_; }
-    bool headerAdded() const { return headerAdded_; }
+    TableDataSource& shownRows() { return rows_; }
 
 private:
+    friend ChooserNode;
     EquipmentChooser() = default;
-    bool init(const cocos2d::CCSize& size);
-    void addHeaderOnce();
+    bool initWithSize(const cocos2d::CCSize& size);
 
-    Table* table_ = nullptr;
-    TableColumns columns_;
     TableDataSource allRows_;
-    TableDataSource shownRows_;
-    cocos2d::CCSize size_;
-    bool headerAdded_ = false;
     int kind_ = kSpeakers;
 };

@@ -7,6 +7,7 @@
 #include "tests/framework/HeadlessStage.h"
 #include "tests/sim/SimUnit.h"
 #include "tests/widgets/OfflineUnit.h"
+#include "tests/widgets/TableTestKit.h"
 #include "tests/widgets/TestControls.h"
 
 #include "widgets/EquipmentChooser.h"
@@ -32,9 +33,8 @@ TEST(ChooserOnSim, TheUnitsSpeakerChoicesBecomeRowsAndItsValueSelectsOne)
     SimUnit sim(options);
     Crossroads::ControllerManager manager;
     manager.setChangeCallback([] {});
+    CommittedResources resources;
     HeadlessStage stage;
-    cocos2d::CCFileUtils::sharedFileUtils()->setResourceRoot(std::string(KX9_SOURCE_DIR) + "/Resources");
-    cocos2d::CCFileUtils::sharedFileUtils()->setSearchPaths({"medium", "data"});
 
     TestLabel* choice = TestLabel::create();
     stage.scene()->addChild(choice);
@@ -73,7 +73,6 @@ TEST(ChooserOnSim, TheUnitsSpeakerChoicesBecomeRowsAndItsValueSelectsOne)
 
     stage.scene()->removeAllChildren();
     HeadlessStage::tick();
-    cocos2d::CCFileUtils::purgeFileUtils();
     manager.stopAll();
 }
 

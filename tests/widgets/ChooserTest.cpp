@@ -4,6 +4,8 @@
 // action texts.
 
 #include "tests/framework/HeadlessStage.h"
+#include "tests/widgets/OfflineUnit.h"
+#include "tests/widgets/TableTestKit.h"
 
 #include "widgets/EquipmentChooser.h"
 #include "widgets/FilterTable.h"
@@ -35,16 +37,6 @@ namespace {
 
 const std::string kNoSelection = "Invalid call to KX9Table (no selection active)";
 
-void expectFailure(const std::string& message, const std::function<void()>& call)
-{
-    try {
-        call();
-        ADD_FAILURE() << "no exception, expected \"" << message << "\"";
-    } catch (const AC2::AC2Exception& e) {
-        EXPECT_EQ(message, e.what());
-    }
-}
-
 // The choices of the main speaker as the simulated unit lists them.
 const Texts kSpeakers = {
     R"(<Cabinet Brand="Tessaline" Series="TX" Model="TX12"/>)",
@@ -65,29 +57,12 @@ Texts rowTexts(TableDataSource& rows)
     return out;
 }
 
-// The label texts of a row node (cell or header), columns 0 to count - 1.
-Texts labels(CCNode* node, int count)
-{
-    Texts out;
-    for (int i = 0; i < count; ++i) {
-        auto* label = dynamic_cast<CCLabelBMFont*>(node->getChildByTag(i));
-        out.push_back(label ? label->getString() : "<none>");
-    }
-    return out;
-}
-
 class ListsOnStage : public ::testing::Test {
 protected:
-    ListsOnStage()
-    {
-        CCFileUtils::sharedFileUtils()->setResourceRoot(std::string(KX9_SOURCE_DIR) + "/Resources");
-        CCFileUtils::sharedFileUtils()->setSearchPaths({"medium", "data"});
-    }
     ~ListsOnStage() override
     {
         stage.scene()->removeAllChildren();
         HeadlessStage::tick();
-        CCFileUtils::purgeFileUtils();
     }
 
     template <class List>
@@ -106,6 +81,7 @@ protected:
         HeadlessStage::tick();
     }
 
+    kx9test::CommittedResources resources;
     HeadlessStage stage;
 };
 
@@ -137,14 +113,14 @@ TEST_F(ListsOnStage, SpeakerChoicesAreReadFromTheirXmlTextsWithNotListedFirst)
     ASSERT_TRUE(chooser->headerAdded());
     ASSERT_NE(nullptr, table->headerRow());
     EXPECT_EQ(CCSize(798, 40), table->headerRow()->getContentSize());
-    EXPECT_EQ((Texts{"Brand", "Series", "Model"}), labels(table->headerRow(), 3));
+    EXPECT_EQ((Texts{"Brand", "Series", "Model"}), kx9test::cellTexts(table->headerRow(), 3));
     EXPECT_EQ(CCPoint(-399, 200 - 350 - 40), table->getPosition()) << "its top at half the height";
 
     tick(chooser);
     CCNode* first = table->view()->cellAtIndex(0);
     ASSERT_NE(nullptr, first);
-    EXPECT_EQ((Texts{"Not Listed???", "", ""}), labels(first, 3));
-    EXPECT_EQ((Texts{"Tessaline", "TX", "TX15"}), labels(table->view()->cellAtIndex(2), 3));
+    EXPECT_EQ((Texts{"Not Listed???", "", ""}), kx9test::cellTexts(first, 3));
+    EXPECT_EQ((Texts{"Tessaline", "TX", "TX15"}), kx9test::cellTexts(table->view()->cellAtIndex(2), 3));
     EXPECT_EQ(CCPoint(20, 17), table->view()->cellAtIndex(2)->getChildByTag(0)->getPosition());
     EXPECT_EQ(CCPoint(286, 17), table->view()->cellAtIndex(2)->getChildByTag(1)->getPosition());
     auto* separator = dynamic_cast<Line*>(first->getChildByTag(kTableRowSeparatorTag + 2));
@@ -167,16 +143,14 @@ TEST_F(ListsOnStage, TheChoiceSelectedIsReportedByItsTextAndFoundAgainByIt)
     for (const auto& choice : kSpeakers)
         chooser->addChoice(choice);
     tick(chooser);
-    expectFailure(kNoSelection, [&] { chooser->selectedName(); });
+    kx9test::expectFailure(kNoSelection, [&] { chooser->selectedName(); });
 
     // The wizard screen selects the unit's value by its text alone.
     chooser->selectDefinition(EquipmentDefinitionBase("", "", "", kSpeakers[3]));
     EXPECT_EQ(kSpeakers[3], chooser->selectedName());
     EXPECT_EQ(4, chooser->shownRows().selectedIndex());
     tick(chooser);
-    EXPECT_EQ(kSelectedRowColor, static_cast<CCLayerColor*>(chooser->table()->view()->cellAtIndex(4)->getChildByTag(
-                                                                kTableRowLayerTag))
-                                     ->getColor());
+    EXPECT_EQ(kSelectedRowColor, kx9test::rowLayerColour(chooser->table()->view()->cellAtIndex(4)));
 
     // A tap selects another row (row 1 is 35 below the top of the rows).
     const CCPoint topLeft = chooser->table()->view()->convertToWorldSpace(CCPoint(0, 210));
@@ -184,10 +158,10 @@ TEST_F(ListsOnStage, TheChoiceSelectedIsReportedByItsTextAndFoundAgainByIt)
     EXPECT_EQ(kSpeakers[0], chooser->selectedName());
 
     // A text no row has: no selection, and the scroll to it throws.
-    expectFailure(kNoSelection, [&] { chooser->selectDefinition(EquipmentDefinitionBase("", "", "", "<x/>")); });
+    kx9test::expectFailure(kNoSelection, [&] { chooser->selectDefinition(EquipmentDefinitionBase("", "", "", "<x/>")); });
     EXPECT_FALSE(chooser->shownRows().hasSelection());
     EXPECT_FALSE(chooser->shownRows().definitionAt(1).isSelected());
-    expectFailure(kNoSelection, [&] { chooser->selectedName(); });
+    kx9test::expectFailure(kNoSelection, [&] { chooser->selectedName(); });
 }
 
 TEST_F(ListsOnStage, TheBrandFilterKeepsNotListedAndShowAllRestoresTheOrderOfAllRows)
@@ -203,9 +177,9 @@ TEST_F(ListsOnStage, TheBrandFilterKeepsNotListedAndShowAllRestoresTheOrderOfAll
     EXPECT_EQ((Texts{"Not Listed???||", "Northfold|NF Line|NF210"}), rowTexts(chooser->shownRows()));
     EXPECT_FALSE(chooser->shownRows().hasSelection());
     EXPECT_TRUE(chooser->shownRows().needsReload());
-    expectFailure(kNoSelection, [&] { chooser->selectedName(); });
+    kx9test::expectFailure(kNoSelection, [&] { chooser->selectedName(); });
     tick(chooser);
-    EXPECT_EQ((Texts{"Northfold", "NF Line", "NF210"}), labels(chooser->table()->view()->cellAtIndex(1), 3));
+    EXPECT_EQ((Texts{"Northfold", "NF Line", "NF210"}), kx9test::cellTexts(chooser->table()->view()->cellAtIndex(1), 3));
     EXPECT_EQ(nullptr, chooser->table()->view()->cellAtIndex(2));
 
     chooser->applyBrandFilter("Nobody");
@@ -259,7 +233,7 @@ TEST_F(ListsOnStage, SensitivitiesShowTheirTextAndOtherKindsAddNothing)
               rowTexts(chooser->shownRows()));
     EXPECT_EQ("1.23 V", chooser->allRows().equipmentDefinitionAt(1).choice);
     tick(chooser);
-    EXPECT_EQ((Texts{"0.775 V", "", ""}), labels(chooser->table()->view()->cellAtIndex(0), 3));
+    EXPECT_EQ((Texts{"0.775 V", "", ""}), kx9test::cellTexts(chooser->table()->view()->cellAtIndex(0), 3));
 
     for (int kind : {-1, 3, 7}) {
         chooser->setKind(kind);
@@ -306,23 +280,19 @@ TEST_F(ListsOnStage, TheBrandFilterHasItsHeaderAndTitleOnceAndSelectsTheFirstRow
     EXPECT_EQ(300, table->totalWidth());
     EXPECT_EQ(7, table->visibleRows());
     EXPECT_EQ(nullptr, table->headerRow());
-    expectFailure(kNoSelection, [&] { filter->selectedName(); });
+    kx9test::expectFailure(kNoSelection, [&] { filter->selectedName(); });
 
     for (const char* brand : {"Show All", "Northfold", "Tessaline", "Northfold"})
         filter->addBrand(brand);
     ASSERT_TRUE(filter->headerAdded());
     ASSERT_NE(nullptr, table->headerRow());
-    EXPECT_EQ((Texts{"Brand"}), labels(table->headerRow(), 1));
+    EXPECT_EQ((Texts{"Brand"}), kx9test::cellTexts(table->headerRow(), 1));
     EXPECT_EQ(kTableHeaderTextColor, static_cast<CCLabelBMFont*>(table->headerRow()->getChildByTag(0))->getColor());
 
     // The header's top is the given top (half the height above the node's
     // origin); the title's bottom 10 above it.
     EXPECT_EQ(CCPoint(-150, 150), filter->convertToNodeSpace(table->headerRow()->convertToWorldSpace(CCPoint(0, 35))));
-    CCLabelBMFont* title = nullptr;
-    CCArray* children = table->getChildren();
-    for (unsigned int i = 0; i < children->count(); ++i)
-        if (auto* label = dynamic_cast<CCLabelBMFont*>(static_cast<CCNode*>(children->objectAtIndex(i))))
-            title = label;
+    CCLabelBMFont* title = kx9test::titleOf(table);
     ASSERT_NE(nullptr, title);
     EXPECT_STREQ("Filter by:", title->getString());
     EXPECT_EQ(CCPoint(-150, 160), filter->convertToNodeSpace(title->convertToWorldSpace(CCPointZero)));
@@ -337,19 +307,17 @@ TEST_F(ListsOnStage, TheBrandFilterHasItsHeaderAndTitleOnceAndSelectsTheFirstRow
     const CCPoint offset = table->view()->getContentOffset();
     tick(filter);
     EXPECT_EQ(offset, table->view()->getContentOffset()) << "selecting does not scroll";
-    EXPECT_EQ(kSelectedRowColor, static_cast<CCLayerColor*>(
-                                     table->view()->cellAtIndex(1)->getChildByTag(kTableRowLayerTag))
-                                     ->getColor());
+    EXPECT_EQ(kSelectedRowColor, kx9test::rowLayerColour(table->view()->cellAtIndex(1)));
 
     // Emptied and refilled: no second header or title.
     filter->clearRows();
-    expectFailure(kNoSelection, [&] { filter->selectedName(); });
+    kx9test::expectFailure(kNoSelection, [&] { filter->selectedName(); });
     filter->addBrand("Show All");
     filter->addBrand("Rowanstone");
     EXPECT_EQ(2u, filter->rows().size());
     int titles = 0;
     int headers = 0;
-    children = table->getChildren();
+    CCArray* children = table->getChildren();
     for (unsigned int i = 0; i < children->count(); ++i) {
         auto* node = static_cast<CCNode*>(children->objectAtIndex(i));
         titles += dynamic_cast<CCLabelBMFont*>(node) != nullptr;
@@ -358,7 +326,7 @@ TEST_F(ListsOnStage, TheBrandFilterHasItsHeaderAndTitleOnceAndSelectsTheFirstRow
     EXPECT_EQ(1, titles);
     EXPECT_EQ(1, headers);
     tick(filter);
-    EXPECT_EQ((Texts{"Rowanstone"}), labels(table->view()->cellAtIndex(1), 1));
+    EXPECT_EQ((Texts{"Rowanstone"}), kx9test::cellTexts(table->view()->cellAtIndex(1), 1));
 }
 
 // --- Tunings table --------------------------------------------------------------------
@@ -434,9 +402,9 @@ TEST_F(ListsOnStage, TuningRowsShowTheLibraryAsItIsWhenTheirCellsAreBuilt)
 
     CCLayer* header = table->headerRow();
     ASSERT_NE(nullptr, header);
-    EXPECT_EQ((Texts{"Type", "Brand / Series", "State", "Action"}), labels(header, 4));
+    EXPECT_EQ((Texts{"Type", "Brand / Series", "State", "Action"}), kx9test::cellTexts(header, 4));
     EXPECT_EQ(kTableHeaderTextColor, static_cast<CCLabelBMFont*>(header->getChildByTag(3))->getColor());
-    EXPECT_EQ(kTableHeaderColor, static_cast<CCLayerColor*>(header->getChildByTag(kTableRowLayerTag))->getColor());
+    EXPECT_EQ(kTableHeaderColor, kx9test::rowLayerColour(header));
 
     // The map's order: Northfold, Rowanstone, Tessaline, Veyra, then the stale key.
     const std::vector<Texts> rows = {
@@ -447,7 +415,7 @@ TEST_F(ListsOnStage, TuningRowsShowTheLibraryAsItIsWhenTheirCellsAreBuilt)
         {"", "", "", ""},
     };
     for (unsigned int i = 0; i < rows.size(); ++i)
-        EXPECT_EQ(rows[i], labels(table->view()->cellAtIndex(i), 4)) << "row " << i;
+        EXPECT_EQ(rows[i], kx9test::cellTexts(table->view()->cellAtIndex(i), 4)) << "row " << i;
     EXPECT_EQ(0u, library.rows.count("Gone.Away"));
 
     // Separators at 120, 400 and 600; labels at their column plus the inset.
@@ -463,25 +431,25 @@ TEST_F(ListsOnStage, TuningRowsShowTheLibraryAsItIsWhenTheirCellsAreBuilt)
     // The page sets a planned action; the rows show it once refreshed.
     library.rows["Tessaline.TX"].action = 1;
     tick(tunings);
-    EXPECT_EQ("No Change", labels(table->view()->cellAtIndex(2), 4)[3]) << "not read again by itself";
+    EXPECT_EQ("No Change", kx9test::cellTexts(table->view()->cellAtIndex(2), 4)[3]) << "not read again by itself";
     const int before = library.lookups;
     tunings->refreshRows();
     tick(tunings);
-    EXPECT_EQ("Will Remove", labels(table->view()->cellAtIndex(2), 4)[3]);
+    EXPECT_EQ("Will Remove", kx9test::cellTexts(table->view()->cellAtIndex(2), 4)[3]);
     EXPECT_EQ(5, library.lookups - before) << "one lookup per row";
 
     // The selected row's key.
-    expectFailure(kNoSelection, [&] { tunings->selectedName(); });
+    kx9test::expectFailure(kNoSelection, [&] { tunings->selectedName(); });
     tunings->rows().select(1);
     EXPECT_EQ("Rowanstone.RS", tunings->selectedName());
 
     // Emptied: no rows, no selection; the header stays and is not added again.
     tunings->clearRows();
-    expectFailure(kNoSelection, [&] { tunings->selectedName(); });
+    kx9test::expectFailure(kNoSelection, [&] { tunings->selectedName(); });
     tunings->addTuning("Tessaline.TX");
     EXPECT_EQ(header, table->headerRow());
     tick(tunings);
-    EXPECT_EQ((Texts{"SPK", "Tessaline TX", "Loaded", "Will Remove"}), labels(table->view()->cellAtIndex(0), 4));
+    EXPECT_EQ((Texts{"SPK", "Tessaline TX", "Loaded", "Will Remove"}), kx9test::cellTexts(table->view()->cellAtIndex(0), 4));
 }
 
 TEST_F(ListsOnStage, TuningColumnsOfAnOddWidthSumToWholePoints)
@@ -498,7 +466,7 @@ TEST_F(ListsOnStage, TuningColumnsOfAnOddWidthSumToWholePoints)
     for (int i = 1; i <= 3; ++i)
         EXPECT_EQ(CCPoint(edges[i - 1], 0), static_cast<Line*>(cell->getChildByTag(kTableRowSeparatorTag + i))->from());
     EXPECT_FLOAT_EQ(298.55f - 40.f, static_cast<CCLabelBMFont*>(cell->getChildByTag(1))->getWidth());
-    EXPECT_EQ((Texts{"", "", "", ""}), labels(cell, 4)) << "no library installed: no rows";
+    EXPECT_EQ((Texts{"", "", "", ""}), kx9test::cellTexts(cell, 4)) << "no library installed: no rows";
 }
 
 } // namespace

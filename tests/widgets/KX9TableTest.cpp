@@ -4,6 +4,7 @@
 
 #include "tests/framework/HeadlessStage.h"
 #include "tests/widgets/TablePresetCell.h"
+#include "tests/widgets/TableTestKit.h"
 
 #include "widgets/KX9Colours.h"
 #include "widgets/KX9Table.h"
@@ -83,18 +84,12 @@ std::vector<Band> colourBands()
 
 std::string text(CCNode* cell, int column)
 {
-    auto* label = dynamic_cast<CCLabelBMFont*>(cell->getChildByTag(column));
-    return label ? label->getString() : "<none>";
+    return kx9test::cellTexts(cell, column + 1)[static_cast<std::size_t>(column)];
 }
 
 ccColor3B textColour(CCNode* cell, int column)
 {
-    return dynamic_cast<CCLabelBMFont*>(cell->getChildByTag(column))->getColor();
-}
-
-ccColor3B layerColour(CCNode* cell)
-{
-    return dynamic_cast<CCLayerColor*>(cell->getChildByTag(kTableRowLayerTag))->getColor();
+    return kx9test::cellLabel(cell, column)->getColor();
 }
 
 class TableOnStage : public ::testing::Test {
@@ -106,17 +101,11 @@ protected:
     static constexpr float kLeft = 362.f;
     static constexpr float kRowHeight = 40.f;
 
-    TableOnStage()
-    {
-        CCFileUtils::sharedFileUtils()->setResourceRoot(std::string(KX9_SOURCE_DIR) + "/Resources");
-        CCFileUtils::sharedFileUtils()->setSearchPaths({"medium", "data"});
-        TablePresetCell::log().clear();
-    }
+    TableOnStage() { TablePresetCell::log().clear(); }
     ~TableOnStage() override
     {
         stage.scene()->removeAllChildren();
         HeadlessStage::tick();
-        CCFileUtils::purgeFileUtils();
     }
 
     void addRows(int count)
@@ -150,6 +139,7 @@ protected:
         return log;
     }
 
+    kx9test::CommittedResources resources;
     TableDataSource source; // outlives the stage's nodes
     HeadlessStage stage;
 };
@@ -237,16 +227,16 @@ TEST_F(TableOnStage, AnUpdateRebuildsOnlyTheFlaggedRowsAndReloadsWhenAsked)
     tick(table);
     EXPECT_EQ(Log{"refresh Preset 2"}, takeLog());
     CCNode* selected = table->view()->cellAtIndex(2);
-    EXPECT_EQ(kSelectedRowColor, layerColour(selected));
+    EXPECT_EQ(kSelectedRowColor, kx9test::rowLayerColour(selected));
     EXPECT_EQ(ccBLACK, textColour(selected, 0)) << "black text on the selected colour";
     EXPECT_FALSE(source.definitionAt(2).redraw);
 
     ASSERT_TRUE(source.select(3));
     tick(table);
     EXPECT_EQ((Log{"refresh Preset 2", "refresh Preset 3"}), takeLog());
-    EXPECT_EQ(kRowColorEven, layerColour(table->view()->cellAtIndex(2)));
+    EXPECT_EQ(kRowColorEven, kx9test::rowLayerColour(table->view()->cellAtIndex(2)));
     EXPECT_EQ(ccWHITE, textColour(table->view()->cellAtIndex(2), 0));
-    EXPECT_EQ(kSelectedRowColor, layerColour(table->view()->cellAtIndex(3)));
+    EXPECT_EQ(kSelectedRowColor, kx9test::rowLayerColour(table->view()->cellAtIndex(3)));
 
     // New content reaches the screen through an assignment.
     source.presetDefinitionAt(0) = PresetDefinition("Renamed", "01");
@@ -261,7 +251,7 @@ TEST_F(TableOnStage, AnUpdateRebuildsOnlyTheFlaggedRowsAndReloadsWhenAsked)
     tick(table);
     EXPECT_EQ(Log{"refresh Preset 1"}, takeLog());
     EXPECT_EQ("2*", text(table->view()->cellAtIndex(1), 1));
-    EXPECT_EQ(kRowColorOdd, layerColour(table->view()->cellAtIndex(1)));
+    EXPECT_EQ(kRowColorOdd, kx9test::rowLayerColour(table->view()->cellAtIndex(1)));
 
     // A reload and a flagged row in one tick: the reload alone runs, and the
     // flag is served on the next tick.
@@ -295,7 +285,7 @@ TEST_F(TableOnStage, TappingARowSelectsItAndTheNextUpdateShowsIt)
     EXPECT_EQ(1, source.selectedIndex());
     EXPECT_TRUE(source.definitionAt(1).redraw);
     tick(table);
-    EXPECT_EQ(kSelectedRowColor, layerColour(table->view()->cellAtIndex(1)));
+    EXPECT_EQ(kSelectedRowColor, kx9test::rowLayerColour(table->view()->cellAtIndex(1)));
 
     press(450, kTop - 140); // row 3
     release(450, kTop - 140);
@@ -483,16 +473,12 @@ TEST_F(TableOnStage, TheHeaderRowSitsAtTheGivenTopAndTheTitleAboveIt)
     EXPECT_EQ("Name", text(header, 0));
     EXPECT_EQ("Slot", text(header, 1));
     EXPECT_EQ(kTableHeaderTextColor, textColour(header, 0));
-    EXPECT_EQ(kTableHeaderColor, layerColour(header));
+    EXPECT_EQ(kTableHeaderColor, kx9test::rowLayerColour(header));
     EXPECT_EQ(CCSize(300, 54), header->getChildByTag(kTableRowLayerTag)->getContentSize());
     ASSERT_NE(nullptr, dynamic_cast<Line*>(header->getChildByTag(kTableRowSeparatorTag + 1)));
 
     // The title: the only 24-point label of the table, its bottom 10 above the top.
-    CCLabelBMFont* title = nullptr;
-    CCArray* children = table->getChildren();
-    for (unsigned int i = 0; i < children->count(); ++i)
-        if (auto* label = dynamic_cast<CCLabelBMFont*>(static_cast<CCNode*>(children->objectAtIndex(i))))
-            title = label;
+    CCLabelBMFont* title = kx9test::titleOf(table);
     ASSERT_NE(nullptr, title);
     EXPECT_STREQ("Presets on the unit", title->getString());
     EXPECT_STREQ("Fonts/HelMid24pt.fnt", title->getFntFile());

@@ -2,6 +2,8 @@
 // reload flag and replace operations with their invariants, the typed
 // accessors and their errors, and the column layout.
 
+#include "tests/widgets/OfflineUnit.h"
+
 #include "widgets/DeviceDefinition.h"
 #include "widgets/EquipmentDefinitionBase.h"
 #include "widgets/FilterDefinitionBase.h"
@@ -22,18 +24,10 @@
 
 namespace {
 
+using kx9test::expectFailure;
+
 const std::string kNoSelection = "Invalid call to KX9Table (no selection active)";
 const std::string kInvalidIndex = "Invalid index supplied to KX9Table";
-
-void expectFailure(const std::string& message, const std::function<void()>& call)
-{
-    try {
-        call();
-        ADD_FAILURE() << "no exception, expected \"" << message << "\"";
-    } catch (const AC2::AC2Exception& e) {
-        EXPECT_EQ(message, e.what());
-    }
-}
 
 TableDataSource& filled(TableDataSource& source, const std::vector<std::string>& names)
 {
