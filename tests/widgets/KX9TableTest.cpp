@@ -455,6 +455,33 @@ TEST_F(TableOnStage, FewRowsHangFromTheTopAndALongTableKeepsAKnobOfTwentyFour)
     EXPECT_EQ("Preset 500", text(table->view()->cellAtIndex(500), 0));
 }
 
+TEST_F(TableOnStage, TablesTooShortForTheirKnobNeitherDivideByZeroNorGrowNegative)
+{
+    // One visible row of 24: the smallest knob fills the view.
+    addRows(3);
+    Table* table = Table::create(CCPoint(512, kTop), &source, 24, 1, TableColumns{200.f, 100.f}, 10.f);
+    stage.scene()->addChild(table);
+    tick(table);
+    EXPECT_EQ(CCPoint(0, -48), table->view()->getContentOffset());
+    EXPECT_EQ(CCSize(24, 24), table->scrollKnob()->getContentSize());
+    EXPECT_EQ(CCPoint(276, 0), table->scrollKnob()->getPosition());
+    press(650, 590);
+    drag(650, 560);
+    release(650, 560);
+    EXPECT_EQ(CCPoint(0, -48), table->view()->getContentOffset());
+    EXPECT_EQ(CCPoint(276, 0), table->scrollKnob()->getPosition());
+
+    // A negative number of rows (a list node lower than two rows) shows none.
+    Table* flat = Table::create(CCPoint(200, 300), &source, 35, -1, TableColumns{200.f, 100.f}, 10.f);
+    stage.scene()->addChild(flat);
+    EXPECT_EQ(0, flat->visibleRows());
+    EXPECT_EQ(CCSize(24, 0), flat->scrollBar()->getContentSize());
+    EXPECT_EQ(CCPoint(50, 300), flat->getPosition());
+    flat->update(0);
+    HeadlessStage::tick();
+    EXPECT_GE(flat->scrollKnob()->getContentSize().height, 24.f);
+}
+
 TEST_F(TableOnStage, TheHeaderRowSitsAtTheGivenTopAndTheTitleAboveIt)
 {
     addRows(8);
