@@ -1,15 +1,12 @@
 #pragma once
 
-// A headless stage with the committed resources (fonts and images) for the
-// widget tests that take input: touches in design points (y up, as nodes see
-// them), typed text and keys through the window's event handling, and the
-// events a text box sends, recorded in order.
+// The widget tests that take typed input: a headless stage with the
+// program's resources, text and keys through the window's event handling,
+// and a record of the events a text box sends with its text at each.
 
-#include "tests/framework/HeadlessStage.h"
+#include "tests/widgets/WidgetStage.h"
 
 #include "widgets/KX9TextBox.h"
-
-#include "framework/cocos-ext.h"
 
 #include <gtest/gtest.h>
 
@@ -18,29 +15,21 @@
 
 namespace kx9test {
 
+inline void clickAt(const cocos2d::CCPoint& p)
+{
+    pressAt(p.x, p.y);
+    releaseAt(p.x, p.y);
+}
+
 class InputStage : public ::testing::Test {
 protected:
-    InputStage()
-    {
-        cocos2d::CCFileUtils::sharedFileUtils()->setResourceRoot(std::string(KX9_SOURCE_DIR) + "/Resources");
-        cocos2d::CCFileUtils::sharedFileUtils()->setSearchPaths({"medium", "data"});
-    }
     ~InputStage() override
     {
         stage.scene()->removeAllChildren();
         HeadlessStage::tick();
-        cocos2d::CCFileUtils::purgeFileUtils();
     }
 
-    static constexpr float kHeight = 768.f;
-    static void press(cocos2d::CCPoint p) { HeadlessStage::press(p.x, kHeight - p.y); }
-    static void drag(cocos2d::CCPoint p) { HeadlessStage::drag(p.x, kHeight - p.y); }
-    static void release(cocos2d::CCPoint p) { HeadlessStage::release(p.x, kHeight - p.y); }
-    static void click(cocos2d::CCPoint p)
-    {
-        press(p);
-        release(p);
-    }
+    static void click(const cocos2d::CCPoint& p) { clickAt(p); }
     // One text event per UTF-8 character, as a keyboard types them.
     static void type(const std::string& text)
     {
@@ -56,36 +45,33 @@ protected:
     static void backspace() { HeadlessStage::key(SDLK_BACKSPACE); }
     static bool keyboardOpen() { return cocos2d::CCEGLView::existingView()->isIMEKeyboardOpen(); }
 
+    ProgramResources resources;
     HeadlessStage stage;
 };
 
-// Records every event a text box (or control) sends, with the box's text
-// at that moment.
-class EventLog : public cocos2d::CCObject {
+// Every event a text box sends, with the box's text at that moment.
+class TextBoxLog : public cocos2d::CCObject {
 public:
     void onEvent(cocos2d::CCObject* sender, cocos2d::extension::CCControlEvent event)
     {
         events.push_back(event);
-        senders.push_back(sender);
         if (auto* box = dynamic_cast<KX9TextBox*>(sender))
             texts.push_back(box->getString());
     }
     void listenTo(KX9TextBox* box, unsigned int mask = 127)
     {
-        box->addListener(this, cccontrol_selector(EventLog::onEvent), mask);
+        box->addListener(this, cccontrol_selector(TextBoxLog::onEvent), mask);
     }
     // The events since the last call.
     std::vector<unsigned int> take()
     {
         std::vector<unsigned int> out;
         out.swap(events);
-        senders.clear();
         texts.clear();
         return out;
     }
 
     std::vector<unsigned int> events;
-    std::vector<cocos2d::CCObject*> senders;
     std::vector<std::string> texts;
 };
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 USING_NS_CC;
-using kx9test::EventLog;
+using kx9test::TextBoxLog;
 using kx9test::HeadlessStage;
 using Events = std::vector<unsigned int>;
 
@@ -128,8 +128,9 @@ TEST_F(TextBoxTest, EveryInputTypeAcceptsExactlyTheTextsOfItsPattern)
         ASSERT_TRUE(box->setString(""));
         EXPECT_EQ(box->setString(c.text), c.valid) << "type " << c.type << ": \"" << c.text << "\"";
         EXPECT_EQ(box->getString(), c.valid ? c.text : "") << "type " << c.type << ": \"" << c.text << "\"";
-        if (c.valid)
+        if (c.valid) {
             EXPECT_TRUE(box->isTextValid()) << "type " << c.type << ": \"" << c.text << "\"";
+        }
     }
 }
 
@@ -202,7 +203,7 @@ TEST_F(TextBoxTest, ABrokenPatternOrAnUnknownTypeChangesNothing)
 TEST_F(TextBoxTest, ReturnWithAValidTextEndsEditingWithItsEventsInOrder)
 {
     KX9TextBox* box = makeBox(here, 2);
-    EventLog log;
+    TextBoxLog log;
     log.listenTo(box);
 
     click(here);
@@ -230,7 +231,7 @@ TEST_F(TextBoxTest, ReturnWithAValidTextEndsEditingWithItsEventsInOrder)
 TEST_F(TextBoxTest, AnUnfinishedAddressSurvivesReturnButIsClearedBeforeEditingEnds)
 {
     KX9TextBox* box = makeBox(here, 7);
-    EventLog log;
+    TextBoxLog log;
     log.listenTo(box, KX9TextBox::kEventReturn | KX9TextBox::kEventFocusLost | KX9TextBox::kEventKeyboardHidden);
     box->setFocused(true);
     type("192.168.0.");
@@ -254,8 +255,8 @@ TEST_F(TextBoxTest, TheFocusMovesBetweenBoxesAndTouchesStillReachNodesBelow)
     stage.scene()->addChild(floor);
     KX9TextBox* first = makeBox(here);
     KX9TextBox* second = makeBox(there);
-    EventLog firstLog;
-    EventLog secondLog;
+    TextBoxLog firstLog;
+    TextBoxLog secondLog;
     firstLog.listenTo(first);
     secondLog.listenTo(second);
 
@@ -283,7 +284,7 @@ TEST_F(TextBoxTest, TheFocusMovesBetweenBoxesAndTouchesStillReachNodesBelow)
 TEST_F(TextBoxTest, ALineBreakInsideTypedTextEndsTheInsertion)
 {
     KX9TextBox* box = makeBox(here);
-    EventLog log;
+    TextBoxLog log;
     log.listenTo(box, KX9TextBox::kEventTextChanged | KX9TextBox::kEventReturn);
     box->setFocused(true);
     CCIMEDispatcher::sharedDispatcher()->dispatchInsertText("ab\ncd", 5);
@@ -304,7 +305,7 @@ TEST_F(TextBoxTest, ALineBreakInsideTypedTextEndsTheInsertion)
 TEST_F(TextBoxTest, BackspaceRemovesTheLastWholeCharacter)
 {
     KX9TextBox* box = makeBox(here);
-    EventLog log;
+    TextBoxLog log;
     log.listenTo(box, KX9TextBox::kEventTextChanged);
     box->setFocused(true);
     type("a\xc3\xa9\xe2\x82\xac");  // a, e acute (two bytes), euro sign (three bytes)
@@ -327,7 +328,7 @@ TEST_F(TextBoxTest, TheOwnersDelegateCanRefuseTheKeyboardAndEveryChange)
     KX9TextBox* box = makeBox(here);
     Veto veto;
     box->setDelegate(&veto);
-    EventLog log;
+    TextBoxLog log;
     log.listenTo(box);
 
     veto.refuseAttach = true;
@@ -361,8 +362,8 @@ TEST_F(TextBoxTest, TheOwnersDelegateCanRefuseTheKeyboardAndEveryChange)
 TEST_F(TextBoxTest, ListenersAreRemovedByTargetByActionOrAllAtOnce)
 {
     KX9TextBox* box = makeBox(here);
-    EventLog one;
-    EventLog two;
+    TextBoxLog one;
+    TextBoxLog two;
     one.listenTo(box, KX9TextBox::kEventTextChanged | KX9TextBox::kEventSpare);
     two.listenTo(box, KX9TextBox::kEventTextChanged | KX9TextBox::kEventSpare);
     box->sendEvents(KX9TextBox::kEventSpare | KX9TextBox::kEventTextChanged | 128);
@@ -374,7 +375,7 @@ TEST_F(TextBoxTest, ListenersAreRemovedByTargetByActionOrAllAtOnce)
     EXPECT_EQ(one.take(), Events{KX9TextBox::kEventSpare});
     EXPECT_EQ(two.take(), (Events{KX9TextBox::kEventTextChanged, KX9TextBox::kEventSpare}));
 
-    box->removeTargetWithActionForEvents(nullptr, cccontrol_selector(EventLog::onEvent), KX9TextBox::kEventSpare);
+    box->removeTargetWithActionForEvents(nullptr, cccontrol_selector(TextBoxLog::onEvent), KX9TextBox::kEventSpare);
     box->sendEvents(KX9TextBox::kEventSpare);
     EXPECT_TRUE(one.take().empty());
     EXPECT_TRUE(two.take().empty());
@@ -478,8 +479,8 @@ TEST_F(TextBoxTest, KeyboardNotificationsReachOnlyTheFocusedBoxInDesignPoints)
     stage.view()->setDesignResolutionSize(1024.f, 768.f, kResolutionNoBorder);
     KX9TextBox* focused = makeBox(here);
     KX9TextBox* other = makeBox(there);
-    EventLog log;
-    EventLog otherLog;
+    TextBoxLog log;
+    TextBoxLog otherLog;
     log.listenTo(focused, KX9TextBox::kEventKeyboardShown | KX9TextBox::kEventKeyboardHidden);
     otherLog.listenTo(other);
     focused->setFocused(true);
