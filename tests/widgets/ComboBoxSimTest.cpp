@@ -34,8 +34,8 @@ protected:
         stage.scene()->addChild(box);
         return box;
     }
-    static CCPoint middle() { return CCPoint(kAt.x + kW / 2.f, kAt.y + kH / 2.f); }
-    static CCPoint row(int i) { return CCPoint(kAt.x + kW / 2.f, kAt.y - 2.f - (static_cast<float>(i) + 0.5f) * kH); }
+    static CCPoint middle() { return comboMiddle(kAt, CCSize(kW, kH)); }
+    static CCPoint row(int i) { return comboRow(kAt, CCSize(kW, kH), i); }
 };
 
 TEST_F(ComboBoxOnSim, AChosenRowIsSentAsTextAndTheUnitsValuesShowAsLabels)

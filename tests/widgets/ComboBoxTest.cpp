@@ -43,9 +43,8 @@ protected:
         stage.scene()->addChild(box);
         return box;
     }
-    // The middle of the box, and of row i of a list hanging below it.
-    static CCPoint middle() { return CCPoint(kAt.x + kW / 2.f, kAt.y + kH / 2.f); }
-    static CCPoint row(int i) { return CCPoint(kAt.x + kW / 2.f, kAt.y - 2.f - (static_cast<float>(i) + 0.5f) * kH); }
+    static CCPoint middle() { return comboMiddle(kAt, CCSize(kW, kH)); }
+    static CCPoint row(int i) { return comboRow(kAt, CCSize(kW, kH), i); }
 
     static std::vector<std::string> rowTexts(KX9ComboBox* box)
     {
@@ -61,21 +60,6 @@ protected:
     }
 };
 
-// Counts the touches that reach it (below every control).
-class TouchFloor : public CCLayer {
-public:
-    static TouchFloor* create() { return ccCreate<TouchFloor>([](TouchFloor* floor) { return floor->init(); }); }
-    void registerWithTouchDispatcher() override
-    {
-        CCDirector::sharedDirector()->getTouchDispatcher()->addTargetedDelegate(this, 5, true);
-    }
-    bool ccTouchBegan(CCTouch*, CCEvent*) override
-    {
-        ++touches;
-        return true;
-    }
-    int touches = 0;
-};
 
 TEST_F(ComboBoxTest, StartsWithTheSelectedItemsLabelWithinTheItems)
 {

@@ -45,21 +45,6 @@ public:
     std::vector<unsigned int> events;
 };
 
-// Counts the touches that reach it (below everything else).
-class TouchFloor : public CCLayer {
-public:
-    static TouchFloor* create() { return ccCreate<TouchFloor>([](TouchFloor* floor) { return floor->init(); }); }
-    void registerWithTouchDispatcher() override
-    {
-        CCDirector::sharedDirector()->getTouchDispatcher()->addTargetedDelegate(this, 5, true);
-    }
-    bool ccTouchBegan(CCTouch*, CCEvent*) override
-    {
-        ++touches;
-        return true;
-    }
-    int touches = 0;
-};
 
 CCPoint centreOf(CCNode* node)
 {

@@ -49,6 +49,37 @@ protected:
     HeadlessStage stage;
 };
 
+// Counts the touches that reach it: registered below every control
+// (priority 5), it claims whatever nothing above it swallowed.
+class TouchFloor : public cocos2d::CCLayer {
+public:
+    static TouchFloor* create()
+    {
+        return cocos2d::ccCreate<TouchFloor>([](TouchFloor* floor) { return floor->init(); });
+    }
+    void registerWithTouchDispatcher() override
+    {
+        cocos2d::CCDirector::sharedDirector()->getTouchDispatcher()->addTargetedDelegate(this, 5, true);
+    }
+    bool ccTouchBegan(cocos2d::CCTouch*, cocos2d::CCEvent*) override
+    {
+        ++touches;
+        return true;
+    }
+    int touches = 0;
+};
+
+// Where to touch a combo box of `size` whose lower-left corner is at `at`:
+// its middle, and the middle of row i of its list hanging below it.
+inline cocos2d::CCPoint comboMiddle(const cocos2d::CCPoint& at, const cocos2d::CCSize& size)
+{
+    return cocos2d::CCPoint(at.x + size.width / 2.f, at.y + size.height / 2.f);
+}
+inline cocos2d::CCPoint comboRow(const cocos2d::CCPoint& at, const cocos2d::CCSize& size, int i)
+{
+    return cocos2d::CCPoint(at.x + size.width / 2.f, at.y - 2.f - (static_cast<float>(i) + 0.5f) * size.height);
+}
+
 // Every event a text box sends, with the box's text at that moment.
 class TextBoxLog : public cocos2d::CCObject {
 public:

@@ -15,6 +15,7 @@
 
 USING_NS_CC;
 using kx9test::TextBoxLog;
+using kx9test::TouchFloor;
 using kx9test::HeadlessStage;
 using Events = std::vector<unsigned int>;
 
@@ -26,21 +27,6 @@ const ccColor3B kPlaceholder = {111, 111, 111};
 const CCSize kSize(200.f, 32.f);
 constexpr float kMargin = 2.f;
 
-// Counts the touches that reach it (registered below the text boxes).
-class TouchFloor : public CCLayer {
-public:
-    static TouchFloor* create() { return ccCreate<TouchFloor>([](TouchFloor* floor) { return floor->init(); }); }
-    void registerWithTouchDispatcher() override
-    {
-        CCDirector::sharedDirector()->getTouchDispatcher()->addTargetedDelegate(this, 5, true);
-    }
-    bool ccTouchBegan(CCTouch*, CCEvent*) override
-    {
-        ++touches;
-        return true;
-    }
-    int touches = 0;
-};
 
 class Veto : public KX9TextBoxDelegate {
 public:
