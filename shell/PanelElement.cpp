@@ -22,9 +22,18 @@ Crossroads::NetPath PanelElement::statePath(const std::string& sv, const std::st
     const std::string text = objectName.empty() || fullPath ? sv : "\\\\\\Preset\\" + objectName + "\\SV\\" + sv;
     path.parse(text, true);
     // A text that does not parse leaves no components: such a path stays empty.
-    if (!path.components().empty())
+    if (!isEmpty(path))
         path.setNode(currentNodePath());
     return path;
+}
+
+bool PanelElement::isEmpty(const Crossroads::NetPath& path)
+{
+    for (const Crossroads::NetPath::Component& component : path.components()) {
+        if (component.isSet())
+            return false;
+    }
+    return true;
 }
 
 const char* PanelElement::name() const

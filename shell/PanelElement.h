@@ -31,6 +31,8 @@ public:
     // are taken as they stand; the node is the current unit's. Empty "sv":
     // an empty path, which a binding never subscribes.
     static Crossroads::NetPath statePath(const std::string& sv, const std::string& objectName);
+    // No component is set.
+    static bool isEmpty(const Crossroads::NetPath& path);
 
     const char* name() const;
     bool has(const char* attribute) const;
