@@ -29,7 +29,8 @@ protected:
     MainScene& started()
     {
         MainScene& scene = stage.start();
-        link = stage.connect();
+        stage.connect(SceneStage::kNode);
+        link = manager.device(SceneStage::kNode);
         SceneStage::tick();
         return scene;
     }

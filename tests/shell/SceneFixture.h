@@ -152,7 +152,7 @@ class SceneStage {
 public:
     static constexpr const char* kNode = "10.0.0.7";
 
-    explicit SceneStage(Log& log, LoginManager& manager) : log_(log), manager_(manager)
+    SceneStage(Log& log, Crossroads::ControllerManager& manager) : log_(log), manager_(manager)
     {
         cocos2d::CCFileUtils::sharedFileUtils()->setResourceRoot(std::string(KX9_SOURCE_DIR) + "/Resources");
         cocos2d::CCFileUtils::sharedFileUtils()->setSearchPaths({"medium", "data"});
@@ -193,19 +193,22 @@ public:
             services.prepareLibrary = [this] { log_.push_back("prepare library"); };
         if (!services.libraryBusy)
             services.libraryBusy = [this] { return libraryBusy; };
+        if (!services.startFirmwareCheck)
+            services.startFirmwareCheck = [this] { log_.push_back("firmware check"); };
+        if (!services.resetPresetSelection)
+            services.resetPresetSelection = [this] { log_.push_back("reset presets"); };
         scene_ = new MainScene(std::move(services), &manager_);
         scene_->setMenuState(MainScene::kStartScreen);
         director()->runWithScene(scene_);
         return *scene_;
     }
 
-    // A unit is connected: the current unit is the offline node, logged in.
-    std::shared_ptr<LoginDevice> connect()
+    // Makes the unit at `address` the current unit and opens its link.
+    void connect(const std::string& address)
     {
-        setCurrentDevice(DeviceDefinition(DeviceDefinition::kDiscovered, "KX9 test", kNode,
+        setCurrentDevice(DeviceDefinition(DeviceDefinition::kDiscovered, "KX9 test", address,
                                           DeviceDefinition::kNoMac, "2.1.4"));
-        manager_.addDevice(nodePath(kNode));
-        return manager_.device(kNode);
+        manager_.addDevice(nodePath(address));
     }
 
     // Frames of 1/30 s.
@@ -233,7 +236,7 @@ public:
 
 private:
     Log& log_;
-    LoginManager& manager_;
+    Crossroads::ControllerManager& manager_;
     cocos2d::CCEGLView* view_ = nullptr;
     MainScene* scene_ = nullptr;
 };
