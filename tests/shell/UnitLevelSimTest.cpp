@@ -53,8 +53,17 @@ TEST_F(UnitLevel, ALoginBindsTheUnitLevelValuesOutsideTheRegistryAndGoesHome)
     EXPECT_FALSE(scene->isDeviceSubscribed());
     EXPECT_EQ(0, scene->outputConfig());
     login();
-    EXPECT_THAT(log, ElementsAre("reset presets", "unbind 1", "teardown 1", "destroy 1", "create 3", "build 3",
-                                 "bind 3", "resubscribe 3"));
+    // The first configuration may arrive before or after the switch home.
+    const Log withoutResubscribe = [&] {
+        Log out;
+        for (const std::string& entry : log) {
+            if (entry != "resubscribe 3")
+                out.push_back(entry);
+        }
+        return out;
+    }();
+    EXPECT_THAT(withoutResubscribe, ElementsAre("reset presets", "unbind 1", "teardown 1", "destroy 1", "create 3",
+                                                "build 3", "bind 3"));
     // The simulated unit's configuration: stereo input and GEQ, three bands.
     EXPECT_EQ(1, scene->geqMode());
     EXPECT_EQ(1, scene->inputMode());
@@ -71,6 +80,11 @@ TEST_F(UnitLevel, ALoginBindsTheUnitLevelValuesOutsideTheRegistryAndGoesHome)
     for (const char* path : {"LoadedConfigString", "WizardState", "WizardExit", "WizardEvent", "CurrentPreset",
                              "Changed", "Name_1"})
         EXPECT_THAT(subscriptions, Contains(HasSubstr(path)));
+
+    // A configuration that arrives while home is shown resubscribes its modules.
+    log.clear();
+    deliverConfig("AUDIOPATH,CLASS,TessalineMixer,StereoMixer,CLASS,TessalineGEQ,StereoGEQ");
+    EXPECT_THAT(log, ElementsAre("resubscribe 3"));
 
     // Binding again leaves the bound values alone.
     const std::uint64_t from = sim.receivedCount();
