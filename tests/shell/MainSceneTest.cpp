@@ -23,14 +23,17 @@ namespace {
 
 class MainSceneTest : public ::testing::Test {
 protected:
-    MainSceneTest() { manager.log = &log; }
+    MainSceneTest()
+    {
+        manager.onProcess = [this](const std::string&) { log.push_back("poll"); };
+    }
 
     // Starts the scene and connects the unit; the start screen is shown.
     MainScene& started()
     {
         MainScene& scene = stage.start();
         stage.connect(SceneStage::kNode);
-        link = manager.device(SceneStage::kNode);
+        link = manager.link(SceneStage::kNode);
         SceneStage::tick();
         return scene;
     }

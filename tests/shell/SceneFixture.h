@@ -38,25 +38,19 @@ public:
     std::atomic<int> loginState{0}; // 0 logged in, 1 pending, 2 refused
 };
 
-class LoginManager : public Crossroads::ControllerManager {
+// An offline manager whose links are LoginDevices.
+class LoginManager : public OfflineManager {
 public:
-    LoginManager() { setChangeCallback([] {}); }
-    ~LoginManager() override { stopAll(); }
-
-    std::shared_ptr<LoginDevice> device(const std::string& node) const
+    std::shared_ptr<LoginDevice> link(const std::string& node) const
     {
-        for (const auto& d : made) {
-            if (d->host() == node)
-                return d;
-        }
-        return nullptr;
+        return std::static_pointer_cast<LoginDevice>(device(node));
     }
     // The commands queued for the unit since the last call, without line feeds.
     std::vector<std::string> sent(const std::string& node)
     {
         std::vector<std::string> lines;
-        if (const auto link = device(node)) {
-            for (std::string line : link->takeQueuedCommands()) {
+        if (const auto d = device(node)) {
+            for (std::string line : d->takeQueuedCommands()) {
                 if (!line.empty() && line.back() == '\n')
                     line.pop_back();
                 lines.push_back(line);
@@ -65,16 +59,13 @@ public:
         return lines;
     }
 
-    std::vector<std::shared_ptr<LoginDevice>> made;
-    Log* log = nullptr; // "poll" for every link dispatch
-
 protected:
     std::shared_ptr<Crossroads::DeviceInfo> makeDevice(const Crossroads::NetPath& node) override
     {
         auto d = std::make_shared<LoginDevice>(this, ioContext(), node, kDevicePort);
-        d->onProcess = [this](const std::string&) {
-            if (log != nullptr)
-                log->push_back("poll");
+        d->onProcess = [this](const std::string& host) {
+            if (onProcess)
+                onProcess(host);
         };
         made.push_back(d);
         return d;
