@@ -5,9 +5,9 @@
 #include "shell/SwallowExceptions.h"
 #include "widgets/AC2GuiControl.h"
 #include "widgets/AC2Layer.h"
+#include "widgets/KX9ControlButton.h"
 
 #include "device/AC2Exception.h"
-#include "framework/CCControlButton.h"
 #include "framework/CCDirector.h"
 #include "framework/CCLabelBMFont.h"
 #include "framework/CCSprite.h"
@@ -229,7 +229,7 @@ void ControlLayer::bindButton(const std::string& id, int tag, cocos2d::extension
     const auto it = controlsByName().find(id);
     if (it == controlsByName().end())
         return;
-    auto* button = dynamic_cast<cocos2d::extension::CCControlButton*>(it->second);
+    auto* button = dynamic_cast<KX9ControlButton*>(it->second);
     if (button == nullptr)
         return;
     button->setTag(tag);

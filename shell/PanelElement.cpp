@@ -63,10 +63,10 @@ int PanelElement::integer(const char* attribute, int fallback) const
     return value ? PanelText::leadingInteger(value) : fallback;
 }
 
-float PanelElement::number(const char* attribute, float fallback) const
+double PanelElement::number(const char* attribute, double fallback) const
 {
     const char* value = element_->Attribute(attribute);
-    return value ? static_cast<float>(PanelText::leadingNumber(value)) : fallback;
+    return value ? PanelText::leadingNumber(value) : fallback;
 }
 
 bool PanelElement::flag(const char* attribute) const

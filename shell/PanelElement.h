@@ -40,7 +40,7 @@ public:
     const char* attribute(const char* attribute) const;
     std::string text(const char* attribute, const char* fallback = "") const;
     int integer(const char* attribute, int fallback = 0) const;
-    float number(const char* attribute, float fallback) const;
+    double number(const char* attribute, double fallback) const;
     bool flag(const char* attribute) const;
 
     // "isAC2": the bound form of the kind.

@@ -5,16 +5,15 @@
 // table makes nothing, like "Blank", which only takes space in a row or
 // column.
 //
-// Kinds made so far: "Group", "Blank", "Image", and "Label" and
-// "HWLFilterMode" in their plain forms. The kinds whose widgets or graphs
-// are still to come join the table with them: "TextBox", "Button", "Meter",
-// "PeakMeter", "Slider", "CompRatioSlider", "ComboBox", "KnobAdjust",
-// "MicMap", "EquipmentChooser", "FilterTable", "TuningsTable", the bound
-// forms of "Label" and "HWLFilterMode" ("isAC2"), and the graphs
-// "GEQGraph", "PEQGraph", "HWLGraph", "CrossoverGraph", "RTAGraph",
-// "LimiterGraph", "CompressorGraph" with their axis presets. Until then such an
-// element makes nothing and its id is not recorded (one line on standard
-// error says so).
+// Kinds made so far: "Group", "Blank", "TextBox", "Button", "Image", the plain
+// "Label" and "HWLFilterMode", "EquipmentChooser", "FilterTable",
+// "TuningsTable" and "ComboBox". The kinds whose widgets or graphs are still
+// to come join the table with them: "Meter", "PeakMeter", "Slider",
+// "CompRatioSlider", "KnobAdjust", "MicMap", the bound forms of "Label" and
+// "HWLFilterMode" ("isAC2"), and the graphs "GEQGraph", "PEQGraph",
+// "HWLGraph", "CrossoverGraph", "RTAGraph", "LimiterGraph" and
+// "CompressorGraph" with their axis presets. Until then such an element makes
+// nothing and its id is not recorded (one line on standard error says so).
 //
 // Threads: main thread only.
 
@@ -43,4 +42,10 @@ public:
     static cocos2d::CCNode* makeBlank(const PanelElement& element);
     static cocos2d::CCNode* makeImage(const PanelElement& element);
     static cocos2d::CCNode* makeLabel(const PanelElement& element);
+    static cocos2d::CCNode* makeTextBox(const PanelElement& element);
+    static cocos2d::CCNode* makeButton(const PanelElement& element);
+    static cocos2d::CCNode* makeComboBox(const PanelElement& element);
+    static cocos2d::CCNode* makeEquipmentChooser(const PanelElement& element);
+    static cocos2d::CCNode* makeFilterTable(const PanelElement& element);
+    static cocos2d::CCNode* makeTuningsTable(const PanelElement& element);
 };

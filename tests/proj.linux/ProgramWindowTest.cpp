@@ -147,7 +147,6 @@ TEST(ProgramWindow, TheProgramOpensItsWindowDrawsAndEndsWhenTheWindowIsClosed)
         FAIL() << "no window; the program printed: " << printed;
     }
     EXPECT_EQ("Layout=1\n", printed.substr(0, 9));
-    std::this_thread::sleep_for(milliseconds(1000)); // some frames
 
     XWindowAttributes attributes;
     ASSERT_NE(0, XGetWindowAttributes(display.get(), window, &attributes));
@@ -173,30 +172,41 @@ TEST(ProgramWindow, TheProgramOpensItsWindowDrawsAndEndsWhenTheWindowIsClosed)
         ADD_FAILURE() << "the window has no icon";
     }
 
-    // The frame as the X server holds it: the background of the main scene.
-    XImage* image = XGetImage(display.get(), window, 0, 0, 1024, 768, AllPlanes, ZPixmap);
-    ASSERT_NE(nullptr, image);
+    // The frame as the X server holds it: the background of the main scene,
+    // once the program has drawn.
+    const ReferenceImage background("medium/MainScene/BG.png");
+    ASSERT_TRUE(background.loaded());
+    const std::pair<int, int> probes[] = {{5, 5}, {512, 384}, {1000, 700}};
     std::vector<unsigned char> rgba(1024u * 768u * 4u);
-    for (int y = 0; y < 768; ++y) {
-        for (int x = 0; x < 1024; ++x) {
-            const unsigned long pixel = XGetPixel(image, x, y);
-            unsigned char* out = &rgba[(static_cast<std::size_t>(y) * 1024 + static_cast<std::size_t>(x)) * 4];
-            out[0] = static_cast<unsigned char>(channel(pixel, image->red_mask));
-            out[1] = static_cast<unsigned char>(channel(pixel, image->green_mask));
-            out[2] = static_cast<unsigned char>(channel(pixel, image->blue_mask));
-            out[3] = 255;
+    const auto grab = [&] {
+        XImage* image = XGetImage(display.get(), window, 0, 0, 1024, 768, AllPlanes, ZPixmap);
+        if (image == nullptr)
+            return false;
+        for (int y = 0; y < 768; ++y) {
+            for (int x = 0; x < 1024; ++x) {
+                const unsigned long pixel = XGetPixel(image, x, y);
+                unsigned char* out = &rgba[(static_cast<std::size_t>(y) * 1024 + static_cast<std::size_t>(x)) * 4];
+                out[0] = static_cast<unsigned char>(channel(pixel, image->red_mask));
+                out[1] = static_cast<unsigned char>(channel(pixel, image->green_mask));
+                out[2] = static_cast<unsigned char>(channel(pixel, image->blue_mask));
+                out[3] = 255;
+            }
         }
-    }
-    XDestroyImage(image);
+        XDestroyImage(image);
+        for (const auto& [x, y] : probes) {
+            const unsigned char* p = &rgba[(static_cast<std::size_t>(y) * 1024 + static_cast<std::size_t>(x)) * 4];
+            if (!near(background.at(x, y), Rgb8{p[0], p[1], p[2]}))
+                return false;
+        }
+        return true;
+    };
+    const bool drawn = waitFor(grab, milliseconds(10000));
     const char* folder = std::getenv("KX9_TEST_ARTIFACTS");
     const std::filesystem::path shot = std::filesystem::path(folder ? folder : KX9_BINARY_DIR) / "program-window.png";
     EXPECT_TRUE(writePng(shot.string(), 1024, 768, rgba)) << shot;
-    const ReferenceImage background("medium/MainScene/BG.png");
-    ASSERT_TRUE(background.loaded());
-    for (const auto& [x, y] : {std::pair(5, 5), std::pair(512, 384), std::pair(1000, 700)}) {
+    for (const auto& [x, y] : probes) {
         const unsigned char* p = &rgba[(static_cast<std::size_t>(y) * 1024 + static_cast<std::size_t>(x)) * 4];
-        const Rgb8 shown{p[0], p[1], p[2]};
-        EXPECT_TRUE(near(background.at(x, y), shown)) << x << "," << y << ": " << describe(shown);
+        EXPECT_TRUE(drawn) << x << "," << y << ": " << describe(Rgb8{p[0], p[1], p[2]});
     }
 
     // Closing the window ends the program cleanly.

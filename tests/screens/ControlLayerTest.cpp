@@ -9,6 +9,7 @@
 #include "tests/widgets/TestControls.h"
 
 #include "screens/ControlLayer.h"
+#include "widgets/KX9ControlButton.h"
 
 #include "framework/cocos-ext.h"
 
@@ -207,10 +208,15 @@ TEST_F(ControlLayerTest, TheScheduledUpdateDropsEveryExceptionAndRunsAgain)
 TEST_F(ControlLayerTest, ButtonsAndBoundControlsAreFoundById)
 {
     TestScreen* screen = built("One");
-    auto* button = cocos2d::extension::CCControlButton::create();
+    auto* button = KX9ControlButton::createWithBackground(cocos2d::extension::CCScale9Sprite::create("Common/Button.png"));
+    ASSERT_NE(nullptr, button);
     screen->addChild(button);
+    auto* plain = cocos2d::extension::CCControlButton::create(); // not the program's button
+    screen->addChild(plain);
     auto& controls = ControlLayer::controlsByName();
     controls["Go"] = button;
+    controls["Plain"] = plain;
+    screen->bindButton("Plain", 10, cccontrol_selector(TestScreen::onButton));
     screen->bindButton("Go", 7, cccontrol_selector(TestScreen::onButton));
     screen->bindButton("title", 8, cccontrol_selector(TestScreen::onButton)); // not a button
     screen->bindButton("Missing", 9, cccontrol_selector(TestScreen::onButton));
@@ -219,6 +225,7 @@ TEST_F(ControlLayerTest, ButtonsAndBoundControlsAreFoundById)
     button->sendActionsForControlEvents(cocos2d::extension::CCControlEventTouchUpInside);
     EXPECT_THAT(log, ElementsAre("button 7"));
     EXPECT_NE(8, controls.at("title")->getTag());
+    EXPECT_NE(10, plain->getTag());
 
     OfflineManager manager;
     TestKnob* knob = TestKnob::create();

@@ -9,7 +9,14 @@
 #include "shell/PanelElement.h"
 #include "shell/PanelFactories.h"
 
+#include "widgets/AC2GuiControl.h"
 #include "widgets/DeviceDefinition.h"
+#include "widgets/EquipmentChooser.h"
+#include "widgets/FilterTable.h"
+#include "widgets/KX9ComboBox.h"
+#include "widgets/KX9ControlButton.h"
+#include "widgets/KX9TextBox.h"
+#include "widgets/TuningsTable.h"
 
 #include "framework/cocos-ext.h"
 #include "framework/cocos2d.h"
@@ -366,6 +373,92 @@ TEST_F(PanelLoaderTest, AGroupsDebugColourIsAHalfTransparentRectangleBehindItsCh
     EXPECT_FLOAT_EQ(320.f + 64.f, quad.tr.vertices.y);
 }
 
+std::string title(KX9ControlButton* button, cocos2d::extension::CCControlState state)
+{
+    cocos2d::CCString* text = button->getTitleForState(state);
+    return text != nullptr ? text->getCString() : "(none)";
+}
+
+TEST_F(PanelLoaderTest, ButtonsTakeTheirTitlesImagesAndSize)
+{
+    const std::vector<PanelPage> pages = onePage(R"(
+        <Button id="plain" labelText="Go" pos="10,10;4,2" labelColor="255,0,0"/>
+        <Button id="onOnly" labelText="Label" onText="On" pos="10,14;4,2"/>
+        <Button id="both" labelText="Label" offText="Off" onText="On" labelFontFile="Fonts/HelMid15pt.fnt"/>
+        <Button id="noFont" labelText="x" labelFontFile="Fonts/None.fnt"/>)");
+    auto* plain = node<KX9ControlButton>(pages[0], "plain");
+    ASSERT_NE(nullptr, plain);
+    EXPECT_EQ(nullptr, dynamic_cast<AC2GuiControl*>(plain)); // not bound without "isAC2"
+    EXPECT_FLOAT_EQ(128.f, plain->getPreferredSize().width);
+    EXPECT_FLOAT_EQ(64.f, plain->getPreferredSize().height);
+    EXPECT_FLOAT_EQ(320.f, plain->getPositionX());
+    EXPECT_FLOAT_EQ(0.5f, plain->getAnchorPoint().x);
+    EXPECT_EQ("Go", title(plain, cocos2d::extension::CCControlStateNormal));
+    EXPECT_EQ("Go", title(plain, cocos2d::extension::CCControlStateSelected));
+    auto* onOnly = node<KX9ControlButton>(pages[0], "onOnly");
+    EXPECT_EQ("Label", title(onOnly, cocos2d::extension::CCControlStateNormal));
+    EXPECT_EQ("On", title(onOnly, cocos2d::extension::CCControlStateSelected));
+    auto* both = node<KX9ControlButton>(pages[0], "both");
+    EXPECT_EQ("Off", title(both, cocos2d::extension::CCControlStateNormal));
+    EXPECT_EQ("On", title(both, cocos2d::extension::CCControlStateSelected));
+    // A button without its font is left out.
+    EXPECT_EQ(pages[0].ids.end(), pages[0].ids.find("noFont"));
+}
+
+TEST_F(PanelLoaderTest, TextBoxesTakeTheirInputRules)
+{
+    const std::vector<PanelPage> pages = onePage(R"(
+        <TextBox id="number" inputMode="numeric" pos="10,10;8,1" placeholderText="Port"/>
+        <TextBox id="custom" inputMode="custom" regex="[a-c]+"/>
+        <TextBox id="customWithout" inputMode="custom"/>
+        <TextBox id="regexWithout" regex="[a-c]+"/>
+        <TextBox id="address" inputMode="ipv4" fontFile="Fonts/HelMid15pt.fnt"/>)");
+    auto* number = node<KX9TextBox>(pages[0], "number");
+    ASSERT_NE(nullptr, number);
+    EXPECT_STREQ("Port", number->getPlaceholder());
+    EXPECT_FLOAT_EQ(256.f, number->getContentSize().width);
+    EXPECT_TRUE(number->setString("8080"));
+    EXPECT_FALSE(number->setString("80a"));
+    auto* custom = node<KX9TextBox>(pages[0], "custom");
+    EXPECT_TRUE(custom->setString("abc"));
+    EXPECT_FALSE(custom->setString("abd"));
+    EXPECT_TRUE(node<KX9TextBox>(pages[0], "customWithout")->setString("anything 1"));
+    EXPECT_TRUE(node<KX9TextBox>(pages[0], "regexWithout")->setString("anything 2"));
+    auto* address = node<KX9TextBox>(pages[0], "address");
+    EXPECT_TRUE(address->setString("192.168.0.10"));
+    EXPECT_FALSE(address->setString("192.168.0.300"));
+}
+
+TEST_F(PanelLoaderTest, ComboBoxesReadTheirOptions)
+{
+    const std::vector<PanelPage> pages = onePage(R"(
+        <ComboBox id="choice" options="0;Off||1;On|2|0;Zero|" select="9" pos="10,10;6,1"/>
+        <ComboBox id="empty" pos="10,12;6,1"/>
+        <ComboBox id="first" options="a;A|b;B" select="-2"/>)");
+    auto* choice = node<KX9ComboBox>(pages[0], "choice");
+    ASSERT_NE(nullptr, choice);
+    EXPECT_EQ((std::vector<std::string>{"0", "1", "2", "0"}), choice->getItems());
+    EXPECT_EQ((std::map<std::string, std::string>{{"0", "Off"}, {"1", "On"}, {"2", "2"}}), choice->getLabels());
+    EXPECT_EQ(3, choice->getSelectedIndex()); // beyond the last: the last
+    EXPECT_EQ("Off", choice->getLabelText()); // the first text of a repeated key
+    EXPECT_FLOAT_EQ(192.f, choice->getContentSize().width);
+    EXPECT_TRUE(node<KX9ComboBox>(pages[0], "empty")->getItems().empty());
+    EXPECT_EQ("A", node<KX9ComboBox>(pages[0], "first")->getLabelText());
+}
+
+TEST_F(PanelLoaderTest, TheTablesAreMadeOfTheirSize)
+{
+    const std::vector<PanelPage> pages = onePage(R"(
+        <EquipmentChooser id="speakers" pos="2,2;20,10"/>
+        <FilterTable id="brands" pos="22,2;8,10"/>
+        <TuningsTable id="tunings" pos="2,12;28,10"/>)");
+    EXPECT_NE(nullptr, node<EquipmentChooser>(pages[0], "speakers"));
+    EXPECT_NE(nullptr, node<FilterTable>(pages[0], "brands"));
+    ASSERT_NE(nullptr, node<TuningsTable>(pages[0], "tunings"));
+    // They keep their own anchor: the position names a corner.
+    EXPECT_FLOAT_EQ(64.f, node<CCNode>(pages[0], "tunings")->getPositionX());
+}
+
 TEST(PanelElement, StatePathsGoUnderTheScreensObjectOnTheCurrentUnit)
 {
     setCurrentDevice(DeviceDefinition(DeviceDefinition::kDiscovered, "KX9", "10.1.2.3", DeviceDefinition::kNoMac,
@@ -398,10 +491,10 @@ TEST_F(PanelLoaderTest, TheShippedPanelsBuild)
     EXPECT_THAT(ids(fallback[0]), ElementsAre("frame", "message", "title"));
     EXPECT_NE(nullptr, node<cocos2d::CCLabelBMFont>(fallback[0], "title"));
 
-    ::testing::internal::CaptureStderr(); // the buttons' kind is still to come
     std::vector<PanelPage> start = load("Start");
-    ::testing::internal::GetCapturedStderr();
     ASSERT_EQ(1u, start.size());
+    EXPECT_NE(nullptr, node<KX9ControlButton>(start[0], "WatchAppDemo"));
+    EXPECT_NE(nullptr, node<KX9ControlButton>(start[0], "SearchForDevices"));
     EXPECT_EQ(32, loader.gridX());
     auto* logo = node<cocos2d::CCSprite>(start[0], "logo");
     ASSERT_NE(nullptr, logo);
