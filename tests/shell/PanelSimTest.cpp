@@ -110,7 +110,8 @@ TEST_F(PanelOnSim, ABoundComboBoxExchangesKeysAndShowsTheirTexts)
     EXPECT_EQ("Single", box->getLabelText());
     static_cast<KX9ComboBox*>(box)->setValue("Yes"); // the user chooses "All"
     ASSERT_TRUE(framesUntil([&] { return sim.value(kRunAll) == "Yes"; }));
-    EXPECT_EQ("All", box->getLabelText());
+    // Shown once the unit reports it (a report of the old value may come first).
+    EXPECT_TRUE(framesUntil([&] { return box->getLabelText() == "All"; }));
     sim.setValue(kRunAll, "Maybe"); // no key: the value shows itself
     ASSERT_TRUE(framesUntil([&] { return box->getLabelText() == "Maybe"; }));
 }
