@@ -87,7 +87,7 @@ public:
     void keyBackClicked() override;
     void keyMenuClicked() override;
 
-    // The named control, when it is a button: tag and touch-up-inside handler.
+    // The named control, when it is a KX9ControlButton: tag and touch-up-inside handler.
     void bindButton(const std::string& id, int tag, cocos2d::extension::SEL_CCControlHandler handler);
     // The named bound control moves its binding to `path`. No bound control of
     // that id throws AC2Exception "Supplied SV doesn't exist for subscription" when
