@@ -89,9 +89,8 @@ void writeLayout(XMLElement* element, double x, double y, double w, double h)
 
 PanelLoader* PanelLoader::instance()
 {
-    // Never destroyed: screens may be built until the process ends.
-    static PanelLoader* const loader = new PanelLoader();
-    return loader;
+    static PanelLoader loader;
+    return &loader;
 }
 
 const std::string& PanelLoader::setting(const std::string& name) const

@@ -44,7 +44,7 @@ public:
     static constexpr int kMobile = 0;
     static constexpr const char* kFallbackPanel = "404";
 
-    // The one loader, made on first use and never destroyed.
+    // The one loader, made on first use and kept until the process ends.
     static PanelLoader* instance();
 
     PanelLoader(const PanelLoader&) = delete;

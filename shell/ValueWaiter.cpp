@@ -6,19 +6,20 @@
 #include "device/ControllerManager.h"
 #include "device/NetPath.h"
 
+#include <memory>
 #include <utility>
 
 // Kept until the process ends, never destroyed: their controls would otherwise
 // leave the device link while its threads still run at exit.
 std::map<std::string, std::unique_ptr<ValueWatch>>& ValueWaiter::activeWatches()
 {
-    static auto* const watches = new std::map<std::string, std::unique_ptr<ValueWatch>>();
+    static auto* const watches = std::make_unique<std::map<std::string, std::unique_ptr<ValueWatch>>>().release();
     return *watches;
 }
 
 std::vector<std::unique_ptr<ValueWatch>>& ValueWaiter::finishedWatches()
 {
-    static auto* const watches = new std::vector<std::unique_ptr<ValueWatch>>();
+    static auto* const watches = std::make_unique<std::vector<std::unique_ptr<ValueWatch>>>().release();
     return *watches;
 }
 
