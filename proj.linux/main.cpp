@@ -1,0 +1,28 @@
+// The program entry: tablet layout, one 1024x768 window titled "KX9 Control"
+// with the program's icon, then the framework's application loop until the
+// director ends (the back key on the start or discovery screen, or closing
+// the window). No command line or environment is read. The resources are
+// found in "Resources/" next to the executable.
+
+#include "proj.linux/ProgramWiring.h"
+#include "shell/AppDelegate.h"
+#include "shell/PanelLoader.h"
+
+#include "framework/CCEGLView.h"
+
+int main()
+{
+    PanelLoader* loader = PanelLoader::instance();
+    loader->setDeviceKind(PanelLoader::kTablet);
+    loader->setDesignSize(cocos2d::CCSize(1024.f, 768.f));
+    installFirmwareHooks();
+
+    AppDelegate application(programServices());
+    cocos2d::CCEGLView* view = cocos2d::CCEGLView::sharedOpenGLView();
+    view->setFrameSize(1024.f, 768.f);
+    view->setFrameZoomFactor(1.f);
+    view->setViewName("KX9 Control");
+    // Relative to the resource root: the search paths are set at launch.
+    view->setWindowIcon("data/KX9Icon.png");
+    return cocos2d::CCApplication::sharedApplication()->run();
+}

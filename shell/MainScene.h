@@ -1,0 +1,205 @@
+#pragma once
+
+// The one scene of the program and its main loop. It owns the background, the
+// menu bar and the screen shown, and its update, every 1/30 s, lets the
+// device link dispatch what the units sent, releases finished value waits,
+// sends the user back to discovery when the login is lost, handles the back
+// and menu keys, switches screens and refreshes bound controls after a
+// configuration change.
+//
+// Screens are chosen by number (the menu state, table in MainScene.cpp), with
+// a variant (the menu sub-state) and, on the wizard screen, a page (the
+// wizard sub-state). Anyone asks for a screen by writing the requested value;
+// the switch happens in the next update, never inside the caller. The old
+// screen is always unbound, torn down and removed before the new one is made.
+//
+// While a unit is connected the scene keeps the unit-level values bound
+// (configuration string, wizard state, exit and event, current preset, its
+// edited flag and name) and derives the topology that screens and graphs read.
+//
+// Threads: main thread only, except requestRebootFromWorker.
+
+#include "shell/ShellServices.h"
+#include "widgets/AC2GuiSVString.h"
+#include "widgets/AC2GuiSVUnits.h"
+
+#include "Objects/KX9/DeviceConfig.h"
+#include "framework/CCScene.h"
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace Crossroads {
+class ControllerManager;
+}
+class MenuBarLayer;
+class ProcessingObject;
+class ShellScreen;
+
+class MainScene : public cocos2d::CCScene {
+public:
+    // Menu states.
+    static constexpr int kStartScreen = 1;
+    static constexpr int kDiscoveryScreen = 2;
+    static constexpr int kHomeScreen = 3;
+    static constexpr int kHelpScreen = 4;
+    static constexpr int kGraphicEqScreen = 9;
+    static constexpr int kWizardScreen = 20;
+    // Wizard pages of the wizard screen's own (the unit's states are 1 to 101).
+    static constexpr int kTuningsPage = 102;
+    static constexpr int kWizardMenuPage = 103;
+    static constexpr int kSetupMenuPage = 104;
+
+    // Made directly (not autoreleased) and kept for the program's life; it
+    // becomes `instance`. A null manager means ControllerManager::instance;
+    // its change callback is replaced by an empty one, so that the unit's
+    // values reach callbacks only in the update's poll.
+    explicit MainScene(ShellServices services = ShellServices(), Crossroads::ControllerManager* manager = nullptr);
+    ~MainScene() override;
+    MainScene(const MainScene&) = delete;
+    MainScene& operator=(const MainScene&) = delete;
+
+    // Null before the scene exists.
+    static MainScene* instance();
+
+    void update(float dt) override;
+    // The scheduled update: update with every exception dropped.
+    void scheduledUpdate(float dt);
+
+    // Requests for the next update.
+    void setMenuState(int state) { requestedMenuState_ = state; }
+    void setMenuSubState(int state) { requestedMenuSubState_ = state; }
+    void setWizardSubState(int state) { requestedWizardSubState_ = state; }
+    void setBackKeyPressed() { backKeyPressed_ = true; }
+    void setMenuKeyPressed() { menuKeyPressed_ = true; }
+    // On the help screen: back to the screen and wizard page help was opened from.
+    void returnFromHelp();
+    // Holds until the next screen switch.
+    void lockMenuBar(bool locked);
+
+    // From any thread (the firmware service's upload worker as it ends): the
+    // next update writes "Yes" to the unit's "Reboot" value, requests the
+    // start screen and unlocks the menu bar.
+    static void requestRebootFromWorker();
+
+    int menuState() const { return menuState_; }
+    int requestedMenuState() const { return requestedMenuState_; }
+    int menuSubState() const { return menuSubState_; }
+    int requestedMenuSubState() const { return requestedMenuSubState_; }
+    int wizardSubState() const { return wizardSubState_; }
+    int requestedWizardSubState() const { return requestedWizardSubState_; }
+    int returnMenuState() const { return returnMenuState_; }
+    int returnWizardSubState() const { return returnWizardSubState_; }
+    ShellScreen* currentLayer() const { return currentLayer_; }
+    MenuBarLayer* menuBar() const { return menuBar_; }
+    Crossroads::ControllerManager* manager() const { return manager_; }
+
+    // --- The unit-level values ---------------------------------------------
+    // After a login, once the current unit is set: the firmware check when
+    // "checkOnstart" is on, the preset screen's reset, the subscriptions, home.
+    void onDeviceConnected();
+    // Just before the discovery screen is made: releases the unit-level values.
+    void onEnterDiscovery();
+    // Binds each unit-level value not bound yet, then the menu bar's meters.
+    void subscribeDevice();
+    // Releases them all, resets topology and preset, unbinds the meters.
+    void unsubscribeDevice();
+
+    // The handlers of the unit-level values (called inside the poll).
+    // A configuration string that does not parse throws AC2Exception before
+    // anything changes.
+    void onLoadedConfig(const std::string& text);
+    void onWizardState(const std::string& text);
+    void onWizardExit(const std::string& text);
+    void onCurrentPreset(int number);
+    void onPresetChanged(const std::string& text);
+    void onPresetName(const std::string& text);
+
+    // Writers of the wizard screen; nothing while the value is not bound.
+    void setWizardState(const std::string& name);
+    void wizardNext();
+    void wizardPrevious();
+    void wizardCancel();
+
+    // The preset as the menu bar shows it: 1 to 100, else 0 and the empty name;
+    // the indicator: 2 edited, 1 factory preset (76 to 100), 0 user preset.
+    int currentPresetNumber() const;
+    std::string currentPresetName() const;
+    int presetIndicatorState() const;
+
+    // Topology: 0 before the first configuration and after leaving the unit.
+    // GEQ 1 stereo, 2 split; input 1 stereo, 2 mono; output 1 one band, 2 one
+    // band + mono sub, 3 two bands, 4 two bands + mono sub, 5 three bands;
+    // PEQ types 1 to 3, 0 when that output has no PEQ.
+    int geqMode() const { return geqMode_; }
+    int inputMode() const { return inputMode_; }
+    int outputConfig() const { return outputConfig_; }
+    int peqTypeHigh() const { return peqTypeHigh_; }
+    int peqTypeMid() const { return peqTypeMid_; }
+    int peqTypeLow() const { return peqTypeLow_; }
+    const DeviceConfig& deviceConfig() const { return deviceConfig_; }
+    const std::map<std::string, int>& wizardStateIds() const { return wizardStateIds_; }
+    bool wizardExit() const { return wizardExit_; }
+    int presetNumber() const { return presetNumber_; }
+    bool presetEdited() const { return presetEdited_; }
+    const std::string& presetName() const { return presetName_; }
+    bool refreshRequested() const { return refreshRequested_; }
+    bool isDeviceSubscribed() const { return loadedConfigValue_ != nullptr; }
+
+    // The PEQ type of an output PEQ object: its "PEQType" 0 -> 2, 1 -> 3,
+    // 2 -> 1, anything else 0; 0 without the object.
+    static int outputPeqType(const ProcessingObject* object);
+
+private:
+    void fillWizardStateIds();
+    void handleRebootRequest();
+    void checkConnection();
+    bool switchScreenIfRequested();
+    void removeScreen(ShellScreen* screen);
+    ShellScreen* createScreen(int menuState);
+    void handleBackKey();
+    bool menuBarLocked() const;
+    void refreshMenuBar();
+
+    ShellServices services_;
+    Crossroads::ControllerManager* manager_;
+
+    DeviceConfig deviceConfig_;
+    int geqMode_ = 0;
+    int inputMode_ = 0;
+    int outputConfig_ = 0;
+    int peqTypeHigh_ = 0;
+    int peqTypeMid_ = 0;
+    int peqTypeLow_ = 0;
+    std::map<std::string, int> wizardStateIds_;
+    MenuBarLayer* menuBar_ = nullptr;
+    ShellScreen* currentLayer_ = nullptr;
+    int returnMenuState_ = 0;
+    int returnWizardSubState_ = 0;
+    int menuState_ = 0;
+    int requestedMenuState_ = 0;
+    int wizardSubState_ = 0;
+    int requestedWizardSubState_ = 0;
+    int menuSubState_ = 0;
+    int requestedMenuSubState_ = 0;
+    bool backKeyPressed_ = false;
+    bool menuKeyPressed_ = false;
+
+    std::unique_ptr<AC2GuiSVString> loadedConfigValue_;
+    std::unique_ptr<AC2GuiSVString> wizardStateValue_;
+    std::unique_ptr<AC2GuiSVString> wizardExitValue_;
+    bool wizardExit_ = false;
+    std::unique_ptr<AC2GuiSVString> wizardEventValue_;
+    std::unique_ptr<AC2GuiSVUnits<int>> currentPresetValue_;
+    int presetNumber_ = -1;
+    std::unique_ptr<AC2GuiSVString> presetChangedValue_;
+    bool presetEdited_ = false;
+    std::unique_ptr<AC2GuiSVString> presetNameValue_;
+    std::string presetName_;
+    bool refreshRequested_ = false;
+
+    // Written by the firmware worker, read by the update.
+    std::atomic<bool> rebootRequested_{false};
+};

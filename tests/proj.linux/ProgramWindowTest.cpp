@@ -1,0 +1,229 @@
+// The real program binary under Xvfb: it prints its layout line, opens one
+// 1024x768 window titled "KX9 Control" with the program's icon, draws the
+// background, and ends with exit code 0 when the window is closed.
+
+#include "tests/device/TempDir.h"
+#include "tests/framework/PngFile.h"
+#include "tests/proj.linux/ScreenPixels.h"
+#include "tests/servers/ChildProcess.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+using namespace kx9test;
+using std::chrono::milliseconds;
+
+namespace {
+
+// Reads the child's standard output until `wanted` appears or the time is up.
+bool readUntil(int fd, const std::string& wanted, std::string& output, milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (output.find(wanted) == std::string::npos) {
+        const auto left = std::chrono::duration_cast<milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return false;
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, static_cast<int>(left.count())) <= 0)
+            return false;
+        char buffer[256];
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n <= 0)
+            return false;
+        output.append(buffer, static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+// The process that made a window (its _NET_WM_PID), or -1.
+long windowPid(Display* display, Window window)
+{
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    long pid = -1;
+    if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL,
+                           &type, &format, &items, &after, &data) == Success &&
+        data != nullptr) {
+        if (items == 1)
+            pid = static_cast<long>(*reinterpret_cast<const unsigned long*>(data));
+        XFree(data);
+    }
+    return pid;
+}
+
+// The first viewable window below `parent` with that name made by that
+// process (other tests may show windows of the same name meanwhile).
+Window findWindow(Display* display, Window parent, const std::string& name, long pid)
+{
+    char* title = nullptr;
+    if (XFetchName(display, parent, &title) != 0 && title != nullptr) {
+        const bool match = name == title && windowPid(display, parent) == pid;
+        XFree(title);
+        XWindowAttributes attributes;
+        if (match && XGetWindowAttributes(display, parent, &attributes) != 0 && attributes.map_state == IsViewable)
+            return parent;
+    }
+    Window root = 0;
+    Window up = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(display, parent, &root, &up, &children, &count) == 0)
+        return 0;
+    Window found = 0;
+    for (unsigned int i = 0; i < count && found == 0; ++i)
+        found = findWindow(display, children[i], name, pid);
+    if (children != nullptr)
+        XFree(children);
+    return found;
+}
+
+// Windows come and go while the tree is walked (the toolkit's helper
+// windows): errors about vanished windows are expected and ignored.
+int ignoreErrors(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
+bool waitFor(const std::function<bool()>& done, milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(milliseconds(20));
+    }
+    return true;
+}
+
+int channel(unsigned long pixel, unsigned long mask)
+{
+    int shift = 0;
+    while (mask != 0 && (mask & 1) == 0) {
+        mask >>= 1;
+        ++shift;
+    }
+    return static_cast<int>((pixel >> shift) & 0xFF);
+}
+
+TEST(ProgramWindow, TheProgramOpensItsWindowDrawsAndEndsWhenTheWindowIsClosed)
+{
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "needs an X display (run through tools/run-tests.sh)";
+    TempDir home;
+    ::setenv("XDG_DATA_HOME", home.file("").c_str(), 1); // nothing of the user's is touched
+    const std::string program = std::string(KX9_BINARY_DIR) + "/proj.linux/kx9-control";
+    ASSERT_TRUE(std::filesystem::exists(std::filesystem::path(KX9_BINARY_DIR) / "proj.linux/Resources/data/KX9Icon.png"))
+        << "the resources are reached through the link beside the program";
+
+    int output = -1;
+    const int pid = ChildProcess::spawn({program}, output);
+    const std::unique_ptr<Display, int (*)(Display*)> display(XOpenDisplay(nullptr), XCloseDisplay);
+    ASSERT_NE(nullptr, display);
+    XSetErrorHandler(ignoreErrors);
+    std::string printed;
+    const bool launched = readUntil(output, "Layout=1\n", printed, milliseconds(20000));
+    Window window = 0;
+    const bool shown = launched && waitFor([&] {
+        window = findWindow(display.get(), DefaultRootWindow(display.get()), "KX9 Control", pid);
+        return window != 0;
+    }, milliseconds(20000));
+    if (!shown) {
+        ChildProcess::end(pid, milliseconds(2000));
+        ::close(output);
+        FAIL() << "no window; the program printed: " << printed;
+    }
+    EXPECT_EQ("Layout=1\n", printed.substr(0, 9));
+
+    XWindowAttributes attributes;
+    ASSERT_NE(0, XGetWindowAttributes(display.get(), window, &attributes));
+    EXPECT_EQ(1024, attributes.width);
+    EXPECT_EQ(768, attributes.height);
+
+    // The icon: the shipped 64 by 64 picture.
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    const Atom iconAtom = XInternAtom(display.get(), "_NET_WM_ICON", False);
+    if (XGetWindowProperty(display.get(), window, iconAtom, 0, 2, False, AnyPropertyType, &type, &format, &items,
+                           &after, &data) == Success &&
+        data != nullptr) {
+        ASSERT_EQ(2u, items);
+        const unsigned long* size = reinterpret_cast<const unsigned long*>(data);
+        EXPECT_EQ(64u, size[0]);
+        EXPECT_EQ(64u, size[1]);
+        XFree(data);
+    } else {
+        ADD_FAILURE() << "the window has no icon";
+    }
+
+    // The frame as the X server holds it: the background of the main scene,
+    // once the program has drawn.
+    const ReferenceImage background("medium/MainScene/BG.png");
+    ASSERT_TRUE(background.loaded());
+    const std::pair<int, int> probes[] = {{5, 5}, {512, 384}, {1000, 700}};
+    std::vector<unsigned char> rgba(1024u * 768u * 4u);
+    const auto grab = [&] {
+        XImage* image = XGetImage(display.get(), window, 0, 0, 1024, 768, AllPlanes, ZPixmap);
+        if (image == nullptr)
+            return false;
+        for (int y = 0; y < 768; ++y) {
+            for (int x = 0; x < 1024; ++x) {
+                const unsigned long pixel = XGetPixel(image, x, y);
+                unsigned char* out = &rgba[(static_cast<std::size_t>(y) * 1024 + static_cast<std::size_t>(x)) * 4];
+                out[0] = static_cast<unsigned char>(channel(pixel, image->red_mask));
+                out[1] = static_cast<unsigned char>(channel(pixel, image->green_mask));
+                out[2] = static_cast<unsigned char>(channel(pixel, image->blue_mask));
+                out[3] = 255;
+            }
+        }
+        XDestroyImage(image);
+        for (const auto& [x, y] : probes) {
+            const unsigned char* p = &rgba[(static_cast<std::size_t>(y) * 1024 + static_cast<std::size_t>(x)) * 4];
+            if (!near(background.at(x, y), Rgb8{p[0], p[1], p[2]}))
+                return false;
+        }
+        return true;
+    };
+    const bool drawn = waitFor(grab, milliseconds(10000));
+    const char* folder = std::getenv("KX9_TEST_ARTIFACTS");
+    const std::filesystem::path shot = std::filesystem::path(folder ? folder : KX9_BINARY_DIR) / "program-window.png";
+    EXPECT_TRUE(writePng(shot.string(), 1024, 768, rgba)) << shot;
+    for (const auto& [x, y] : probes) {
+        const unsigned char* p = &rgba[(static_cast<std::size_t>(y) * 1024 + static_cast<std::size_t>(x)) * 4];
+        EXPECT_TRUE(drawn) << x << "," << y << ": " << describe(Rgb8{p[0], p[1], p[2]});
+    }
+
+    // Closing the window ends the program cleanly.
+    XEvent close{};
+    close.xclient.type = ClientMessage;
+    close.xclient.window = window;
+    close.xclient.message_type = XInternAtom(display.get(), "WM_PROTOCOLS", False);
+    close.xclient.format = 32;
+    close.xclient.data.l[0] = static_cast<long>(XInternAtom(display.get(), "WM_DELETE_WINDOW", False));
+    close.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display.get(), window, False, NoEventMask, &close);
+    XFlush(display.get());
+    const int status = ChildProcess::reap(pid, milliseconds(10000));
+    if (status == -1)
+        ChildProcess::end(pid, milliseconds(1000));
+    EXPECT_EQ(0, status);
+    ::close(output);
+}
+
+} // namespace

@@ -1,0 +1,60 @@
+// What the program entry connects: the library manager's paths before the
+// discovery screen, its busy flag, and the firmware service's hooks, whose
+// reboot request crosses from the upload worker to the main loop and reaches
+// the simulated unit.
+
+#include "tests/framework/HeadlessStage.h"
+#include "tests/shell/UnitSimFixture.h"
+
+#include "maintenance/FirmwareUpdate.h"
+#include "proj.linux/ProgramWiring.h"
+#include "shell/MenuBarLayer.h"
+#include "wizard/FTPFileManager.h"
+
+#include <gtest/gtest.h>
+
+using namespace kx9test;
+
+namespace {
+
+TEST(ProgramWiring, TheLibraryFindsItsRootsWhenDiscoveryIsEntered)
+{
+    kx9test::HeadlessStage stage;
+    cocos2d::CCFileUtils::sharedFileUtils()->setResourceRoot(std::string(KX9_SOURCE_DIR) + "/Resources");
+    cocos2d::CCFileUtils::sharedFileUtils()->setSearchPaths({"medium", "data"});
+    const ShellServices services = programServices();
+    for (int state = 1; state <= 20; ++state)
+        EXPECT_EQ(nullptr, services.createScreen(state)) << state; // no screen exists yet
+    ASSERT_TRUE(services.prepareLibrary);
+    services.prepareLibrary();
+    EXPECT_EQ(std::string(KX9_SOURCE_DIR) + "/Resources/data/", FTPFileManager::instance().resourceRoot());
+    EXPECT_FALSE(FTPFileManager::instance().writableRoot().empty());
+    EXPECT_FALSE(services.libraryBusy());
+    cocos2d::CCFileUtils::purgeFileUtils();
+}
+
+class FirmwareHooks : public UnitOnSim {
+};
+
+TEST_F(FirmwareHooks, TheEndOfAnUploadRebootsTheUnitAndReturnsToTheStartScreen)
+{
+    installFirmwareHooks();
+    stage->show(5);
+    ASSERT_EQ(5, scene->menuState());
+    scene->lockMenuBar(true);
+    ASSERT_EQ("No", sim.value(R"(\\Node\SV\Reboot)"));
+
+    // There is no image to upload: the worker fails at once and still asks
+    // for the reboot as it ends.
+    ::testing::internal::CaptureStdout();
+    FirmwareUpdate::instance().startPhase(FirmwareUpdate::kPhaseUpload);
+    FirmwareUpdate::instance().joinWorker();
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(5, scene->menuState()); // nothing happens outside the frame loop
+
+    ASSERT_TRUE(framesUntil([&] { return sim.value(R"(\\Node\SV\Reboot)") == "Yes"; }));
+    EXPECT_EQ(1, scene->menuState());
+    EXPECT_FALSE(scene->menuBar()->isLocked());
+}
+
+} // namespace

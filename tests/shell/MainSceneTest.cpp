@@ -1,0 +1,356 @@
+// The main scene's frame update on a headless stage: the order of its steps,
+// screen switches in the next update with the old screen gone before the new
+// one is made, the back and menu keys per screen, the connection check, the
+// help screen's return point, the wizard's pages and the menu bar lock, the
+// hold while the library transfers, and the reboot request handed over from
+// a worker thread.
+
+#include "tests/shell/SceneFixture.h"
+
+#include "shell/MenuBarLayer.h"
+#include "widgets/ControlRegistry.h"
+#include "widgets/ShellContext.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace kx9test;
+using ::testing::ElementsAre;
+
+namespace {
+
+class MainSceneTest : public ::testing::Test {
+protected:
+    MainSceneTest()
+    {
+        manager.onProcess = [this](const std::string&) { log.push_back("poll"); };
+    }
+
+    // Starts the scene and connects the unit; the start screen is shown.
+    MainScene& started()
+    {
+        MainScene& scene = stage.start();
+        stage.connect(SceneStage::kNode);
+        link = manager.link(SceneStage::kNode);
+        SceneStage::tick();
+        return scene;
+    }
+    int children(int zOrder)
+    {
+        int count = 0;
+        cocos2d::CCArray* all = stage.scene().getChildren();
+        for (unsigned int i = 0; i < all->count(); ++i)
+            count += static_cast<cocos2d::CCNode*>(all->objectAtIndex(i))->getZOrder() == zOrder ? 1 : 0;
+        return count;
+    }
+    RecordingScreen* screen() { return dynamic_cast<RecordingScreen*>(stage.scene().currentLayer()); }
+
+    Log log;
+    LoginManager manager;
+    SceneStage stage{log, manager};
+    std::shared_ptr<LoginDevice> link;
+};
+
+TEST_F(MainSceneTest, TheFirstUpdateShowsTheStartScreenAboveTheBackgroundAndBelowTheMenuBar)
+{
+    MainScene& scene = stage.start();
+    EXPECT_EQ(&scene, MainScene::instance());
+    EXPECT_EQ(0, scene.menuState());
+    EXPECT_EQ(nullptr, scene.currentLayer());
+    EXPECT_EQ(1, children(1000)); // the background
+    EXPECT_EQ(1, children(4000)); // the menu bar
+    EXPECT_EQ(-1, scene.presetNumber());
+    EXPECT_EQ(104u, scene.wizardStateIds().size());
+
+    SceneStage::tick();
+    EXPECT_THAT(log, ElementsAre("create 1", "build 1", "bind 1"));
+    EXPECT_EQ(1, scene.menuState());
+    ASSERT_NE(nullptr, screen());
+    EXPECT_EQ(2000, screen()->getZOrder());
+    EXPECT_EQ(&scene, screen()->getParent());
+    // Touch handling is switched on at the start of every frame.
+    EXPECT_FALSE(screen()->isTouchEnabled());
+    SceneStage::tick();
+    EXPECT_TRUE(screen()->isTouchEnabled());
+}
+
+TEST_F(MainSceneTest, OneFrameRunsItsStepsInOrderAndTheOldScreenIsGoneBeforeTheNextIsMade)
+{
+    MainScene& scene = started();
+    stage.show(5);
+    RefreshProbe probe(&log);
+    AC2GuiControl::controlRegistry().add(&probe);
+    // A configuration change while a preset is known asks for a refresh.
+    scene.onCurrentPreset(4);
+    scene.onLoadedConfig("AUDIOPATH,CLASS,TessalineGEQ,StereoGEQ,NumChans,2");
+    ASSERT_TRUE(scene.refreshRequested());
+    link->receiveLine("subr \"\\\\Storage\\Presets\\SV\\Name_4\\$\" \"Main Hall\"\n");
+
+    scene.setMenuState(7);
+    EXPECT_EQ(5, scene.menuState()); // carried out in the next update, not here
+    log.clear();
+    SceneStage::tick();
+    EXPECT_THAT(log, ElementsAre("poll", "unbind 5", "teardown 5", "destroy 5", "create 7", "build 7", "bind 7",
+                                 "refresh"));
+    EXPECT_EQ(7, scene.menuState());
+    EXPECT_FALSE(scene.refreshRequested());
+    EXPECT_EQ("Main Hall", scene.presetName()); // delivered by the poll at the start of the frame
+    AC2GuiControl::controlRegistry().remove(&probe);
+}
+
+TEST_F(MainSceneTest, RequestsAreOverwritesAndAnUnchangedRequestCausesNoSwitch)
+{
+    MainScene& scene = started();
+    stage.show(5);
+    log.clear();
+    scene.setMenuState(6);
+    scene.setMenuState(5); // the last request before the update wins
+    SceneStage::tick();
+    EXPECT_TRUE(withoutPolls(log).empty());
+
+    // A variant alone rebuilds the same screen from scratch.
+    scene.setMenuSubState(2);
+    SceneStage::tick();
+    EXPECT_THAT(withoutPolls(log), ElementsAre("unbind 5", "teardown 5", "destroy 5", "create 5", "build 5", "bind 5"));
+    EXPECT_EQ(2, scene.menuSubState());
+}
+
+TEST_F(MainSceneTest, AMenuStateWithoutAScreenShowsNoneAndARealOneLaterWorks)
+{
+    MainScene& scene = started();
+    stage.show(21);
+    EXPECT_EQ(21, scene.menuState());
+    EXPECT_EQ(nullptr, scene.currentLayer());
+    EXPECT_EQ(0, children(2000));
+    stage.noScreen.insert(6);
+    stage.show(6);
+    EXPECT_EQ(nullptr, scene.currentLayer());
+    stage.show(3);
+    ASSERT_NE(nullptr, screen());
+    EXPECT_EQ(3, screen()->number);
+}
+
+struct KeyCase {
+    int screen;
+    bool back; // else the menu key
+    int expectedRequest;
+    bool ends;
+};
+
+TEST_F(MainSceneTest, BackAndMenuKeysPerScreen)
+{
+    // Ending the program cannot be undone: those cases come last.
+    const KeyCase cases[] = {
+        {3, true, 2, false},  {5, true, 3, false},  {7, true, 3, false},  {19, true, 3, false},
+        {1, false, 1, false}, {2, false, 2, false}, {3, false, 3, false}, {6, false, 3, false},
+        {20, false, 3, false}, {2, true, 2, true},  {1, true, 1, true},
+    };
+    MainScene& scene = started();
+    for (const KeyCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.screen) + (c.back ? " back" : " menu"));
+        stage.show(c.screen);
+        ASSERT_EQ(c.screen, scene.menuState());
+        if (c.back)
+            scene.setBackKeyPressed();
+        else
+            scene.setMenuKeyPressed();
+        SceneStage::tick();
+        EXPECT_EQ(c.expectedRequest, scene.requestedMenuState());
+        EXPECT_EQ(c.ends, SceneStage::director()->isEndRequested());
+        // The request of the back key is carried out in the frame after; the
+        // menu key's in the same frame.
+        if (!c.back) {
+            EXPECT_EQ(c.expectedRequest, scene.menuState());
+        }
+        SceneStage::tick();
+        EXPECT_EQ(c.expectedRequest, scene.menuState());
+    }
+}
+
+TEST_F(MainSceneTest, BackWhileTheMenuBarIsLockedIsIgnoredAndForgotten)
+{
+    MainScene& scene = started();
+    stage.show(6);
+    scene.lockMenuBar(true);
+    scene.setBackKeyPressed();
+    SceneStage::tick();
+    EXPECT_EQ(6, scene.requestedMenuState());
+    scene.lockMenuBar(false);
+    SceneStage::tick();
+    EXPECT_EQ(6, scene.menuState());
+
+    // A lock lasts until the next switch.
+    scene.lockMenuBar(true);
+    stage.show(7);
+    EXPECT_FALSE(scene.menuBar()->isLocked());
+}
+
+TEST_F(MainSceneTest, ALostLoginSendsTheUserToDiscoveryWithinOneFrameAboveScreenTwo)
+{
+    MainScene& scene = started();
+    stage.show(8);
+    log.clear();
+    link->loginState = 1;
+    SceneStage::tick();
+    EXPECT_EQ(2, scene.menuState());
+    EXPECT_THAT(log, ElementsAre("poll", "unbind 8", "teardown 8", "destroy 8", "prepare library", "create 2",
+                                 "build 2", "bind 2"));
+    // On discovery (and start) the check does nothing.
+    SceneStage::tick(3);
+    EXPECT_EQ(2, scene.menuState());
+
+    link->loginState = 0;
+    stage.show(4);
+    link->loginState = 2; // refused
+    SceneStage::tick();
+    EXPECT_EQ(2, scene.menuState());
+
+    stage.show(1);
+    SceneStage::tick();
+    EXPECT_EQ(1, scene.menuState());
+}
+
+TEST_F(MainSceneTest, WithoutAnyUnitEveryScreenAboveTwoFallsBackToDiscovery)
+{
+    MainScene& scene = stage.start();
+    SceneStage::tick();
+    stage.show(3);
+    EXPECT_EQ(3, scene.menuState());
+    SceneStage::tick();
+    EXPECT_EQ(2, scene.menuState());
+}
+
+TEST_F(MainSceneTest, TheTuningsPageHoldsEverySwitchWhileTheLibraryIsBusy)
+{
+    MainScene& scene = started();
+    stage.show(20, 0, 102);
+    ASSERT_EQ(102, scene.wizardSubState());
+    EXPECT_TRUE(scene.menuBar()->isLocked());
+    stage.libraryBusy = true;
+    link->loginState = 1;
+    log.clear();
+    SceneStage::tick(3);
+    EXPECT_EQ(2, scene.requestedMenuState()); // noticed
+    EXPECT_EQ(20, scene.menuState());         // but not carried out
+    EXPECT_THAT(log, ElementsAre("poll", "poll", "poll"));
+    stage.libraryBusy = false;
+    SceneStage::tick();
+    EXPECT_EQ(2, scene.menuState());
+}
+
+TEST_F(MainSceneTest, HelpReturnsToTheScreenAndWizardPageItWasOpenedFrom)
+{
+    MainScene& scene = started();
+    stage.show(7);
+    stage.show(4);
+    EXPECT_EQ(7, scene.returnMenuState());
+    // A variant change on help rebuilds help and keeps the first return point.
+    scene.setMenuSubState(1);
+    SceneStage::tick();
+    EXPECT_EQ(4, scene.menuState());
+    EXPECT_EQ(7, scene.returnMenuState());
+    scene.setBackKeyPressed();
+    SceneStage::tick(2);
+    EXPECT_EQ(7, scene.menuState());
+
+    stage.show(20, 0, 104);
+    stage.show(4);
+    EXPECT_EQ(20, scene.returnMenuState());
+    EXPECT_EQ(104, scene.returnWizardSubState());
+    EXPECT_EQ(0, scene.wizardSubState());
+    scene.returnFromHelp();
+    SceneStage::tick();
+    EXPECT_EQ(20, scene.menuState());
+    EXPECT_EQ(104, scene.wizardSubState());
+
+    // Outside help the return does nothing.
+    scene.returnFromHelp();
+    EXPECT_EQ(20, scene.requestedMenuState());
+}
+
+TEST_F(MainSceneTest, WizardPagesLockTheMenuBarAndTheWizardOpensOnItsMenu)
+{
+    MainScene& scene = started();
+    stage.show(20);
+    EXPECT_EQ(103, scene.wizardSubState());
+    EXPECT_EQ(103, scene.requestedWizardSubState());
+    EXPECT_FALSE(scene.menuBar()->isLocked());
+
+    log.clear();
+    scene.setWizardSubState(86); // a page change alone rebuilds the wizard screen
+    SceneStage::tick();
+    EXPECT_THAT(withoutPolls(log), ElementsAre("unbind 20", "teardown 20", "destroy 20", "create 20", "build 20", "bind 20"));
+    EXPECT_TRUE(scene.menuBar()->isLocked());
+    scene.setBackKeyPressed();
+    SceneStage::tick();
+    EXPECT_EQ(20, scene.requestedMenuState());
+
+    stage.show(20, 0, 105);
+    EXPECT_FALSE(scene.menuBar()->isLocked());
+    stage.show(3);
+    EXPECT_EQ(0, scene.wizardSubState());
+    // Outside the wizard a page request alone switches nothing.
+    scene.setWizardSubState(50);
+    SceneStage::tick();
+    EXPECT_EQ(3, scene.menuState());
+}
+
+TEST_F(MainSceneTest, AScreenThatFailsToBuildIsDroppedAndOneThatFailsToLetGoStillLeaves)
+{
+    MainScene& scene = started();
+    stage.failBuild.insert(9);
+    stage.show(9);
+    EXPECT_EQ(9, scene.menuState());
+    EXPECT_EQ(nullptr, scene.currentLayer());
+    EXPECT_EQ(0, children(2000));
+    // The dropped screen was freed with the frame's pool.
+    EXPECT_EQ("destroy 9", withoutPolls(log).back());
+
+    stage.failTeardown.insert(10);
+    stage.show(10);
+    log.clear();
+    stage.show(11);
+    EXPECT_THAT(withoutPolls(log), ElementsAre("unbind 10", "teardown 10", "destroy 10", "create 11", "build 11", "bind 11"));
+    EXPECT_EQ(1, children(2000));
+}
+
+TEST_F(MainSceneTest, TheRebootRequestOfAWorkerIsCarriedOutByTheNextUpdate)
+{
+    MainScene& scene = started();
+    stage.show(5);
+    scene.lockMenuBar(true);
+    manager.sent(SceneStage::kNode);
+    std::thread worker([] { MainScene::requestRebootFromWorker(); });
+    worker.join();
+    EXPECT_EQ(5, scene.requestedMenuState()); // nothing touched from the worker
+    EXPECT_TRUE(scene.menuBar()->isLocked());
+
+    SceneStage::tick();
+    EXPECT_THAT(manager.sent(SceneStage::kNode), ElementsAre("set \"\\\\Node\\SV\\Reboot\\$\" \"Yes\""));
+    EXPECT_EQ(1, scene.menuState());
+    EXPECT_FALSE(scene.menuBar()->isLocked());
+    SceneStage::tick();
+    EXPECT_TRUE(manager.sent(SceneStage::kNode).empty()); // once
+}
+
+TEST_F(MainSceneTest, TheShellContextReadsTheSceneWhileItExists)
+{
+    MainScene& scene = started();
+    stage.show(17, 2);
+    scene.onLoadedConfig("AUDIOPATH,CLASS,TessalineCrossover,Crossover,NumBands,2,MonoSub,1,"
+                         "AUDIOPATH,Crossover,CLASS,TessalinePEQ,High Outputs PEQ,PEQType,1");
+    const ShellContext& context = shellContext();
+    EXPECT_EQ(1, context.deviceKind());
+    EXPECT_EQ(17, context.menuState());
+    EXPECT_EQ(2, context.menuSubState());
+    EXPECT_EQ(4, context.outputConfig());
+    EXPECT_EQ(3, context.peqTypeHigh());
+    EXPECT_EQ(0, context.peqTypeMid());
+    PanelLoader::instance()->setDeviceKind(PanelLoader::kMobile);
+    EXPECT_EQ(0, shellContext().deviceKind());
+    PanelLoader::instance()->setDeviceKind(PanelLoader::kTablet);
+}
+
+} // namespace

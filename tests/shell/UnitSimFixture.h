@@ -1,0 +1,98 @@
+#pragma once
+
+// The main scene connected to the simulated unit on loopback, through the
+// program's own controller manager: values reach the scene only in the
+// frames' polls, as in the program.
+
+#include "tests/device/TempDir.h"
+#include "tests/shell/SceneFixture.h"
+#include "tests/sim/SimUnit.h"
+
+#include "device/ControllerManager.h"
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <thread>
+
+namespace kx9test {
+
+class UnitOnSim : public ::testing::Test {
+protected:
+    UnitOnSim() : sim(options())
+    {
+        cocos2d::CCFileUtils::sharedFileUtils()->setWritablePath(dir.file("") + "/");
+        cocos2d::CCUserDefault::purgeSharedUserDefault();
+        stage = std::make_unique<SceneStage>(log, *manager());
+        scene = &stage->start();
+        stage->connect(sim.address());
+        EXPECT_TRUE(framesUntil([&] { return manager()->isLoggedIn(nodePath(sim.address())); }));
+        log.clear();
+    }
+    ~UnitOnSim() override
+    {
+        stage.reset(); // the scene lets go of its values first
+        manager()->stopAll();
+        cocos2d::CCUserDefault::purgeSharedUserDefault();
+        cocos2d::CCFileUtils::sharedFileUtils()->setWritablePath("");
+    }
+
+    static SimOptions options()
+    {
+        SimOptions o;
+        o.discoveryPort = -1;
+        return o;
+    }
+    static Crossroads::ControllerManager* manager() { return Crossroads::ControllerManager::instance(); }
+
+    // Frames of 1/30 s (without the wait) until the condition holds.
+    static bool framesUntil(const std::function<bool()>& done,
+                            std::chrono::milliseconds timeout = std::chrono::milliseconds(3000))
+    {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        for (;;) {
+            SceneStage::tick();
+            if (done())
+                return true;
+            if (std::chrono::steady_clock::now() >= deadline)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+    static void framesFor(std::chrono::milliseconds duration)
+    {
+        framesUntil([] { return false; }, duration);
+    }
+    // Everything sent before has reached the unit (the link keeps the order
+    // of its lines), and the frames since have taken in its answers.
+    void settle()
+    {
+        const std::string path = R"(\\Preset\Compressor\SV\Attack)";
+        const std::uint64_t from = sim.receivedCount();
+        manager()->connectSV(onNode(sim.address(), path), 0, 129)->get(Crossroads::SV_ASPECT_STEP);
+        EXPECT_TRUE(framesUntil([&] {
+            for (const auto& line : sim.received(from)) {
+                if (line.text == "get \"" + path + "\\step\"")
+                    return true;
+            }
+            return false;
+        }));
+        framesFor(std::chrono::milliseconds(100));
+    }
+    // The received lines since `from`, as text.
+    std::vector<std::string> received(std::uint64_t from)
+    {
+        std::vector<std::string> out;
+        for (const auto& line : sim.received(from))
+            out.push_back(line.text);
+        return out;
+    }
+
+    TempDir dir;
+    SimUnit sim;
+    Log log;
+    std::unique_ptr<SceneStage> stage;
+    MainScene* scene = nullptr;
+};
+
+} // namespace kx9test
