@@ -1,8 +1,8 @@
 #include "widgets/AC2Meter.h"
 
+#include "widgets/BoundRange.h"
 #include "widgets/CreateBound.h"
 
-#include "device/AC2Exception.h"
 #include "framework/CCScale9Sprite.h"
 
 USING_NS_CC_EXT;
@@ -40,15 +40,13 @@ void AC2Meter::setValue(const float& value)
 
 void AC2Meter::setMinimumValue(float value)
 {
-    if (value > getMaximumValue())
-        throw AC2::AC2Exception("AC2Meter attempt to set min > max");
+    BoundRange::checkMinimum(value, getMaximumValue());
     storeMinimum(value);
 }
 
 void AC2Meter::setMaximumValue(float value)
 {
-    if (value < getMinimumValue())
-        throw AC2::AC2Exception("AC2Meter attempt to set max < min");
+    BoundRange::checkMaximum(value, getMinimumValue());
     storeMaximum(value);
 }
 

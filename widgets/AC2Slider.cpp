@@ -1,6 +1,7 @@
 #include "widgets/AC2Slider.h"
 
-#include "device/AC2Exception.h"
+#include "widgets/BoundRange.h"
+
 #include "framework/CCScale9Sprite.h"
 #include "framework/CCSprite.h"
 #include "framework/CCTextureCache.h"
@@ -56,15 +57,13 @@ void AC2Slider::setValue(const float& value)
 
 void AC2Slider::setMinimumValue(float value)
 {
-    if (value > getMaximumValue())
-        throw AC2::AC2Exception("AC2Meter attempt to set min > max");
+    BoundRange::checkMinimum(value, getMaximumValue());
     storeMinimum(value);
 }
 
 void AC2Slider::setMaximumValue(float value)
 {
-    if (value < getMinimumValue())
-        throw AC2::AC2Exception("AC2Meter attempt to set max < min");
+    BoundRange::checkMaximum(value, getMinimumValue());
     storeMaximum(value);
 }
 

@@ -1,5 +1,7 @@
 #include "widgets/KX9Meter.h"
 
+#include "widgets/RetainedPart.h"
+
 #include "framework/CCScale9Sprite.h"
 
 #include <algorithm>
@@ -49,20 +51,12 @@ bool KX9Meter::initWithSprites(CCScale9Sprite* background, CCScale9Sprite* fill)
 
 void KX9Meter::setBackgroundSprite(CCScale9Sprite* sprite)
 {
-    if (sprite == backgroundSprite_)
-        return;
-    CC_SAFE_RETAIN(sprite);
-    CC_SAFE_RELEASE(backgroundSprite_);
-    backgroundSprite_ = sprite;
+    replaceRetained(backgroundSprite_, sprite);
 }
 
 void KX9Meter::setFillSprite(CCScale9Sprite* sprite)
 {
-    if (sprite == fillSprite_)
-        return;
-    CC_SAFE_RETAIN(sprite);
-    CC_SAFE_RELEASE(fillSprite_);
-    fillSprite_ = sprite;
+    replaceRetained(fillSprite_, sprite);
 }
 
 void KX9Meter::setMeterSize(float width, float height)

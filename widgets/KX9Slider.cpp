@@ -1,5 +1,7 @@
 #include "widgets/KX9Slider.h"
 
+#include "widgets/RetainedPart.h"
+
 #include "framework/CCScale9Sprite.h"
 #include "framework/CCSprite.h"
 #include "framework/CCTouch.h"
@@ -14,17 +16,6 @@ namespace {
 constexpr GLubyte kEnabledThumbOpacity = 255;
 constexpr GLubyte kDisabledThumbOpacity = 128;
 constexpr ccColor3B kHeldThumbColor = {166, 166, 166};
-
-// Retains the new part and releases the old one.
-template <class Part>
-void replacePart(Part*& slot, Part* part)
-{
-    if (slot == part)
-        return;
-    CC_SAFE_RETAIN(part);
-    CC_SAFE_RELEASE(slot);
-    slot = part;
-}
 
 } // namespace
 
@@ -101,17 +92,17 @@ CCSize KX9Slider::partsSize()
 
 void KX9Slider::setThumbSprite(CCSprite* sprite)
 {
-    replacePart(thumbSprite_, sprite);
+    replaceRetained(thumbSprite_, sprite);
 }
 
 void KX9Slider::setProgressSprite(CCScale9Sprite* sprite)
 {
-    replacePart(progressSprite_, sprite);
+    replaceRetained(progressSprite_, sprite);
 }
 
 void KX9Slider::setBackgroundSprite(CCScale9Sprite* sprite)
 {
-    replacePart(backgroundSprite_, sprite);
+    replaceRetained(backgroundSprite_, sprite);
 }
 
 void KX9Slider::setSliderSize(const CCSize& size)

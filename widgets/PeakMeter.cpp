@@ -1,6 +1,7 @@
 #include "widgets/PeakMeter.h"
 
 #include "widgets/CreateBound.h"
+#include "widgets/RetainedPart.h"
 
 #include "framework/CCScale9Sprite.h"
 
@@ -47,11 +48,7 @@ bool PeakMeter::initWithSprites(CCScale9Sprite* background, CCScale9Sprite* fill
 
 void PeakMeter::setPeakSprite(CCScale9Sprite* sprite)
 {
-    if (sprite == peakSprite_)
-        return;
-    CC_SAFE_RETAIN(sprite);
-    CC_SAFE_RELEASE(peakSprite_);
-    peakSprite_ = sprite;
+    replaceRetained(peakSprite_, sprite);
 }
 
 void PeakMeter::setMeterSize(float width, float height)
