@@ -291,8 +291,10 @@ TEST_F(MiniMetersOnSim, PollsEveryEighthOfASecondOncePerStateVariableAndSubscrib
     const std::array<float, 16> expected = {-18, -18, -24, -24, -24, -24, -24, -24, 0, 0, 3, 3, 3, 3, 3, 3};
     EXPECT_EQ(expected, strip->levels());
     mark = sim.receivedCount();
-    frames(4);
-    ASSERT_TRUE(unitGets(poll(roundOrder().back()), mark));
+    ASSERT_TRUE(pollUntil([&] {
+        frames(1);
+        return count(poll(roundOrder().back()), mark) > 0 && count(poll(roundOrder().front()), mark) > 0;
+    }));
 }
 
 TEST_F(MiniMetersOnSim, DrawsTheUnitsReadingsMutesAndLights)
@@ -428,6 +430,7 @@ TEST_F(MiniMetersOnSim, UnbindingOrDestroyingTheStripReleasesEveryBinding)
         return strip->levels()[0] == -18.f && strip->muteValues().back()->hasValue();
     }, std::chrono::milliseconds(4000)));
 
+    receivedUpToMarker(sim.receivedCount()); // the requests made so far have reached the unit
     std::uint64_t mark = sim.receivedCount();
     strip->unbindMeters();
     EXPECT_TRUE(AC2GuiControl::controlRegistry().empty());
