@@ -74,7 +74,8 @@ TEST_F(DisplaysOnStage, KnobPointerTurnsClockwiseThrough315Degrees)
         float value;
         double degrees;
     };
-    for (const Case c : {Case{0.f, -112.5}, Case{50.f, 90.0}, Case{100.f, -67.5}, Case{25.f, 11.25 - 0.0}}) {
+    // Down-left at 0 %, straight up at 50 %, down-right at 100 %; a quarter of the way, 78.75 degrees on.
+    for (const Case c : {Case{0.f, -112.5}, Case{50.f, 90.0}, Case{100.f, -67.5}, Case{25.f, -191.25}}) {
         knob->setPercent(c.value);
         const auto primitives = framePrimitives();
         ASSERT_EQ(2u, primitives.size());
@@ -89,8 +90,7 @@ TEST_F(DisplaysOnStage, KnobPointerTurnsClockwiseThrough315Degrees)
         EXPECT_EQ(CCPrimitiveMode::Lines, pointer.mode);
         EXPECT_EQ(CCPoint(400, 300), vertexAt(pointer, 0));
         const CCPoint tip = vertexAt(pointer, 1);
-        const double expected = c.value == 25.f ? -112.5 - 78.75 : c.degrees; // a quarter of 315 on from the start
-        const double radians = expected * 3.14159265358979 / 180.0;
+        const double radians = c.degrees * 3.14159265358979 / 180.0;
         EXPECT_NEAR(400.0 + 50.0 * std::cos(radians), tip.x, 1e-3) << c.value;
         EXPECT_NEAR(300.0 + 50.0 * std::sin(radians), tip.y, 1e-3) << c.value;
     }
