@@ -235,16 +235,18 @@ void CrossroadsConsoleDevice::queueCommand(std::string_view word, std::string_vi
     checkCommandField(pathText);
     checkCommandField(suffix);
     if (value != nullptr)
-        checkCommandField(*value);
+        checkValueField(*value);
     commandText_.assign(word.data(), word.size());
     commandText_ += " \"";
     commandText_.append(pathText.data(), pathText.size());
     commandText_.append(suffix.data(), suffix.size());
     commandText_ += '"';
     if (value != nullptr) {
-        commandText_ += " \"";
+        const char mark = valueQuote(*value);
+        commandText_ += ' ';
+        commandText_ += mark;
         commandText_ += *value;
-        commandText_ += '"';
+        commandText_ += mark;
     }
     commandText_ += '\n';
     if (unique)
@@ -259,6 +261,21 @@ void CrossroadsConsoleDevice::checkCommandField(std::string_view field)
     // a line break would start a command line of its own.
     if (field.find_first_of("\n\r\"") != std::string_view::npos)
         throw AC2::AC2Exception("Command field holds a line break or a double quote");
+}
+
+char CrossroadsConsoleDevice::valueQuote(std::string_view value)
+{
+    // The unit's tokenizer takes single-quoted fields too, so a value that
+    // holds double quotes (an equipment choice is an XML text) travels in
+    // single quotes.
+    return value.find('"') != std::string_view::npos ? '\'' : '"';
+}
+
+void CrossroadsConsoleDevice::checkValueField(std::string_view value)
+{
+    if (value.find_first_of("\n\r") != std::string_view::npos
+        || (value.find('"') != std::string_view::npos && value.find('\'') != std::string_view::npos))
+        throw AC2::AC2Exception("Command value holds a line break or both kinds of quote");
 }
 
 void CrossroadsConsoleDevice::receiveLine(const std::string& line)

@@ -74,13 +74,19 @@ public:
     // Drops a line that already waits in the output queue (and reports it);
     // returns whether the line was queued.
     bool enqueueUniqueCommand(const std::string& line);
-    // Builds "<word> "<path><suffix>"[ "<value>"]" and queues it. A field
-    // holding a line feed, carriage return or double quote would end or
-    // split the line: it throws AC2Exception and queues nothing.
+    // Builds "<word> "<path><suffix>"[ "<value>"]" and queues it; a value
+    // that holds a double quote goes in single quotes. A field that would end
+    // or split the line (a line feed or carriage return anywhere, a double
+    // quote in the path, both kinds of quote in the value) throws
+    // AC2Exception and queues nothing.
     void queueCommand(std::string_view word, std::string_view pathText, std::string_view suffix,
                       const std::string* value, bool unique);
-    // Throws AC2Exception for a field that queueCommand refuses.
+    // Throws AC2Exception for a path or suffix that queueCommand refuses.
     static void checkCommandField(std::string_view field);
+    // Throws AC2Exception for a value that queueCommand refuses.
+    static void checkValueField(std::string_view value);
+    // The quote character a value travels in.
+    static char valueQuote(std::string_view value);
 
     // What the input thread does with each line it reads (line feed kept):
     // queue it for the GUI thread and report the change. Tests and benchmarks

@@ -251,7 +251,7 @@ void CrossroadsConsoleGuiSV::set(SV_ASPECT_TYPE aspect, const AC2::ZolValue& val
     const std::string text = value.toText();
     if (r.setInFlight) {
         // Checked now, while the caller can still hear about it.
-        CrossroadsConsoleDevice::checkCommandField(text);
+        CrossroadsConsoleDevice::checkValueField(text);
         r.parkedValue = value;
         r.hasParked = true;
         return;

@@ -16,30 +16,3 @@ bool TuningEntry::isAmplifierData() const
         return file->kind == FileRecord::kAmplifierData;
     });
 }
-
-std::string tuningStateName(int state)
-{
-    switch (state) {
-    case TuningEntry::kStateHasUpdate:
-        return "Has Update";
-    case TuningEntry::kStateLoaded:
-        return "Loaded";
-    case TuningEntry::kStateNotLoaded:
-        return "Not Loaded";
-    default:
-        return "?";
-    }
-}
-
-std::string tuningActionName(int state, int action)
-{
-    static const char* const kTexts[3][3] = {
-        {"No Change", "Will Remove", "Will Update"}, // has update
-        {"No Change", "Will Remove", "No Change"},   // loaded
-        {"No Change", "No Change", "Will Load"},     // not loaded
-    };
-    if (state < TuningEntry::kStateHasUpdate || state > TuningEntry::kStateNotLoaded ||
-        action < TuningEntry::kActionNoChange || action > TuningEntry::kActionLoad)
-        return "?";
-    return kTexts[state - TuningEntry::kStateHasUpdate][action];
-}

@@ -2,6 +2,10 @@
 
 #include "wizard/TuningFile.h"
 
+// The texts of a row's state and action (tuningStateName, tuningActionName)
+// are the tunings table's.
+#include "widgets/TuningNames.h"
+
 #include <string>
 #include <vector>
 
@@ -30,8 +34,3 @@ public:
     // Files of the library's file index; the index drops its rows before its files.
     std::vector<const TuningFile*> files;
 };
-
-// The texts the tunings table shows for a row's state and action; "?" for any
-// state or action outside the table.
-std::string tuningStateName(int state);
-std::string tuningActionName(int state, int action);

@@ -262,6 +262,17 @@ TEST_F(LinkOnSim, PushFromASecondClientReachesTheHandle)
     EXPECT_EQ(std::vector<std::string>{kThreshold + ":2"}, heard);
 }
 
+// The wizard writes a speaker choice, an XML text, back to the unit.
+TEST_F(LinkOnSim, ChoiceTextWithQuotesReachesTheUnitWhole)
+{
+    const auto speaker = connect(R"(\\Node\SetupWizardCurrentChoices\SV\MainSpeaker)");
+    listen(speaker, SV_ASPECT_STRING);
+    ASSERT_TRUE(pollUntil([&] { return speaker->isValid(SV_ASPECT_STRING); }));
+    const std::string choice = R"(<Cabinet Brand="Tessaline" Series="Arc" Model="Arc8"/>)";
+    speaker->set(SV_ASPECT_STRING, ZolValue(choice));
+    ASSERT_TRUE(pollUntil([&] { return speaker->getValue(SV_ASPECT_STRING).toText() == choice; }));
+}
+
 TEST_F(LinkOnSim, ReconnectsAfterADropWithTheSubscriptionsFirst)
 {
     const auto threshold = connect(kThreshold);

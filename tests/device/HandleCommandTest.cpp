@@ -261,7 +261,7 @@ TEST_F(Handle, ResetForgetsMarksButKeepsValues)
 TEST_F(Handle, FieldsThatWouldBreakTheLineAreRefused)
 {
     const auto sv = connect(0, ZolType::String);
-    for (const char* bad : {"two\nlines", "cr\rhere", "a \"quote\""}) {
+    for (const char* bad : {"two\nlines", "cr\rhere", "both \"kinds\" of 'quote'"}) {
         EXPECT_THROW(sv->set(SV_ASPECT_STRING, ZolValue(std::string(bad))), AC2::AC2Exception) << bad;
         EXPECT_THROW(sv->bump(SV_ASPECT_STRING, ZolValue(std::string(bad))), AC2::AC2Exception) << bad;
     }
@@ -277,6 +277,16 @@ TEST_F(Handle, FieldsThatWouldBreakTheLineAreRefused)
     const auto quoted = connect(0, 129, R"(\\Preset\Bad"Object\SV\Gain)");
     EXPECT_THROW(quoted->get(SV_ASPECT_UNITS), AC2::AC2Exception);
     EXPECT_TRUE(sent().empty());
+}
+
+// An equipment choice is an XML text full of double quotes: it travels in
+// single quotes, which the unit's tokenizer takes as one field.
+TEST_F(Handle, ValueHoldingDoubleQuotesTravelsInSingleQuotes)
+{
+    const auto sv = connect(0, ZolType::String);
+    const std::string choice = R"(<Cabinet Brand="Halvard" Series="HX" Model="HX12"/>)";
+    sv->set(SV_ASPECT_STRING, ZolValue(choice));
+    EXPECT_EQ(Lines{"set \"" + kPath + "\\$\" '" + choice + "'\n"}, sent());
 }
 
 TEST_F(Handle, HandleOutlivingItsLinkKeepsItsValuesAndSendsNothing)

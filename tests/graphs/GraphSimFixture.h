@@ -1,0 +1,93 @@
+#pragma once
+
+// The graphs against the simulated unit on loopback: the unit is the current
+// unit, the graphs bind through the process-wide controller manager as the
+// program's do, and values reach them only when the test polls (the frame
+// loop's ControllerManager::poll).
+
+#include "tests/device/FramePoll.h"
+#include "tests/graphs/GraphTestSupport.h"
+#include "tests/sim/SimUnit.h"
+
+#include "widgets/AC2GuiControl.h"
+#include "widgets/ControlRegistry.h"
+#include "widgets/DeviceDefinition.h"
+
+#include "device/ControllerManager.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace kx9test {
+
+inline SimOptions graphUnitOptions()
+{
+    SimOptions options;
+    options.discoveryPort = -1;
+    return options;
+}
+
+class GraphsOnSim : public ::testing::Test {
+protected:
+    GraphsOnSim() : sim(graphUnitOptions())
+    {
+        useCommittedResources();
+        manager()->setChangeCallback([] {});
+        setCurrentDevice(DeviceDefinition(DeviceDefinition::kEnteredByHand, "", sim.address(),
+                                          DeviceDefinition::kNoMac, ""));
+    }
+    ~GraphsOnSim() override
+    {
+        stage.scene()->removeAllChildren();
+        HeadlessStage::tick();
+        // Every bound value went with its graph.
+        EXPECT_TRUE(AC2GuiControl::controlRegistry().empty());
+        manager()->stopAll();
+        setCurrentDevice(DeviceDefinition());
+        cocos2d::CCFileUtils::purgeFileUtils();
+    }
+
+    static Crossroads::ControllerManager* manager() { return Crossroads::ControllerManager::instance(); }
+
+    bool pollUntil(const std::function<bool()>& done,
+                   std::chrono::milliseconds timeout = std::chrono::milliseconds(3000))
+    {
+        return kx9test::pollUntil(*manager(), done, timeout);
+    }
+    void pollFor(std::chrono::milliseconds duration) { kx9test::pollFor(*manager(), duration); }
+
+    // The numbers the unit received in "set" lines for a state variable
+    // (protocol path without node, units representation), in order.
+    std::vector<double> setsReceived(const std::string& svPath, std::uint64_t from = 0)
+    {
+        const std::string head = "set \"" + svPath + "\\f\" \"";
+        std::vector<double> values;
+        for (const SimUnit::LogLine& line : sim.received(from)) {
+            if (line.text.compare(0, head.size(), head) == 0)
+                values.push_back(std::stod(line.text.substr(head.size())));
+        }
+        return values;
+    }
+    // Waits until the unit has received at least `count` sets for the path.
+    std::vector<double> waitForSets(const std::string& svPath, std::size_t count, std::uint64_t from = 0)
+    {
+        std::vector<double> values;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(3000);
+        while ((values = setsReceived(svPath, from)).size() < count && std::chrono::steady_clock::now() < deadline)
+            pollFor(std::chrono::milliseconds(5));
+        return values;
+    }
+    // The units value the unit holds.
+    double unitValue(const std::string& svPath) { return std::stod(sim.control({"value", svPath})[1]); }
+
+    SimUnit sim;
+    TestShellContext shell;
+    HeadlessStage stage;
+};
+
+} // namespace kx9test
