@@ -640,25 +640,28 @@ void CrossroadsConsoleDevice::dispatchAnswer()
         return;
     }
 
+    // The first value since the handle was made or reset is news even when it
+    // equals the placeholder the record starts with (0 units, an empty text).
+    const bool firstValue = !record.valid;
     bool changed = false;
     switch (aspect) {
     case SV_ASPECT_STRING:
     case SV_ASPECT_PLAIN:
-        changed = storeText(record.value, tokens_[2].view());
+        changed = storeText(record.value, tokens_[2].view()) || firstValue;
         break;
     case SV_ASPECT_UNITS:
     case SV_ASPECT_PERCENT:
         tokenToString(tokens_[2], replyValueText_);
-        changed = storeDouble(record.value, std::atof(replyValueText_.c_str()));
+        changed = storeDouble(record.value, std::atof(replyValueText_.c_str())) || firstValue;
         break;
     case SV_ASPECT_RAW:
         if (record.value.typeCode() == AC2::ZolType::String) {
-            changed = storeText(record.value, tokens_[2].view());
+            changed = storeText(record.value, tokens_[2].view()) || firstValue;
         } else {
             tokenToString(tokens_[2], replyValueText_);
             AC2::ZolValue fresh(record.value);
             readValueText(fresh, replyValueText_);
-            changed = fresh != record.value;
+            changed = fresh != record.value || firstValue;
             record.value = std::move(fresh);
         }
         break;

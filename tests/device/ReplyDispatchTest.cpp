@@ -180,6 +180,16 @@ const DispatchCase kCases[] = {
          EXPECT_TRUE(sv.isValid(SV_ASPECT_STEP));
          EXPECT_EQ(ZolType::ULong64, sv.getValue(SV_ASPECT_STEP).typeCode()); // no value is read
      }},
+    {"FirstValueIsNewsEvenWhenItEqualsThePlaceholder", kThreshold, 0, 129,
+     {{"u", 1}, {"t", 0}}, nullptr,
+     {"get " + q(kThreshold + "\\f") + " \"0\"\n", "get " + q(kThreshold + "\\f") + " \"0\"\n",
+      "get " + q(kThreshold + "\\$") + " \"\"\n"},
+     concat(flagsRaised({"u", "t"}), {"u:1", "t:0"}), // a repeated 0 is no news
+     {},
+     [](GuiSV& sv, Dispatch&) {
+         expectDouble(sv, SV_ASPECT_UNITS, 0);
+         EXPECT_TRUE(sv.isValid(SV_ASPECT_STRING));
+     }},
     {"StepAnswerMarksTheSharedRecordWithoutNotifying", kThreshold, 0, 129,
      {{"s", 8}}, nullptr,
      {"get " + q(kThreshold + "\\step") + " \"0.5\"\n"},

@@ -1,0 +1,20 @@
+#include "widgets/AC2LabelBMString.h"
+
+AC2LabelBMString* AC2LabelBMString::create(const char* text, const char* fontFile,
+                                           Crossroads::ControllerManager* manager, const Crossroads::NetPath& path,
+                                           float width, cocos2d::CCTextAlignment alignment,
+                                           cocos2d::CCPoint imageOffset)
+{
+    return createLabel(new AC2LabelBMString(text != nullptr ? text : ""), text, fontFile, width, alignment,
+                       imageOffset, [&](AC2LabelBMString* label) { label->bindString(manager, path, 0); });
+}
+
+void AC2LabelBMString::setValue(const std::string& text)
+{
+    setString(text.c_str());
+}
+
+void AC2LabelBMString::sendText(std::string text)
+{
+    AC2GuiControlT<std::string>::sendValue(text);
+}

@@ -1,0 +1,80 @@
+#include "widgets/KnobAdjust.h"
+
+#include "widgets/AC2GuiSVT.h"
+
+#include "framework/CCDirector.h"
+#include "framework/CCDrawingPrimitives.h"
+#include "framework/CCGL.h"
+#include "framework/CCLabelBMFont.h"
+#include "framework/CCRenderBackend.h"
+
+#include <cmath>
+#include <cstdio>
+
+USING_NS_CC;
+
+namespace {
+
+constexpr float kRadius = 50.f;
+constexpr double kStartAngle = -1.9634954084936207; // -5π/8: down and left
+constexpr double kSweep = 3.141592653589793 * 1.75;  // 315 degrees over 100 %
+constexpr float kLineWidth = 3.f;
+
+// Smooth, wide lines are OpenGL state: only a real window has it.
+bool drawingToOpenGL()
+{
+    const CCRenderBackend* backend = CCDirector::sharedDirector()->getRenderBackend();
+    return backend != nullptr && backend->kind() == CCRenderBackend::Kind::OpenGL;
+}
+
+} // namespace
+
+KnobAdjust* KnobAdjust::create()
+{
+    return ccCreate<KnobAdjust>([](KnobAdjust* knob) { return knob->init(); });
+}
+
+bool KnobAdjust::init()
+{
+    if (!CCNode::init())
+        return false;
+    label_ = CCLabelBMFont::create("", "Fonts/HelNeueBold30.fnt");
+    if (label_ != nullptr) {
+        label_->setPosition(CCPoint(-150.f, 0.f));
+        addChild(label_, 0);
+    }
+    return true;
+}
+
+void KnobAdjust::setPercent(float value)
+{
+    value_ = value;
+    if (label_ == nullptr)
+        return;
+    // Toward zero; a value beyond int's range is held to it rather than undefined.
+    const int shown = AC2GuiSVConversion::toValue(value, static_cast<int*>(nullptr));
+    char text[32];
+    std::snprintf(text, sizeof text, "%d%%", shown);
+    label_->setString(text);
+}
+
+float KnobAdjust::pointerAngle(float value)
+{
+    return static_cast<float>(kStartAngle - static_cast<double>(value) * 0.01 * kSweep);
+}
+
+void KnobAdjust::draw()
+{
+    const bool openGL = drawingToOpenGL();
+    if (openGL) {
+        glEnable(GL_LINE_SMOOTH);
+        glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
+        glLineWidth(kLineWidth);
+    }
+    const float angle = pointerAngle(value_);
+    ccDrawColor4B(255, 255, 255, 255);
+    ccDrawCircle(CCPointZero, kRadius, 360.f, 64, false, 1.f, 1.f);
+    ccDrawLine(CCPointZero, CCPoint(kRadius * std::cos(angle), kRadius * std::sin(angle)));
+    if (openGL)
+        glDisable(GL_LINE_SMOOTH);
+}
