@@ -480,7 +480,8 @@ TEST_F(PanelLoaderTest, MetersAndSlidersTakeTheirRangeValueStepsAndSize)
         <CompRatioSlider id="plainRatio" pos="16,14;8,1"/>
         <PeakMeter id="plainPeak"/>
         <Meter id="manual" isAC2="true" min="0" max="100" value="40" manual="true" horizontal="true" inverted="true"/>
-        <Meter id="polled" isAC2="true" min="-60" max="0"/>
+        <Meter id="polled" isAC2="true" min="-60" max="0" value="-30"/>
+        <Meter id="above" isAC2="true" min="-60" max="0"/>
         <Slider id="boundSlider" isAC2="true" min="5" max="7" value="6"/>
         <CompRatioSlider id="boundRatio" isAC2="true"/>
         <PeakMeter id="peak" isAC2="true" pos="4,10;1,8" min="-60" max="0" value="-20" ust="-50" lst="-55"/>)");
@@ -524,13 +525,16 @@ TEST_F(PanelLoaderTest, MetersAndSlidersTakeTheirRangeValueStepsAndSize)
     EXPECT_EQ(Crossroads::SV_ASPECT_PERCENT, manual->getControlSV()->nativeAspect());
     EXPECT_TRUE(manual->isHorizontal());
     EXPECT_TRUE(manual->isInverted());
-    EXPECT_FLOAT_EQ(40.f, manual->getValue());
+    EXPECT_FLOAT_EQ(0.4f, manual->getFraction()); // shown as the unit's 40 %
     auto* polled = node<AC2Meter>(pages[0], "polled");
     ASSERT_NE(nullptr, polled);
     EXPECT_EQ(2, polled->getControlSV()->controlType());
     EXPECT_EQ(Crossroads::SV_ASPECT_UNITS, polled->getControlSV()->nativeAspect());
     EXPECT_FLOAT_EQ(-60.f, polled->getMinimumValue());
-    EXPECT_FLOAT_EQ(1.f, polled->getValue()); // "value" absent: 1, shown as the unit's
+    EXPECT_FLOAT_EQ(-30.f, polled->getValue()); // shown as the unit's
+    auto* above = node<AC2Meter>(pages[0], "above");
+    ASSERT_NE(nullptr, above);
+    EXPECT_FLOAT_EQ(0.f, above->getValue()); // "value" absent is 1, above the range: ignored
 
     // Bound sliders always span 0 to 100 (percent), whatever the panel says.
     auto* boundSlider = node<AC2Slider>(pages[0], "boundSlider");
