@@ -108,7 +108,9 @@ protected:
     // A tap in the middle of a button, wherever its parent is.
     static void tap(cocos2d::CCNode* button)
     {
-        const cocos2d::CCPoint centre = button->getParent()->convertToWorldSpace(button->getPosition());
+        const cocos2d::CCRect box = button->boundingBox(); // whatever its anchor
+        const cocos2d::CCPoint centre =
+            button->getParent()->convertToWorldSpace(cocos2d::CCPoint(box.getMidX(), box.getMidY()));
         HeadlessStage::click(centre.x, 768.f - centre.y);
     }
     static void type(const char* text)

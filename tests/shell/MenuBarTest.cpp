@@ -71,9 +71,13 @@ TEST_F(MenuBarTest, ButtonsSitFromTheRightEdgeWithTheMetersOnTheFirst)
     EXPECT_EQ(nullptr, bar->image(MenuBarLayer::kPresetUser));
     ASSERT_NE(nullptr, bar->miniMeters());
     EXPECT_EQ(bar->image(MenuBarLayer::kMeters), bar->miniMeters()->getParent());
-    // Before any screen the strip leaves room for all six buttons and one step.
+    // A new bar's strip leaves room for all six buttons and one step; the
+    // start screen's refresh has widened this one to the whole bar.
     EXPECT_FLOAT_EQ(107.f, bar->image(MenuBarLayer::kTopTile)->boundingBox().getMinX());
-    EXPECT_FLOAT_EQ(1024.f - 107.f - 560.f, bar->image(MenuBarLayer::kTopTile)->getTextureRect().size.width);
+    EXPECT_FLOAT_EQ(1024.f - 107.f, bar->image(MenuBarLayer::kTopTile)->getTextureRect().size.width);
+    MenuBarLayer* fresh = MenuBarLayer::create();
+    ASSERT_NE(nullptr, fresh);
+    EXPECT_FLOAT_EQ(1024.f - 107.f - 560.f, fresh->image(MenuBarLayer::kTopTile)->getTextureRect().size.width);
 
     EXPECT_EQ("MenuBar/HomeOn.png", MenuBarLayer::buttonImageName(MenuBarLayer::kHome, true));
     EXPECT_EQ("MenuBar/PresetUser.png", MenuBarLayer::buttonImageName(MenuBarLayer::kPresetUser, false));
