@@ -1,6 +1,11 @@
 #include "proj.linux/ProgramWiring.h"
 
 #include "maintenance/FirmwareUpdate.h"
+#include "proj.linux/FirmwareOfferRelay.h"
+#include "screens/DiscoLayer.h"
+#include "screens/HelpLayer.h"
+#include "screens/HomeLayer.h"
+#include "screens/StartLayer.h"
 #include "shell/MainScene.h"
 #include "widgets/DeviceDefinition.h"
 #include "wizard/FTPFileManager.h"
@@ -9,8 +14,18 @@ ShellScreen* createScreen(int menuState)
 {
     // The screens join this table as they are built; until then a menu state
     // shows the background and the menu bar only.
-    (void)menuState;
-    return nullptr;
+    switch (menuState) {
+    case 1:
+        return StartLayer::create();
+    case 2:
+        return DiscoLayer::create();
+    case 3:
+        return HomeLayer::create();
+    case 4:
+        return HelpLayer::create();
+    default:
+        return nullptr;
+    }
 }
 
 ShellServices programServices()
@@ -25,6 +40,9 @@ ShellServices programServices()
     services.libraryBusy = [] { return FTPFileManager::instance().isBusy(); };
     services.startFirmwareCheck = [] {
         FirmwareUpdate::instance().startPhase(FirmwareUpdate::kPhaseCheckAfterLogin);
+    };
+    services.watchFirmwareOffers = [](FirmwareOfferListener* listener) {
+        return FirmwareOfferRelay::watch(FirmwareUpdate::instance(), listener);
     };
     // The preset screen's remembered rows join with that screen.
     return services;

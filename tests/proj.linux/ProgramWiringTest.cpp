@@ -8,6 +8,10 @@
 
 #include "maintenance/FirmwareUpdate.h"
 #include "proj.linux/ProgramWiring.h"
+#include "screens/DiscoLayer.h"
+#include "screens/HelpLayer.h"
+#include "screens/HomeLayer.h"
+#include "screens/StartLayer.h"
 #include "shell/MenuBarLayer.h"
 #include "wizard/FTPFileManager.h"
 
@@ -23,8 +27,13 @@ TEST(ProgramWiring, TheLibraryFindsItsRootsWhenDiscoveryIsEntered)
     cocos2d::CCFileUtils::sharedFileUtils()->setResourceRoot(std::string(KX9_SOURCE_DIR) + "/Resources");
     cocos2d::CCFileUtils::sharedFileUtils()->setSearchPaths({"medium", "data"});
     const ShellServices services = programServices();
-    for (int state = 1; state <= 20; ++state)
-        EXPECT_EQ(nullptr, services.createScreen(state)) << state; // no screen exists yet
+    // Start, discovery, home and help; numbers outside the menu make none.
+    EXPECT_NE(nullptr, dynamic_cast<StartLayer*>(services.createScreen(1)));
+    EXPECT_NE(nullptr, dynamic_cast<DiscoLayer*>(services.createScreen(2)));
+    EXPECT_NE(nullptr, dynamic_cast<HomeLayer*>(services.createScreen(3)));
+    EXPECT_NE(nullptr, dynamic_cast<HelpLayer*>(services.createScreen(4)));
+    EXPECT_EQ(nullptr, services.createScreen(0));
+    EXPECT_EQ(nullptr, services.createScreen(21));
     ASSERT_TRUE(services.prepareLibrary);
     services.prepareLibrary();
     EXPECT_EQ(std::string(KX9_SOURCE_DIR) + "/Resources/data/", FTPFileManager::instance().resourceRoot());
