@@ -1,6 +1,8 @@
 #include "proj.linux/ProgramWiring.h"
 
 #include "maintenance/FirmwareUpdate.h"
+#include "maintenance/PresetLayer.h"
+#include "maintenance/UtilitiesLayer.h"
 #include "shell/MainScene.h"
 #include "widgets/DeviceDefinition.h"
 #include "wizard/FTPFileManager.h"
@@ -9,8 +11,14 @@ ShellScreen* createScreen(int menuState)
 {
     // The screens join this table as they are built; until then a menu state
     // shows the background and the menu bar only.
-    (void)menuState;
-    return nullptr;
+    switch (menuState) {
+    case 5:
+        return UtilitiesLayer::create();
+    case 6:
+        return PresetLayer::create();
+    default:
+        return nullptr;
+    }
 }
 
 ShellServices programServices()
@@ -26,7 +34,7 @@ ShellServices programServices()
     services.startFirmwareCheck = [] {
         FirmwareUpdate::instance().startPhase(FirmwareUpdate::kPhaseCheckAfterLogin);
     };
-    // The preset screen's remembered rows join with that screen.
+    services.resetPresetSelection = &resetPresetSelection;
     return services;
 }
 
