@@ -255,7 +255,7 @@ bool UtilitiesLayer::ccTouchBegan(CCTouch* touch, CCEvent*)
 {
     if (auto* label = control<CCNode>(kFirmwareLabel)) {
         const CCPoint p = label->convertTouchToNodeSpace(touch);
-        const CCSize size = label->getBoundingBox().size;
+        const CCSize size = label->boundingBox().size;
         if (CCRect(0.f, 0.f, size.width, size.height).containsPoint(p))
             ++firmwareLabelTaps_;
         else
