@@ -257,10 +257,14 @@ KX9ControlButton* PresetLayer::button(int tag) const
 void PresetLayer::bindDevice()
 {
     Crossroads::ControllerManager* const manager = Crossroads::ControllerManager::instance();
+    // Every report of a name counts, also one that equals the empty text a
+    // value starts with: an unnamed slot must not keep the buttons off.
+    constexpr int kEveryReport = 1;
     for (int slot = 1; slot <= kSlots; ++slot) {
         nameValues_[static_cast<std::size_t>(slot - 1)] = makeControl<AC2GuiSVString>(
             manager, presetPath("Name_" + std::to_string(slot)),
-            AC2GuiSVString::ValueCallback([this, slot](std::string name) { onPresetName(name, slot); }), 0);
+            AC2GuiSVString::ValueCallback([this, slot](std::string name) { onPresetName(name, slot); }),
+            kEveryReport);
     }
     storeValue_ = makeControl<AC2GuiSVUnits<int>>(manager, presetPath("Store"), nullptr, 0);
     reloadPresetValue_ = makeControl<AC2GuiSVUnits<bool>>(manager, presetPath("ReloadPreset"), nullptr, 0);
@@ -268,16 +272,18 @@ void PresetLayer::bindDevice()
     currentPresetValue_ = makeControl<AC2GuiSVUnits<int>>(
         manager, presetPath("CurrentPreset"),
         AC2GuiSVUnits<int>::ValueCallback([this](int number) { onCurrentPreset(number); }), 0);
+    // The unit reports the flag as the text "Changed" or "Unchanged" (the main
+    // scene reads it the same way); its units form carries nothing.
     // Recalling the running preset after an edit leaves "CurrentPreset" as it
-    // was: the edited flag going off is then the unit's only answer, and it
-    // must close the busy message as well.
-    changedValue_ = makeControl<AC2GuiSVUnits<bool>>(manager, presetPath("Changed"),
-                                                     AC2GuiSVUnits<bool>::ValueCallback([this](bool changed) {
-                                                         edited_ = changed;
-                                                         if (!changed && messageBox_ != nullptr)
-                                                             messageBox_->hide(true);
-                                                     }),
-                                                     0);
+    // was: the flag going off is then the unit's only answer, and it must
+    // close the busy message, which otherwise blocks every touch for good.
+    changedValue_ = makeControl<AC2GuiSVString>(manager, presetPath("Changed"),
+                                                AC2GuiSVString::ValueCallback([this](std::string text) {
+                                                    edited_ = text == "Changed";
+                                                    if (!edited_ && messageBox_ != nullptr)
+                                                        messageBox_->hide(true);
+                                                }),
+                                                0);
 }
 
 void PresetLayer::releaseBindings()

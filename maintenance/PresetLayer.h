@@ -198,7 +198,7 @@ private:
     std::unique_ptr<AC2GuiSVUnits<bool>> reloadPresetValue_;
     std::unique_ptr<AC2GuiSVUnits<bool>> renamePresetValue_;
     std::unique_ptr<AC2GuiSVUnits<int>> currentPresetValue_;
-    std::unique_ptr<AC2GuiSVUnits<bool>> changedValue_;
+    std::unique_ptr<AC2GuiSVString> changedValue_;
 
     int namesReceived_ = 0;
     int currentPreset_ = 0;

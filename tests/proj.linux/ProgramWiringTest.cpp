@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 using namespace kx9test;
 
 namespace {
@@ -23,8 +25,9 @@ TEST(ProgramWiring, TheLibraryFindsItsRootsWhenDiscoveryIsEntered)
     cocos2d::CCFileUtils::sharedFileUtils()->setResourceRoot(std::string(KX9_SOURCE_DIR) + "/Resources");
     cocos2d::CCFileUtils::sharedFileUtils()->setSearchPaths({"medium", "data"});
     const ShellServices services = programServices();
+    const std::set<int> built = {5, 6}; // the utilities and preset screens
     for (int state = 1; state <= 20; ++state)
-        EXPECT_EQ(nullptr, services.createScreen(state)) << state; // no screen exists yet
+        EXPECT_EQ(built.count(state) != 0, services.createScreen(state) != nullptr) << state;
     ASSERT_TRUE(services.prepareLibrary);
     services.prepareLibrary();
     EXPECT_EQ(std::string(KX9_SOURCE_DIR) + "/Resources/data/", FTPFileManager::instance().resourceRoot());
