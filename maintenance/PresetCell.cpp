@@ -67,7 +67,7 @@ std::string PresetCell::shownSlot(const DefinitionBase& row)
     return unitRow->slot + (row.isMarked() ? "*" : "");
 }
 
-void PresetCell::populate(CCNode* node, const DefinitionBase& row, const CCSize& size, ccColor3B rowColour,
+void PresetCell::populate(CCNode* node, const DefinitionBase& row, const CCSize& size, ccColor3B,
                           ccColor3B textColour, ccColor3B rowBackground, const TableColumns& columns, float inset)
 {
     const auto& preset = dynamic_cast<const PresetDefinitionBase&>(row);
@@ -76,15 +76,17 @@ void PresetCell::populate(CCNode* node, const DefinitionBase& row, const CCSize&
              inset);
     if (isUnitRow(row))
         addLabel(node, shownSlot(row), kSlotLabelTag, 0, size, textColour, columns, inset);
-    decorateTableRow(node, row, size, rowColour, textColour, rowBackground, columns);
+    // The background, not the plain row colour: the running slot shows in the
+    // marked colour (a selected row's background is the selected colour).
+    decorateTableRow(node, row, size, rowBackground, textColour, rowBackground, columns);
 }
 
-void PresetCell::refresh(CCNode* node, const DefinitionBase& row, const CCSize& size, ccColor3B rowColour,
+void PresetCell::refresh(CCNode* node, const DefinitionBase& row, const CCSize& size, ccColor3B,
                          ccColor3B textColour, ccColor3B rowBackground, const TableColumns& columns, float)
 {
     const auto& preset = dynamic_cast<const PresetDefinitionBase&>(row);
     setLabel(node, kNameLabelTag, shownName(preset.name, columns.width(nameColumn(columns))), textColour);
     if (isUnitRow(row))
         setLabel(node, kSlotLabelTag, shownSlot(row), textColour);
-    updateTableRow(node, row, size, rowColour, textColour, rowBackground, columns);
+    updateTableRow(node, row, size, rowBackground, textColour, rowBackground, columns);
 }
