@@ -607,20 +607,26 @@ void PresetLayer::deletePresetFile()
     }
 }
 
-void PresetLayer::renameSlot()
+int PresetLayer::nameSelectedSlot(const char* action, int waitingState)
 {
     if (!nameIsValid()) {
-        state_ = kWaitRenameSlot;
-        return;
+        state_ = waitingState;
+        return 0;
     }
     const int slot = selectedSlot();
     const std::string text = dialogText();
-    showMessage("Rename preset " + slotText() + ": " + text);
+    showMessage(action + slotText() + ": " + text);
     if (auto& name = nameValues_[static_cast<std::size_t>(slot - 1)])
         name->setGuiValue(text);
-    if (renamePresetValue_)
-        renamePresetValue_->setGuiValue(static_cast<float>(slot));
     state_ = kCloseName;
+    return slot;
+}
+
+void PresetLayer::renameSlot()
+{
+    const int slot = nameSelectedSlot("Rename preset ", kWaitRenameSlot);
+    if (slot != 0 && renamePresetValue_)
+        renamePresetValue_->setGuiValue(static_cast<float>(slot));
 }
 
 bool PresetLayer::askStore()
@@ -642,18 +648,9 @@ bool PresetLayer::askStore()
 
 void PresetLayer::store()
 {
-    if (!nameIsValid()) {
-        state_ = kWaitStore;
-        return;
-    }
-    const int slot = selectedSlot();
-    const std::string text = dialogText();
-    showMessage("Store preset " + slotText() + ": " + text);
-    if (auto& name = nameValues_[static_cast<std::size_t>(slot - 1)])
-        name->setGuiValue(text);
-    if (storeValue_)
+    const int slot = nameSelectedSlot("Store preset ", kWaitStore);
+    if (slot != 0 && storeValue_)
         storeValue_->setGuiValue(static_cast<float>(slot));
-    state_ = kCloseName;
 }
 
 void PresetLayer::fileToSlot()

@@ -161,6 +161,10 @@ private:
     std::string dialogText() const;
 
     void deletePresetFile();
+    // With a valid name in the dialog: shows the action, writes the name to the
+    // selected slot, closes the dialog and returns the slot, whose number the
+    // caller then writes to the unit's command. Otherwise waits again; 0.
+    int nameSelectedSlot(const char* action, int waitingState);
     void renameSlot();
     bool askStore();
     void store();
