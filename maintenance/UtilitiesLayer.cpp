@@ -2,7 +2,7 @@
 
 #include "maintenance/FirmwareUpdate.h"
 #include "shell/MainScene.h"
-#include "widgets/AC2Meter.h"
+#include "widgets/KX9Meter.h"
 #include "widgets/DeviceDefinition.h"
 #include "widgets/KX9ControlButton.h"
 #include "widgets/KX9TextBox.h"
@@ -49,11 +49,10 @@ void setText(const char* id, const std::string& text)
         label->setString(text.c_str());
 }
 
-// The value shown as the unit's would be: the meter sends nothing.
-void showOnMeter(AC2Meter* meter, int percent)
+void showOnMeter(KX9Meter* meter, int percent)
 {
     if (meter != nullptr)
-        static_cast<AC2GuiControlT<float>*>(meter)->setValue(static_cast<float>(percent));
+        meter->setValue(static_cast<float>(percent));
 }
 
 } // namespace
@@ -113,7 +112,7 @@ void UtilitiesLayer::buildControls()
     restartLabel_ = control<CCLabelBMFont>("restartLabel");
     errorLabel_ = control<CCLabelBMFont>("errorLabel");
     deviceRestarting_ = control<CCLabelBMFont>("deviceRestarting");
-    progressMeter_ = control<AC2Meter>("progressMeter");
+    progressMeter_ = control<KX9Meter>("progressMeter");
     setUpdateView({}, {overlayImage1_, overlayImage2_, genericProgressLabel_, updateProgressLabel_,
                        downloadingProgressLabel_, uploadingProgressLabel_, restartLabel_, errorLabel_,
                        deviceRestarting_, progressMeter_});

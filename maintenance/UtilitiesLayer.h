@@ -34,7 +34,7 @@ namespace extension {
 class CCScale9Sprite;
 }
 } // namespace cocos2d
-class AC2Meter;
+class KX9Meter;
 class FirmwareUpdate;
 class KX9ControlButton;
 class KX9TextBox;
@@ -96,7 +96,7 @@ public:
     KX9ControlButton* updateButton() const { return updateButton_; }
     KX9ControlButton* checkButton() const { return checkButton_; }
     KX9ControlButton* okButton() const { return okButton_; }
-    AC2Meter* progressMeter() const { return progressMeter_; }
+    KX9Meter* progressMeter() const { return progressMeter_; }
 
 private:
     void showProgress(int percent);
@@ -109,7 +109,9 @@ private:
     KX9ControlButton* updateButton_ = nullptr; // controls of the panel, not owned
     KX9ControlButton* checkButton_ = nullptr;
     KX9ControlButton* okButton_ = nullptr;
-    AC2Meter* progressMeter_ = nullptr;
+    // Any meter of the program: the panel's meter is bound to no value, so it
+    // is the plain kind, which a bound meter extends.
+    KX9Meter* progressMeter_ = nullptr;
     cocos2d::extension::CCScale9Sprite* overlayImage1_ = nullptr;
     cocos2d::extension::CCScale9Sprite* overlayImage2_ = nullptr;
     cocos2d::CCLabelBMFont* genericProgressLabel_ = nullptr;

@@ -12,6 +12,7 @@
 #include "proj.linux/ProgramWiring.h"
 #include "shell/MenuBarLayer.h"
 #include "widgets/KX9ControlButton.h"
+#include "widgets/KX9Meter.h"
 #include "widgets/KX9TextBox.h"
 #include "wizard/NetworkSettings.h"
 
@@ -20,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -267,12 +269,17 @@ TEST_F(UtilitiesScreen, AnUpdateDownloadsSendsTheImageAndRestartsTheUnit)
     startCloud("2.2.0.0", image);
     startFileStore();
     ASSERT_NE(nullptr, open());
+    ASSERT_NE(nullptr, layer->progressMeter());
     bool lockedMeanwhile = false;
+    float fullest = 0.f; // the meter while it shows
     ASSERT_TRUE(runUpdate([&] {
         lockedMeanwhile = lockedMeanwhile || scene->menuBar()->isLocked();
+        if (scene->currentLayer() == layer && layer->progressMeter()->isVisible())
+            fullest = std::max(fullest, layer->progressMeter()->getValue());
         return scene->menuState() == 1;
     }));
     EXPECT_TRUE(lockedMeanwhile);
+    EXPECT_EQ(100.f, fullest);
     EXPECT_EQ(image, read("unit/updKX9Tar"));
     EXPECT_TRUE(framesUntil([&] { return sim.value(R"(\\Node\SV\Reboot)") == "Yes"; }));
     EXPECT_FALSE(scene->menuBar()->isLocked());
