@@ -415,53 +415,55 @@ TEST_F(PresetScreen, FilesAreRenamedCopiedAndDeletedWithoutOverwritingAnother)
 TEST_F(PresetScreen, PresetsTravelBetweenSlotsAndFilesAndNeverReplaceAFileUnasked)
 {
     startFileStore();
+    sim.setValue(kPresets + "Name_1", "Main:Hall"); // a name that is no file name as it stands
     ASSERT_NE(nullptr, open());
     // The unit's preset of slot 1, as the unit's own file.
     writeBytes(dir.file("unit/presets/Preset_1.preset"), Bytes());
     rewritePresetFile(dir.file("none"), "Main Hall", dir.file("unit/presets/Preset_1.preset"));
     const Bytes unitPreset = readBytes(dir.file("unit/presets/Preset_1.preset"));
 
-    // Slot to file: the file holds the unit's bytes as they are and is selected.
+    // Slot to file: the file, named without the colon, holds the unit's bytes
+    // as they are and is selected.
     selectSlot(1);
     click(PresetLayer::kToFileTag);
-    ASSERT_TRUE(fs::exists(presetFile("Main Hall")));
-    EXPECT_EQ(unitPreset, readBytes(presetFile("Main Hall")));
-    EXPECT_EQ(std::vector<std::string>{"Main Hall"}, fileRows());
+    ASSERT_TRUE(fs::exists(presetFile("MainHall")));
+    EXPECT_EQ(unitPreset, readBytes(presetFile("MainHall")));
+    EXPECT_EQ(std::vector<std::string>{"MainHall"}, fileRows());
     EXPECT_EQ(0, layer->fileRows().selectedIndex());
 
     // Again: the existing file stays; a free name is offered, and the copy
     // under it carries that name inside.
-    rewritePresetFile(presetFile("Main Hall"), "Kept by the user", presetFile("Main Hall"));
-    const Bytes usersFile = readBytes(presetFile("Main Hall"));
+    rewritePresetFile(presetFile("MainHall"), "Kept by the user", presetFile("MainHall"));
+    const Bytes usersFile = readBytes(presetFile("MainHall"));
     click(PresetLayer::kToFileTag);
     ticks(1);
     ASSERT_TRUE(layer->nameDialog()->isShown());
     EXPECT_EQ("File exists, rename", dialogTitle());
-    EXPECT_EQ("Main Hall 02", layer->nameDialog()->text());
-    answer("Main Hall");
+    EXPECT_EQ("MainHall 02", layer->nameDialog()->text());
+    answer("MainHall");
     EXPECT_TRUE(layer->nameDialog()->isShown());
-    EXPECT_EQ("File \"Main Hall\" already exists", message());
-    answer("Main Hall 02");
+    EXPECT_EQ("File \"MainHall\" already exists", message());
+    answer("MainHall 02");
     EXPECT_FALSE(layer->nameDialog()->isShown());
-    EXPECT_EQ(usersFile, readBytes(presetFile("Main Hall")));
-    EXPECT_EQ("Main Hall 02", sceneName(presetFile("Main Hall 02")));
-    EXPECT_EQ(afterName(dir.file("unit/presets/Preset_1.preset")), afterName(presetFile("Main Hall 02")));
+    EXPECT_EQ(usersFile, readBytes(presetFile("MainHall")));
+    EXPECT_EQ("MainHall 02", sceneName(presetFile("MainHall 02")));
+    EXPECT_EQ(afterName(dir.file("unit/presets/Preset_1.preset")), afterName(presetFile("MainHall 02")));
 
     // File to slot: the unit gets a copy named as the dialog says, then is
     // told to reload that slot; the user's file is not touched.
     selectSlot(5);
-    selectFile("Main Hall");
+    selectFile("MainHall");
     std::uint64_t from = sim.receivedCount();
     click(PresetLayer::kToSlotTag);
     ticks(1);
     EXPECT_EQ("Overwrite preset 05", dialogTitle());
-    EXPECT_EQ("Main Hall", layer->nameDialog()->text());
+    EXPECT_EQ("MainHall", layer->nameDialog()->text());
     answer("Evening");
     EXPECT_FALSE(layer->nameDialog()->isShown());
     ASSERT_TRUE(fs::exists(dir.file("unit/presets/Preset_5.preset")));
     EXPECT_EQ("Evening", sceneName(dir.file("unit/presets/Preset_5.preset")));
-    EXPECT_EQ(afterName(presetFile("Main Hall")), afterName(dir.file("unit/presets/Preset_5.preset")));
-    EXPECT_EQ(usersFile, readBytes(presetFile("Main Hall")));
+    EXPECT_EQ(afterName(presetFile("MainHall")), afterName(dir.file("unit/presets/Preset_5.preset")));
+    EXPECT_EQ(usersFile, readBytes(presetFile("MainHall")));
     settle();
     EXPECT_EQ(std::vector<std::string>{setLine("ReloadPreset", "f", "5")}, presetSets(from));
     EXPECT_TRUE(fs::is_empty(dir.file("PresetsTemp")) || !fs::exists(dir.file("PresetsTemp")));
@@ -474,7 +476,7 @@ TEST_F(PresetScreen, PresetsTravelBetweenSlotsAndFilesAndNeverReplaceAFileUnaske
     ticks(1);
     answer("Evening");
     EXPECT_EQ("Error uploading Evening", message());
-    EXPECT_EQ(usersFile, readBytes(presetFile("Main Hall")));
+    EXPECT_EQ(usersFile, readBytes(presetFile("MainHall")));
     settle();
     EXPECT_TRUE(presetSets(from).empty());
 
