@@ -1,6 +1,8 @@
 #include "proj.linux/ProgramWiring.h"
 
 #include "maintenance/FirmwareUpdate.h"
+#include "maintenance/PresetLayer.h"
+#include "maintenance/UtilitiesLayer.h"
 #include "proj.linux/FirmwareOfferRelay.h"
 #include "screens/DiscoLayer.h"
 #include "screens/HelpLayer.h"
@@ -23,6 +25,10 @@ ShellScreen* createScreen(int menuState)
         return HomeLayer::create();
     case 4:
         return HelpLayer::create();
+    case 5:
+        return UtilitiesLayer::create();
+    case 6:
+        return PresetLayer::create();
     default:
         return nullptr;
     }
@@ -44,7 +50,7 @@ ShellServices programServices()
     services.watchFirmwareOffers = [](FirmwareOfferListener* listener) {
         return FirmwareOfferRelay::watch(FirmwareUpdate::instance(), listener);
     };
-    // The preset screen's remembered rows join with that screen.
+    services.resetPresetSelection = &resetPresetSelection;
     return services;
 }
 

@@ -7,6 +7,8 @@
 #include "tests/shell/UnitSimFixture.h"
 
 #include "maintenance/FirmwareUpdate.h"
+#include "maintenance/PresetLayer.h"
+#include "maintenance/UtilitiesLayer.h"
 #include "proj.linux/ProgramWiring.h"
 #include "screens/DiscoLayer.h"
 #include "screens/HelpLayer.h"
@@ -16,6 +18,9 @@
 #include "wizard/FTPFileManager.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
 
 using namespace kx9test;
 
@@ -27,13 +32,23 @@ TEST(ProgramWiring, TheLibraryFindsItsRootsWhenDiscoveryIsEntered)
     cocos2d::CCFileUtils::sharedFileUtils()->setResourceRoot(std::string(KX9_SOURCE_DIR) + "/Resources");
     cocos2d::CCFileUtils::sharedFileUtils()->setSearchPaths({"medium", "data"});
     const ShellServices services = programServices();
-    // Start, discovery, home and help; numbers outside the menu make none.
-    EXPECT_NE(nullptr, dynamic_cast<StartLayer*>(services.createScreen(1)));
-    EXPECT_NE(nullptr, dynamic_cast<DiscoLayer*>(services.createScreen(2)));
-    EXPECT_NE(nullptr, dynamic_cast<HomeLayer*>(services.createScreen(3)));
-    EXPECT_NE(nullptr, dynamic_cast<HelpLayer*>(services.createScreen(4)));
-    EXPECT_EQ(nullptr, services.createScreen(0));
-    EXPECT_EQ(nullptr, services.createScreen(21));
+    // Each built screen comes as its own class; numbers outside the menu make none.
+    const std::map<int, std::function<bool(ShellScreen*)>> built = {
+        {1, [](ShellScreen* s) { return dynamic_cast<StartLayer*>(s) != nullptr; }},
+        {2, [](ShellScreen* s) { return dynamic_cast<DiscoLayer*>(s) != nullptr; }},
+        {3, [](ShellScreen* s) { return dynamic_cast<HomeLayer*>(s) != nullptr; }},
+        {4, [](ShellScreen* s) { return dynamic_cast<HelpLayer*>(s) != nullptr; }},
+        {5, [](ShellScreen* s) { return dynamic_cast<UtilitiesLayer*>(s) != nullptr; }},
+        {6, [](ShellScreen* s) { return dynamic_cast<PresetLayer*>(s) != nullptr; }},
+    };
+    for (int state = 0; state <= 21; ++state) {
+        ShellScreen* const screen = services.createScreen(state);
+        const auto it = built.find(state);
+        if (it == built.end())
+            EXPECT_EQ(nullptr, screen) << state;
+        else
+            EXPECT_TRUE(it->second(screen)) << state;
+    }
     ASSERT_TRUE(services.prepareLibrary);
     services.prepareLibrary();
     EXPECT_EQ(std::string(KX9_SOURCE_DIR) + "/Resources/data/", FTPFileManager::instance().resourceRoot());

@@ -19,7 +19,7 @@ namespace kx9test {
 
 class UnitOnSim : public ::testing::Test {
 protected:
-    // The screens come from `services` (recording screens when it has none).
+    // The scene's services: the recording screens unless the test passes its own.
     explicit UnitOnSim(ShellServices services = ShellServices()) : sim(options())
     {
         cocos2d::CCFileUtils::sharedFileUtils()->setWritablePath(dir.file("") + "/");

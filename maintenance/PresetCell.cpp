@@ -1,0 +1,92 @@
+#include "maintenance/PresetCell.h"
+
+#include "widgets/PresetDefinition.h"
+#include "widgets/TableColumns.h"
+#include "widgets/TableRowDecoration.h"
+
+#include "framework/CCLabelBMFont.h"
+#include "framework/CCObject.h"
+
+USING_NS_CC;
+
+namespace {
+
+const char* const kCellFont = "Fonts/HelMid15pt.fnt";
+
+bool isUnitRow(const DefinitionBase& row) { return dynamic_cast<const PresetDefinition*>(&row) != nullptr; }
+
+void addLabel(CCNode* node, const std::string& text, int tag, std::size_t column, const CCSize& size,
+              ccColor3B textColour, const TableColumns& columns, float inset)
+{
+    CCLabelBMFont* label =
+        CCLabelBMFont::create(text.c_str(), kCellFont, columns.width(column) - 2.f * inset, kCCTextAlignmentLeft);
+    if (label == nullptr)
+        return;
+    label->setAnchorPoint(CCPoint(0.f, 0.5f));
+    label->setPosition(CCPoint(static_cast<float>(columns.offset(column)) + inset, size.height / 2.f));
+    label->setColor(textColour);
+    node->addChild(label, 0, tag);
+}
+
+void setLabel(CCNode* node, int tag, const std::string& text, ccColor3B textColour)
+{
+    if (auto* label = dynamic_cast<CCLabelBMFont*>(node->getChildByTag(tag))) {
+        label->setString(text.c_str());
+        label->setColor(textColour);
+    }
+}
+
+std::size_t nameColumn(const TableColumns& columns) { return columns.count() == 0 ? 0 : columns.count() - 1; }
+
+} // namespace
+
+PresetCell* PresetCell::create()
+{
+    return ccCreate<PresetCell>([](PresetCell* cell) { return cell->init(); });
+}
+
+std::string PresetCell::shownName(const std::string& name, float columnWidth)
+{
+    const auto limit = static_cast<std::size_t>(columnWidth > 0.f ? columnWidth / 10.f : 0.f);
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        if ((static_cast<unsigned char>(name[i]) & 0xC0u) == 0x80u)
+            continue; // a continuation byte belongs to the character before
+        if (characters == limit)
+            return name.substr(0, i) + "...";
+        ++characters;
+    }
+    return name;
+}
+
+std::string PresetCell::shownSlot(const DefinitionBase& row)
+{
+    const auto* unitRow = dynamic_cast<const PresetDefinition*>(&row);
+    if (unitRow == nullptr)
+        return std::string();
+    return unitRow->slot + (row.isMarked() ? "*" : "");
+}
+
+void PresetCell::populate(CCNode* node, const DefinitionBase& row, const CCSize& size, ccColor3B,
+                          ccColor3B textColour, ccColor3B rowBackground, const TableColumns& columns, float inset)
+{
+    const auto& preset = dynamic_cast<const PresetDefinitionBase&>(row);
+    const std::size_t column = nameColumn(columns);
+    addLabel(node, shownName(preset.name, columns.width(column)), kNameLabelTag, column, size, textColour, columns,
+             inset);
+    if (isUnitRow(row))
+        addLabel(node, shownSlot(row), kSlotLabelTag, 0, size, textColour, columns, inset);
+    // The background, not the plain row colour: the running slot shows in the
+    // marked colour (a selected row's background is the selected colour).
+    decorateTableRow(node, row, size, rowBackground, textColour, rowBackground, columns);
+}
+
+void PresetCell::refresh(CCNode* node, const DefinitionBase& row, const CCSize& size, ccColor3B,
+                         ccColor3B textColour, ccColor3B rowBackground, const TableColumns& columns, float)
+{
+    const auto& preset = dynamic_cast<const PresetDefinitionBase&>(row);
+    setLabel(node, kNameLabelTag, shownName(preset.name, columns.width(nameColumn(columns))), textColour);
+    if (isUnitRow(row))
+        setLabel(node, kSlotLabelTag, shownSlot(row), textColour);
+    updateTableRow(node, row, size, rowBackground, textColour, rowBackground, columns);
+}

@@ -1,0 +1,823 @@
+#include "maintenance/PresetLayer.h"
+
+#include "maintenance/LocalFileStore.h"
+#include "maintenance/PresetCell.h"
+#include "maintenance/PresetFile.h"
+#include "maintenance/PresetTransfer.h"
+#include "widgets/AC2Button.h"
+#include "widgets/DeviceDefinition.h"
+#include "widgets/KX9Colours.h"
+#include "widgets/KX9ControlButton.h"
+#include "widgets/KX9Dialog.h"
+#include "widgets/KX9MessageBox.h"
+#include "widgets/KX9Table.h"
+#include "widgets/KX9TextBox.h"
+#include "widgets/MakeButton.h"
+#include "widgets/MakeControl.h"
+#include "widgets/PresetDefinition.h"
+#include "widgets/TableColumns.h"
+#include "widgets/TableDataSource.h"
+
+#include "device/AC2Exception.h"
+#include "device/ControllerManager.h"
+#include "device/NetPath.h"
+#include "framework/CCDirector.h"
+#include "framework/CCEGLView.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <utility>
+#include <vector>
+
+USING_NS_CC;
+USING_NS_CC_EXT;
+
+namespace {
+
+int s_rememberedDeviceRow = -1;
+int s_rememberedFileRow = -1;
+
+constexpr float kTableTop = 630.f;
+constexpr float kRowHeight = 36.f;
+constexpr int kVisibleRows = 12;
+constexpr float kSlotColumnWidth = 54.f;
+constexpr float kTextMargin = 10.f;
+constexpr float kTitleGap = 10.f;
+constexpr float kButtonY = 90.f;
+constexpr float kButtonSpacing = 116.f;
+constexpr float kRowButtonWidth = 106.f;
+constexpr float kTransferButtonWidth = 150.f;
+constexpr float kToSlotY = 630.f;
+constexpr float kToFileY = 580.f;
+constexpr float kDialogY = 500.f;
+constexpr int kDialogZ = 2147483646;
+// Above the dialogs, so that a message about the name just typed (a file
+// that already exists) is read over the dialog that stays open.
+constexpr int kMessageBoxZ = 2147483647;
+constexpr int kPresetNameInput = 9;
+constexpr int kAnyInput = 1;
+
+// A number truncated to an integer and made even (lowest bit cleared).
+float even(float value) { return static_cast<float>(static_cast<int>(value) & ~1); }
+
+// At least two digits, zero-padded: 5 -> "05", 100 -> "100".
+std::string twoDigits(int number)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d", number);
+    return text;
+}
+
+Crossroads::NetPath presetPath(const std::string& stateVariable)
+{
+    Crossroads::NetPath path(0);
+    path.setNode(currentNodePath()).withVirtualDevice("Storage").withObject("Presets").withStateVariable(
+        stateVariable);
+    return path;
+}
+
+// Names as a person reads a folder: case ignored first, bytes to break ties.
+bool fileNameBefore(const std::string& a, const std::string& b)
+{
+    const auto lower = [](char c) { return std::tolower(static_cast<unsigned char>(c)); };
+    const auto less = [&](char x, char y) { return lower(x) < lower(y); };
+    if (std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), less))
+        return true;
+    if (std::lexicographical_compare(b.begin(), b.end(), a.begin(), a.end(), less))
+        return false;
+    return a < b;
+}
+
+// A clean-up after a failure, whose own failure must not hide the first one.
+void removeQuietly(const std::string& name, const std::string& folder)
+{
+    try {
+        removeFile(name, folder);
+    } catch (...) {
+    }
+}
+
+void removeTemporaryFolder()
+{
+    try {
+        removeFolder(presetsTempFolder);
+    } catch (...) {
+    }
+}
+
+void enable(CCControl* button, bool on)
+{
+    if (button != nullptr)
+        button->setEnabled(on);
+}
+
+} // namespace
+
+// ---- creation ----------------------------------------------------------------
+
+PresetLayer* PresetLayer::create()
+{
+    return ccCreate<PresetLayer>([](PresetLayer* layer) { return layer->init(); });
+}
+
+PresetLayer::PresetLayer() : deviceRows_(std::make_unique<TableDataSource>()), fileRows_(std::make_unique<TableDataSource>())
+{
+    for (int slot = 1; slot <= kSlots; ++slot)
+        deviceRows_->addDefinition(std::make_unique<PresetDefinition>("Loading", "--"));
+}
+
+PresetLayer::~PresetLayer()
+{
+    // The tables show the row sources: they go first.
+    removeAllChildrenWithCleanup(true);
+}
+
+const char* PresetLayer::title() { return "Preset"; }
+
+const char* PresetLayer::panelName() { return ""; }
+
+int PresetLayer::rememberedDeviceRow() { return s_rememberedDeviceRow; }
+
+int PresetLayer::rememberedFileRow() { return s_rememberedFileRow; }
+
+void resetPresetSelection()
+{
+    s_rememberedDeviceRow = -1;
+    s_rememberedFileRow = -1;
+}
+
+void PresetLayer::buildControls()
+{
+    removeTemporaryFolder();
+    setVisible(false); // until the first tick has filled the tables
+    CCDirector::sharedDirector()->setDisplayStats(false);
+
+    const float w = CCEGLView::sharedOpenGLView()->getFrameSize().width;
+    const float middle = w / 2.f;
+    const float tableWidth = (w - 350.f) / 2.f;
+    const float leftCentreRaw = tableWidth / 2.f + 50.f;
+    const float rightCentre = even(w - leftCentreRaw);
+    const float leftCentre = even(leftCentreRaw);
+    const float b = even(tableWidth);
+
+    deviceTable_ = DeviceTable::create(CCPoint(leftCentre, kTableTop), deviceRows_.get(), kRowHeight, kVisibleRows,
+                                       TableColumns{kSlotColumnWidth, b - kSlotColumnWidth}, kTextMargin);
+    if (deviceTable_ != nullptr) {
+        deviceTable_->addHeaderRow(PresetDefinition("Name", "Slot"), kPresetHeaderHeight, kTableHeaderColor,
+                                   kTableHeaderTextColor);
+        deviceTable_->addTitle("Presets in the device:", kTitleGap);
+        deviceTable_->setSelectedColour(kSelectedRowColor);
+        deviceTable_->setSelectedTextColour(ccBLACK);
+        deviceTable_->setMarkedColour(kSelectedRowColor);
+        addChild(deviceTable_);
+    }
+    fileTable_ = FileTable::create(CCPoint(rightCentre, kTableTop), fileRows_.get(), kRowHeight, kVisibleRows,
+                                   TableColumns{b}, kTextMargin);
+    if (fileTable_ != nullptr) {
+        fileTable_->addHeaderRow(PresetDefinitionBase("Name"), kPresetHeaderHeight, kTableHeaderColor,
+                                 kTableHeaderTextColor);
+        fileTable_->addTitle("Presets in the file system:", kTitleGap);
+        fileTable_->setSelectedColour(kSelectedRowColor);
+        fileTable_->setSelectedTextColour(ccBLACK);
+        fileTable_->setMarkedColour(kSelectedRowColor);
+        addChild(fileTable_);
+    }
+
+    const SEL_CCControlHandler handler = cccontrol_selector(PresetLayer::onButton);
+    toSlotButton_ = makeControlButton(this, "< Transfer", middle, kToSlotY, handler, this, kToSlotTag,
+                                      kTransferButtonWidth, 0, false);
+    toFileButton_ = makeControlButton(this, "Transfer >", middle, kToFileY, handler, this, kToFileTag,
+                                      kTransferButtonWidth, 0, false);
+    for (KX9ControlButton* button : {toSlotButton_, toFileButton_}) {
+        if (button != nullptr)
+            button->setAnchorPoint(CCPoint(0.5f, 1.f));
+    }
+    storeButton_ = makeControlButton(this, "Store", leftCentre - kButtonSpacing, kButtonY, handler, this, kStoreTag,
+                                     kRowButtonWidth, 0, false);
+    recall_ = makeButtonWithTarget(this, "Recall", leftCentre, kButtonY, presetPath("Recall"),
+                                   Crossroads::ControllerManager::instance(), handler, this, kRecallTag,
+                                   kRowButtonWidth, 0, false);
+    renameSlotButton_ = makeControlButton(this, "Rename", leftCentre + kButtonSpacing, kButtonY, handler, this,
+                                          kRenameSlotTag, kRowButtonWidth, 0, false);
+    renameFileButton_ = makeControlButton(this, "Rename", rightCentre - kButtonSpacing, kButtonY, handler, this,
+                                          kRenameFileTag, kRowButtonWidth, 0, false);
+    copyButton_ = makeControlButton(this, "Copy", rightCentre, kButtonY, handler, this, kCopyTag, kRowButtonWidth, 0,
+                                    false);
+    deleteButton_ = makeControlButton(this, "Delete", rightCentre + kButtonSpacing, kButtonY, handler, this,
+                                      kDeleteTag, kRowButtonWidth, 0, false);
+
+    messageBox_ = KX9MessageBox::create("", nullptr);
+    if (messageBox_ != nullptr)
+        addChild(messageBox_, kMessageBoxZ);
+    nameDialog_ = KX9Dialog::create(this, CCPoint(middle, kDialogY), handler, kNameOkTag, kNameCancelTag,
+                                    kNameEnterTag, "", "Preset Name", kPresetNameInput, kDialogZ);
+    confirmDialog_ = KX9Dialog::create(this, CCPoint(middle, kDialogY), handler, kConfirmOkTag, kConfirmCancelTag,
+                                       KX9Dialog::kNoTextBox, "Confirm delete preset", "", kAnyInput, kDialogZ);
+    for (KX9Dialog* dialog : {nameDialog_, confirmDialog_}) {
+        if (dialog == nullptr)
+            continue;
+        dialog->setMessageBox(messageBox_);
+        addChild(dialog, kDialogZ);
+    }
+
+    reloadFileList();
+    deviceRows_->select(s_rememberedDeviceRow);
+    fileRows_->select(s_rememberedFileRow);
+
+    schedule(schedule_selector(ControlLayer::scheduledUpdate), kTickInterval);
+}
+
+KX9ControlButton* PresetLayer::button(int tag) const
+{
+    switch (tag) {
+    case kStoreTag:
+        return storeButton_;
+    case kRecallTag:
+        return recall_;
+    case kRenameSlotTag:
+        return renameSlotButton_;
+    case kCopyTag:
+        return copyButton_;
+    case kDeleteTag:
+        return deleteButton_;
+    case kRenameFileTag:
+        return renameFileButton_;
+    case kToSlotTag:
+        return toSlotButton_;
+    case kToFileTag:
+        return toFileButton_;
+    default:
+        return nullptr;
+    }
+}
+
+// ---- the unit ------------------------------------------------------------------
+
+void PresetLayer::bindDevice()
+{
+    Crossroads::ControllerManager* const manager = Crossroads::ControllerManager::instance();
+    // Every report of a name counts, also one that equals the empty text a
+    // value starts with: an unnamed slot must not keep the buttons off.
+    constexpr int kEveryReport = 1;
+    for (int slot = 1; slot <= kSlots; ++slot) {
+        nameValues_[static_cast<std::size_t>(slot - 1)] = makeControl<AC2GuiSVString>(
+            manager, presetPath("Name_" + std::to_string(slot)),
+            AC2GuiSVString::ValueCallback([this, slot](std::string name) { onPresetName(name, slot); }),
+            kEveryReport);
+    }
+    storeValue_ = makeControl<AC2GuiSVUnits<int>>(manager, presetPath("Store"), nullptr, 0);
+    reloadPresetValue_ = makeControl<AC2GuiSVUnits<bool>>(manager, presetPath("ReloadPreset"), nullptr, 0);
+    renamePresetValue_ = makeControl<AC2GuiSVUnits<bool>>(manager, presetPath("RenamePreset"), nullptr, 0);
+    currentPresetValue_ = makeControl<AC2GuiSVUnits<int>>(
+        manager, presetPath("CurrentPreset"),
+        AC2GuiSVUnits<int>::ValueCallback([this](int number) { onCurrentPreset(number); }), 0);
+    // The unit reports the flag as the text "Changed" or "Unchanged" (the main
+    // scene reads it the same way); its units form carries nothing.
+    // Recalling the running preset after an edit leaves "CurrentPreset" as it
+    // was: the flag going off is then the unit's only answer, and it must
+    // close the busy message, which otherwise blocks every touch for good.
+    changedValue_ = makeControl<AC2GuiSVString>(manager, presetPath("Changed"),
+                                                AC2GuiSVString::ValueCallback([this](std::string text) {
+                                                    edited_ = text == "Changed";
+                                                    if (!edited_ && messageBox_ != nullptr)
+                                                        messageBox_->hide(true);
+                                                }),
+                                                0);
+}
+
+void PresetLayer::releaseBindings()
+{
+    for (auto& value : nameValues_)
+        value.reset();
+    storeValue_.reset();
+    reloadPresetValue_.reset();
+    renamePresetValue_.reset();
+    currentPresetValue_.reset();
+    changedValue_.reset();
+}
+
+void PresetLayer::onExitScreen()
+{
+    removeTemporaryFolder();
+    if (deviceRows_->hasSelection())
+        s_rememberedDeviceRow = deviceRows_->selectedIndex();
+    if (fileRows_->hasSelection())
+        s_rememberedFileRow = fileRows_->selectedIndex();
+    releaseBindings();
+}
+
+void PresetLayer::onPresetName(const std::string& name, int slot)
+{
+    if (namesReceived_ < kSlots)
+        ++namesReceived_;
+    if (slot < 1 || slot > kSlots)
+        return;
+    PresetDefinition& row = deviceRows_->presetDefinitionAt(static_cast<std::size_t>(slot - 1));
+    const std::string slotText = twoDigits(slot);
+    // The slot text too: a preset that is really called "Loading" still gets its number.
+    if (row.name != name || row.slot != slotText)
+        row = PresetDefinition(name, slotText);
+}
+
+void PresetLayer::onCurrentPreset(int number)
+{
+    currentPreset_ = number;
+    updateButtons();
+    deviceRows_->mark(number - 1);
+    if (messageBox_ != nullptr)
+        messageBox_->hide(true);
+}
+
+// ---- rows and buttons -----------------------------------------------------------
+
+int PresetLayer::selectedSlot() const { return deviceRows_->selectedIndex() + 1; }
+
+PresetDefinition& PresetLayer::selectedDevicePreset() const { return deviceRows_->selectedPresetDefinition(); }
+
+PresetDefinitionBase& PresetLayer::selectedFilePreset() const { return fileRows_->selectedPresetDefinitionBase(); }
+
+void PresetLayer::updateButtons()
+{
+    const bool all = namesReceived_ == kSlots;
+    const bool dev = deviceRows_->hasSelection();
+    const bool file = fileRows_->hasSelection();
+    const int slot = dev ? selectedSlot() : 0;
+    const bool factory = slot >= kFirstFactorySlot;
+    const bool current = slot == currentPreset_;
+    const bool recallable = !current || edited_;
+    if (dev && recall_ != nullptr) {
+        recall_->setOnValue(slot);
+        recall_->setOffValue(slot);
+    }
+    enable(recall_, all && dev && recallable);
+    enable(storeButton_, all && dev && recallable && !factory);
+    enable(renameSlotButton_, all && dev && !factory);
+    enable(toFileButton_, all && dev);
+    enable(toSlotButton_, all && dev && file && !factory);
+    enable(renameFileButton_, all && file);
+    enable(copyButton_, all && file);
+    enable(deleteButton_, all && file);
+}
+
+void PresetLayer::reloadFileList()
+{
+    std::vector<std::string> names;
+    try {
+        listFolderFiles(names, presetsFolder);
+    } catch (...) {
+        showMessage("Error reading file list");
+        return;
+    }
+    std::sort(names.begin(), names.end(), fileNameBefore);
+    std::vector<std::unique_ptr<PresetDefinitionBase>> rows;
+    rows.reserve(names.size());
+    for (std::string& name : names)
+        rows.push_back(std::make_unique<PresetDefinitionBase>(std::move(name)));
+    fileRows_->replaceAllPresetDefinitions(std::move(rows));
+}
+
+void PresetLayer::reloadFileListAndSelectRow(int index)
+{
+    reloadFileList();
+    try {
+        fileRows_->select(index);
+    } catch (...) {
+    }
+}
+
+void PresetLayer::reloadFileListAndSelect(const std::string& name)
+{
+    reloadFileList();
+    try {
+        fileRows_->selectPresetDefinition(PresetDefinitionBase(name));
+    } catch (...) {
+    }
+}
+
+// ---- events ----------------------------------------------------------------------
+
+void PresetLayer::onButton(CCObject* sender, CCControlEvent)
+{
+    auto* node = dynamic_cast<CCNode*>(sender);
+    if (node == nullptr)
+        return;
+    switch (node->getTag()) {
+    case kStoreTag:
+        state_ = kAskStore;
+        break;
+    case kRecallTag:
+        try {
+            // Stays, busy, until the unit reports the preset it now runs.
+            if (messageBox_ != nullptr) {
+                messageBox_->showMessage("Recall preset " + slotText() + ": " + selectedDevicePreset().name,
+                                         KX9MessageBox::kPersistent | KX9MessageBox::kBlocking |
+                                             KX9MessageBox::kBusy | KX9MessageBox::kQueued);
+            }
+        } catch (const AC2::AC2Exception&) {
+        }
+        break;
+    case kRenameSlotTag:
+        state_ = kAskRenameSlot;
+        break;
+    case kCopyTag:
+        state_ = kAskCopy;
+        break;
+    case kDeleteTag:
+        if (fileRows_->hasSelection())
+            state_ = kAskDelete;
+        break;
+    case kRenameFileTag:
+        state_ = kAskRenameFile;
+        break;
+    case kToSlotTag:
+        state_ = kAskToSlot;
+        break;
+    case kToFileTag:
+        slotToFile();
+        break;
+    case kNameOkTag:
+    case kNameEnterTag:
+        if (state_ == kWaitRenameSlot || state_ == kWaitStore || state_ == kWaitToSlot ||
+            state_ == kWaitRenameFile || state_ == kWaitCopy || state_ == kWaitToFileRenamed)
+            ++state_;
+        break;
+    case kNameCancelTag:
+        state_ = kCloseName;
+        break;
+    case kConfirmOkTag:
+        state_ = kDelete;
+        break;
+    case kConfirmCancelTag:
+        state_ = kCloseConfirm;
+        break;
+    default:
+        break;
+    }
+}
+
+// ---- the tick --------------------------------------------------------------------
+
+void PresetLayer::update(float dt)
+{
+    // The screen shows once its tables have been filled, even when the state
+    // it carries out fails.
+    struct ShowAtEnd {
+        PresetLayer* layer;
+        ~ShowAtEnd() { layer->setVisible(true); }
+    } showAtEnd{this};
+
+    if (state_ == kIdle) {
+        updateButtons();
+        if (deviceTable_ != nullptr)
+            deviceTable_->update(dt);
+        if (fileTable_ != nullptr)
+            fileTable_->update(dt);
+    }
+    carryOutState();
+}
+
+void PresetLayer::carryOutState()
+{
+    if (state_ < kIdle || state_ > kCloseName)
+        throw AC2::AC2Exception("Preset layer: unknown state");
+    try {
+        carryOutKnownState();
+    } catch (...) {
+        // A dialog whose rows went away (no selection any more) is closed
+        // rather than asked again on every tick, which would hold the
+        // tables still for good.
+        if (nameDialog_ != nullptr)
+            nameDialog_->show(false, nullptr, nullptr);
+        if (confirmDialog_ != nullptr)
+            confirmDialog_->show(false, nullptr, nullptr);
+        state_ = kIdle;
+        throw;
+    }
+}
+
+void PresetLayer::carryOutKnownState()
+{
+    switch (state_) {
+    case kIdle:
+    case kWaitDelete:
+    case kWaitRenameSlot:
+    case kWaitStore:
+    case kWaitToSlot:
+    case kWaitRenameFile:
+    case kWaitCopy:
+    case kWaitToFileRenamed:
+        break;
+    case kAskDelete:
+        if (confirmDialog_ != nullptr)
+            confirmDialog_->show(true, nullptr, nullptr);
+        state_ = kWaitDelete;
+        break;
+    case kDelete:
+        deletePresetFile();
+        state_ = kCloseConfirm;
+        break;
+    case kCloseConfirm:
+        if (confirmDialog_ != nullptr)
+            confirmDialog_->show(false, nullptr, nullptr);
+        state_ = kIdle;
+        break;
+    case kAskRenameSlot:
+        showNameDialog("Rename preset " + slotText(), selectedDevicePreset().name);
+        state_ = kWaitRenameSlot;
+        break;
+    case kRenameSlot:
+        renameSlot();
+        break;
+    case kAskStore:
+        if (askStore())
+            state_ = kWaitStore;
+        break;
+    case kStore:
+        store();
+        break;
+    case kAskToSlot:
+        showNameDialog("Overwrite preset " + slotText(), selectedFilePreset().name);
+        state_ = kWaitToSlot;
+        break;
+    case kToSlot:
+        fileToSlot();
+        break;
+    case kAskRenameFile:
+        showNameDialog("Rename preset ", selectedFilePreset().name);
+        state_ = kWaitRenameFile;
+        break;
+    case kRenameFile:
+        renameFile();
+        break;
+    case kAskCopy:
+        askCopy();
+        break;
+    case kCopy:
+        copyPresetFile();
+        break;
+    case kAskToFileRenamed:
+        askSlotToFileRenamed();
+        break;
+    case kToFileRenamed:
+        slotToFileRenamed();
+        break;
+    case kCloseName:
+        if (nameDialog_ != nullptr)
+            nameDialog_->show(false, nullptr, nullptr);
+        state_ = kIdle;
+        break;
+    default:
+        break;
+    }
+}
+
+void PresetLayer::showMessage(const std::string& text)
+{
+    if (messageBox_ != nullptr)
+        messageBox_->showMessage(text, 0);
+}
+
+void PresetLayer::showNameDialog(const std::string& title, const std::string& text)
+{
+    if (nameDialog_ != nullptr)
+        nameDialog_->show(true, text.c_str(), title.c_str());
+}
+
+std::string PresetLayer::slotText() const { return twoDigits(selectedSlot()); }
+
+bool PresetLayer::nameIsValid() const { return nameDialog_ != nullptr && nameDialog_->isInputValid(); }
+
+std::string PresetLayer::dialogText() const { return nameDialog_ != nullptr ? nameDialog_->text() : std::string(); }
+
+// ---- the states' work --------------------------------------------------------------
+
+void PresetLayer::deletePresetFile()
+{
+    std::string file;
+    try {
+        file = selectedFilePreset().name;
+        const int index = fileRows_->selectedIndex();
+        const int count = static_cast<int>(fileRows_->size());
+        removeFile(file, presetsFolder);
+        // The same index now shows the next file; after the last row, the new last.
+        reloadFileListAndSelectRow(index < count - 1 ? index : count - 2);
+    } catch (...) {
+        showMessage("Error deleting " + file);
+    }
+}
+
+int PresetLayer::nameSelectedSlot(const char* action, int waitingState)
+{
+    if (!nameIsValid()) {
+        state_ = waitingState;
+        return 0;
+    }
+    const int slot = selectedSlot();
+    const std::string text = dialogText();
+    showMessage(action + slotText() + ": " + text);
+    if (auto& name = nameValues_[static_cast<std::size_t>(slot - 1)])
+        name->setGuiValue(text);
+    state_ = kCloseName;
+    return slot;
+}
+
+void PresetLayer::renameSlot()
+{
+    const int slot = nameSelectedSlot("Rename preset ", kWaitRenameSlot);
+    if (slot != 0 && renamePresetValue_)
+        renamePresetValue_->setGuiValue(static_cast<float>(slot));
+}
+
+bool PresetLayer::askStore()
+{
+    std::string name;
+    if (currentPreset_ >= 1 && currentPreset_ <= kSlots) {
+        const auto& value = nameValues_[static_cast<std::size_t>(currentPreset_ - 1)];
+        if (value) {
+            try {
+                name = value->value();
+            } catch (const AC2::AC2Exception&) {
+                return false; // the name has not arrived yet: try again next tick
+            }
+        }
+    }
+    showNameDialog("Store preset " + slotText(), name);
+    return true;
+}
+
+void PresetLayer::store()
+{
+    const int slot = nameSelectedSlot("Store preset ", kWaitStore);
+    if (slot != 0 && storeValue_)
+        storeValue_->setGuiValue(static_cast<float>(slot));
+}
+
+void PresetLayer::fileToSlot()
+{
+    if (!nameIsValid()) {
+        state_ = kWaitToSlot;
+        return;
+    }
+    const std::string clean = sanitiseName(dialogText());
+    try {
+        const std::string file = selectedFilePreset().name;
+        const std::string temporary = makeDataPath(clean, presetsTempFolder);
+        removeFile(clean, presetsTempFolder);
+        copyFile(file, clean, presetsFolder, presetsTempFolder);
+        // The copy carries the name the slot is to show; the user's file stays as it is.
+        rewritePresetFile(temporary, clean, temporary);
+        uploadPreset(selectedSlot(), clean, presetsTempFolder);
+        removeFile(clean, presetsTempFolder);
+    } catch (...) {
+        removeQuietly(clean, presetsTempFolder);
+    }
+    state_ = kCloseName;
+}
+
+void PresetLayer::renameFile()
+{
+    if (!nameIsValid()) {
+        state_ = kWaitRenameFile;
+        return;
+    }
+    const std::string clean = sanitiseName(dialogText());
+    std::string file;
+    try {
+        file = selectedFilePreset().name;
+        if (fileExists(clean, presetsFolder)) {
+            showMessage("File \"" + clean + "\" already exists");
+            state_ = kWaitRenameFile;
+            return;
+        }
+        rewritePresetFile(makeDataPath(file, presetsFolder), clean, makeDataPath(clean, presetsFolder));
+        reloadFileListAndSelect(clean);
+    } catch (...) {
+        showMessage("Error renaming " + file);
+    }
+    state_ = kCloseName;
+}
+
+void PresetLayer::askCopy()
+{
+    std::string file;
+    try {
+        file = selectedFilePreset().name;
+        showNameDialog("Copy preset ", uniqueName(file, presetsFolder));
+        state_ = kWaitCopy;
+    } catch (...) {
+        showMessage("Error renaming " + file);
+        state_ = kCloseName;
+    }
+}
+
+void PresetLayer::copyPresetFile()
+{
+    if (!nameIsValid()) {
+        state_ = kWaitCopy;
+        return;
+    }
+    const std::string clean = sanitiseName(dialogText());
+    std::string file;
+    bool copied = false;
+    try {
+        file = selectedFilePreset().name;
+        if (fileExists(clean, presetsFolder)) {
+            showMessage("File \"" + clean + "\" already exists");
+            state_ = kWaitCopy;
+            return;
+        }
+        copyFile(file, clean, presetsFolder, presetsFolder);
+        copied = true;
+        const std::string path = makeDataPath(clean, presetsFolder);
+        rewritePresetFile(path, clean, path);
+        reloadFileListAndSelect(clean);
+    } catch (...) {
+        // A copy that could not take its new name is no finished copy.
+        if (copied)
+            removeQuietly(clean, presetsFolder);
+        showMessage("Error copying " + file);
+    }
+    state_ = kCloseName;
+}
+
+void PresetLayer::slotToFile()
+{
+    std::string presetName;
+    try {
+        presetName = selectedDevicePreset().name;
+        const std::string name = sanitiseName(presetName);
+        if (fileExists(name, presetsFolder))
+            state_ = kAskToFileRenamed;
+        else
+            downloadPreset(selectedSlot(), name);
+    } catch (...) {
+        showMessage("Error transferring " + presetName);
+    }
+}
+
+void PresetLayer::askSlotToFileRenamed()
+{
+    std::string presetName;
+    try {
+        presetName = selectedDevicePreset().name;
+        showNameDialog("File exists, rename", uniqueName(sanitiseName(presetName), presetsFolder));
+        state_ = kWaitToFileRenamed;
+    } catch (...) {
+        showMessage("Error renaming " + presetName);
+        state_ = kCloseName;
+    }
+}
+
+void PresetLayer::slotToFileRenamed()
+{
+    if (!nameIsValid()) {
+        state_ = kWaitToFileRenamed;
+        return;
+    }
+    const std::string text = dialogText();
+    const std::string clean = sanitiseName(text);
+    try {
+        if (fileExists(clean, presetsFolder)) {
+            showMessage("File \"" + clean + "\" already exists");
+            state_ = kWaitToFileRenamed;
+            return;
+        }
+        if (downloadPreset(selectedSlot(), clean)) {
+            // The file is named by the user, so the preset inside takes that name too.
+            const std::string path = makeDataPath(clean, presetsFolder);
+            rewritePresetFile(path, clean, path);
+        }
+    } catch (...) {
+        showMessage("Error renaming " + text);
+    }
+    state_ = kCloseName;
+}
+
+// ---- transfers -----------------------------------------------------------------------
+
+bool PresetLayer::uploadPreset(int slot, const std::string& name, const std::string& folder)
+{
+    std::string message;
+    const bool uploaded = PresetTransfer::uploadPreset(
+        currentNodePath(), slot, name, folder,
+        [this](int reloaded) {
+            if (reloadPresetValue_)
+                reloadPresetValue_->setGuiValue(static_cast<float>(reloaded));
+        },
+        message);
+    if (!uploaded)
+        showMessage(message);
+    return uploaded;
+}
+
+bool PresetLayer::downloadPreset(int slot, const std::string& name)
+{
+    std::string message;
+    const bool downloaded = PresetTransfer::downloadPreset(
+        currentNodePath(), slot, name,
+        [this](const std::string& row) { reloadFileListAndSelect(sanitiseName(row)); }, message);
+    if (!downloaded)
+        showMessage(message);
+    return downloaded;
+}

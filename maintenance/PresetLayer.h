@@ -1,0 +1,213 @@
+#pragma once
+
+// The preset manager (screen 6): the unit's 100 preset slots on the left, the
+// preset files on the computer (folder "Presets") on the right. Slots are
+// recalled, stored and given new names; files are given new names, copied and
+// deleted; presets move between a slot and a file both ways over the unit's
+// file store. Slots 76 to 100 are the unit's factory presets: they can be
+// recalled and copied to the computer, never stored into, renamed or
+// overwritten.
+//
+// Every action that asks the user runs as a small dialog state machine that
+// the screen's tick advances every 0.2 s: a dialog opens in one tick, the
+// answer arrives between ticks (the handlers only change the state), and the
+// work is done in the next tick. The tables are brought up to date only while
+// no dialog runs, so a dialog always sees the rows it was opened on.
+//
+// All controls are built in code: the screen has no panel file.
+//
+// Threads: main thread only. The transfers run synchronously inside the tick
+// or the button handler and hold the frame loop for at most their time-out.
+
+#include "screens/ControlLayer.h"
+#include "widgets/AC2GuiSVString.h"
+#include "widgets/AC2GuiSVUnits.h"
+
+#include <array>
+#include <memory>
+#include <string>
+
+template <class Cell, class Row>
+class KX9Table;
+class AC2Button;
+class KX9ControlButton;
+class KX9Dialog;
+class KX9MessageBox;
+class PresetCell;
+class PresetDefinition;
+class PresetDefinitionBase;
+class TableDataSource;
+
+class PresetLayer : public ControlLayer {
+public:
+    static constexpr int kSlots = 100;
+    static constexpr int kFirstFactorySlot = 76;
+    static constexpr float kTickInterval = 0.2f;
+
+    // Button and dialog tags.
+    enum Tag {
+        kStoreTag = 10,
+        kRecallTag = 11,
+        kRenameSlotTag = 12,
+        kCopyTag = 20,
+        kDeleteTag = 21,
+        kRenameFileTag = 22,
+        kToSlotTag = 1000,   // "< Transfer"
+        kToFileTag = 1001,   // "Transfer >"
+        kNameOkTag = 3000,
+        kNameCancelTag = 3001,
+        kNameEnterTag = 3002,
+        kConfirmOkTag = 4000,
+        kConfirmCancelTag = 4001,
+    };
+
+    // The dialog states; "waiting" states wait for the name dialog's answer.
+    enum State {
+        kIdle = 0,
+        kAskDelete = 1,
+        kWaitDelete = 2,
+        kDelete = 3,
+        kCloseConfirm = 4,
+        kAskRenameSlot = 5,
+        kWaitRenameSlot = 6,
+        kRenameSlot = 7,
+        kAskStore = 8,
+        kWaitStore = 9,
+        kStore = 10,
+        kAskToSlot = 11,
+        kWaitToSlot = 12,
+        kToSlot = 13,
+        kAskRenameFile = 14,
+        kWaitRenameFile = 15,
+        kRenameFile = 16,
+        kAskCopy = 17,
+        kWaitCopy = 18,
+        kCopy = 19,
+        kAskToFileRenamed = 20,
+        kWaitToFileRenamed = 21,
+        kToFileRenamed = 22,
+        kCloseName = 23,
+    };
+
+    using DeviceTable = KX9Table<PresetCell, PresetDefinition>;
+    using FileTable = KX9Table<PresetCell, PresetDefinitionBase>;
+
+    // Initialised and autoreleased; null on failure.
+    static PresetLayer* create();
+
+    PresetLayer();
+    ~PresetLayer() override;
+
+    // ControlLayer.
+    const char* title() override;
+    const char* panelName() override;
+    void bindDevice() override;
+    void buildControls() override;
+    void onExitScreen() override;
+    void update(float dt) override;
+
+    // Every button's and both dialogs' handler; acts on the sender's tag.
+    void onButton(cocos2d::CCObject* sender, cocos2d::extension::CCControlEvent event);
+    // The unit's reports.
+    void onPresetName(const std::string& name, int slot);
+    void onCurrentPreset(int number);
+
+    void updateButtons();
+    // The files of "Presets", sorted by name (case ignored), replacing the
+    // rows when they differ; the selected file stays selected. A folder that
+    // cannot be listed shows "Error reading file list" and keeps the rows.
+    void reloadFileList();
+    void reloadFileListAndSelectRow(int index);
+    void reloadFileListAndSelect(const std::string& name);
+
+    // The selected unit row's index + 1. Throws without a selection.
+    int selectedSlot() const;
+    PresetDefinition& selectedDevicePreset() const;
+    PresetDefinitionBase& selectedFilePreset() const;
+
+    // The preset transfers, each reporting its own failure in the message box.
+    bool uploadPreset(int slot, const std::string& name, const std::string& folder);
+    bool downloadPreset(int slot, const std::string& name);
+
+    // --- Inspection ----------------------------------------------------------
+    int state() const { return state_; }
+    void setState(int state) { state_ = state; }
+    int namesReceived() const { return namesReceived_; }
+    int currentPreset() const { return currentPreset_; }
+    bool edited() const { return edited_; }
+    TableDataSource& deviceRows() const { return *deviceRows_; }
+    TableDataSource& fileRows() const { return *fileRows_; }
+    DeviceTable* deviceTable() const { return deviceTable_; }
+    FileTable* fileTable() const { return fileTable_; }
+    KX9Dialog* nameDialog() const { return nameDialog_; }
+    KX9Dialog* confirmDialog() const { return confirmDialog_; }
+    KX9MessageBox* messageBox() const { return messageBox_; }
+    // The button of a tag (10, 11, 12, 20, 21, 22, 1000, 1001); null for another.
+    KX9ControlButton* button(int tag) const;
+    // Whether the unit-level bindings exist (between bindDevice and the exit).
+    bool isDeviceBound() const { return currentPresetValue_ != nullptr; }
+
+    // The rows carried from one visit of the screen to the next.
+    static int rememberedDeviceRow();
+    static int rememberedFileRow();
+
+private:
+    void carryOutState();
+    void carryOutKnownState();
+    void showMessage(const std::string& text);
+    void showNameDialog(const std::string& title, const std::string& text);
+    std::string slotText() const; // NN: the selected slot, two digits at least
+    bool nameIsValid() const;
+    std::string dialogText() const;
+
+    void deletePresetFile();
+    // With a valid name in the dialog: shows the action, writes the name to the
+    // selected slot, closes the dialog and returns the slot, whose number the
+    // caller then writes to the unit's command. Otherwise waits again; 0.
+    int nameSelectedSlot(const char* action, int waitingState);
+    void renameSlot();
+    bool askStore();
+    void store();
+    void fileToSlot();
+    void renameFile();
+    void askCopy();
+    void copyPresetFile();
+    void slotToFile();
+    void askSlotToFileRenamed();
+    void slotToFileRenamed();
+
+    void releaseBindings();
+
+    int state_ = kIdle;
+    DeviceTable* deviceTable_ = nullptr; // child
+    FileTable* fileTable_ = nullptr;     // child
+    std::unique_ptr<TableDataSource> deviceRows_;
+    std::unique_ptr<TableDataSource> fileRows_;
+
+    KX9ControlButton* storeButton_ = nullptr; // children, all of them
+    KX9ControlButton* renameSlotButton_ = nullptr;
+    KX9ControlButton* toFileButton_ = nullptr;
+    KX9ControlButton* toSlotButton_ = nullptr;
+    KX9ControlButton* renameFileButton_ = nullptr;
+    KX9ControlButton* copyButton_ = nullptr;
+    KX9ControlButton* deleteButton_ = nullptr;
+    AC2Button* recall_ = nullptr; // the Recall button as the bound button it is
+
+    KX9Dialog* nameDialog_ = nullptr;    // child
+    KX9Dialog* confirmDialog_ = nullptr; // child
+    KX9MessageBox* messageBox_ = nullptr; // child
+
+    std::array<std::unique_ptr<AC2GuiSVString>, kSlots> nameValues_;
+    std::unique_ptr<AC2GuiSVUnits<int>> storeValue_;
+    std::unique_ptr<AC2GuiSVUnits<bool>> reloadPresetValue_;
+    std::unique_ptr<AC2GuiSVUnits<bool>> renamePresetValue_;
+    std::unique_ptr<AC2GuiSVUnits<int>> currentPresetValue_;
+    std::unique_ptr<AC2GuiSVString> changedValue_;
+
+    int namesReceived_ = 0;
+    int currentPreset_ = 0;
+    bool edited_ = false;
+};
+
+// After every login: the preset screen opens with nothing selected.
+void resetPresetSelection();

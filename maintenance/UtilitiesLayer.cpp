@@ -1,0 +1,506 @@
+#include "maintenance/UtilitiesLayer.h"
+
+#include "maintenance/FirmwareUpdate.h"
+#include "shell/MainScene.h"
+#include "widgets/KX9Meter.h"
+#include "widgets/DeviceDefinition.h"
+#include "widgets/KX9ControlButton.h"
+#include "widgets/KX9TextBox.h"
+#include "wizard/NetworkSettings.h"
+
+#include "framework/CCCallFunc.h"
+#include "framework/CCDelayTime.h"
+#include "framework/CCLabelBMFont.h"
+#include "framework/CCLabelProtocol.h"
+#include "framework/CCMoveBy.h"
+#include "framework/CCScale9Sprite.h"
+#include "framework/CCSequence.h"
+#include "framework/CCTouch.h"
+#include "framework/CCUserDefault.h"
+
+#include <cstdio>
+
+USING_NS_CC;
+USING_NS_CC_EXT;
+
+namespace {
+
+constexpr int kSlideActionTag = 1;
+const char kFirmwareLabel[] = "FirmwareUpdateLabel";
+
+// The named control when it is of the kind asked for; null otherwise.
+template <class Kind>
+Kind* control(const char* id)
+{
+    const auto& controls = ControlLayer::controlsByName();
+    const auto it = controls.find(id);
+    return it != controls.end() ? dynamic_cast<Kind*>(it->second) : nullptr;
+}
+
+void showNode(CCNode* node, bool visible)
+{
+    if (node != nullptr)
+        node->setVisible(visible);
+}
+
+void setText(const char* id, const std::string& text)
+{
+    if (auto* label = control<CCLabelProtocol>(id))
+        label->setString(text.c_str());
+}
+
+void showOnMeter(KX9Meter* meter, int percent)
+{
+    if (meter != nullptr)
+        meter->setValue(static_cast<float>(percent));
+}
+
+} // namespace
+
+UtilitiesLayer* UtilitiesLayer::create()
+{
+    return ccCreate<UtilitiesLayer>([](UtilitiesLayer* layer) { return layer->init(); });
+}
+
+UtilitiesLayer::UtilitiesLayer() = default;
+
+UtilitiesLayer::~UtilitiesLayer()
+{
+    unlockMenuBar();
+    if (firmwareUpdate_ != nullptr)
+        firmwareUpdate_->removeListener(this);
+}
+
+const char* UtilitiesLayer::title() { return "Utilities"; }
+
+const char* UtilitiesLayer::panelName() { return "Utilities"; }
+
+void UtilitiesLayer::buildControls()
+{
+    schedule(schedule_selector(ControlLayer::scheduledUpdate), kTickInterval);
+    setTouchEnabled(true);
+
+    const SEL_CCControlHandler handler = cccontrol_selector(UtilitiesLayer::onButton);
+    FirmwareUpdate& service = FirmwareUpdate::instance();
+    const bool updateKnown = !service.imageUrl().empty();
+    updateButton_ = control<KX9ControlButton>(updateKnown ? "updateButton" : "updateWithCheckButton");
+    showNode(control<CCNode>(updateKnown ? "updateWithCheckButton" : "updateButton"), false);
+    showNode(control<CCNode>(updateKnown ? kFirmwareLabel : "FirmwareUpdateAvailableLabel"), false);
+    if (updateButton_ != nullptr) {
+        updateButton_->setTag(kUpdateTag);
+        updateButton_->addTargetWithActionForControlEvents(this, handler, CCControlEventTouchUpInside);
+    }
+
+    checkButton_ = control<KX9ControlButton>("checkButton");
+    if (checkButton_ != nullptr) {
+        checkButton_->setTag(kCheckTag);
+        checkButton_->addTargetWithActionForControlEvents(this, handler, CCControlEventTouchUpInside);
+        checkButton_->setSelected(CCUserDefault::sharedUserDefault()->getBoolForKey("checkOnstart", false));
+    }
+    okButton_ = control<KX9ControlButton>("OKButton");
+    if (okButton_ != nullptr) {
+        okButton_->setTag(kOkTag);
+        okButton_->addTargetWithActionForControlEvents(this, handler, CCControlEventTouchUpInside);
+        okButton_->setVisible(false);
+    }
+    overlayImage1_ = control<CCScale9Sprite>("overLayImage1");
+    overlayImage2_ = control<CCScale9Sprite>("overLayImage2");
+    genericProgressLabel_ = control<CCLabelBMFont>("genericProgressLabel");
+    updateProgressLabel_ = control<CCLabelBMFont>("updateProgressLabel");
+    downloadingProgressLabel_ = control<CCLabelBMFont>("downloadingProgressLabel");
+    uploadingProgressLabel_ = control<CCLabelBMFont>("uploadingProgressLabel");
+    restartLabel_ = control<CCLabelBMFont>("restartLabel");
+    errorLabel_ = control<CCLabelBMFont>("errorLabel");
+    deviceRestarting_ = control<CCLabelBMFont>("deviceRestarting");
+    progressMeter_ = control<KX9Meter>("progressMeter");
+    setUpdateView({}, {overlayImage1_, overlayImage2_, genericProgressLabel_, updateProgressLabel_,
+                       downloadingProgressLabel_, uploadingProgressLabel_, restartLabel_, errorLabel_,
+                       deviceRestarting_, progressMeter_});
+
+    setText("IPAddressValue", currentNodePath());
+    setText("DeviceNameValue", currentDeviceName());
+    setText("ApplicationVersionValue", kApplicationVersion);
+    setText("FirmwareVersionValue", currentFirmwareVersionText());
+
+    firmwareUpdate_ = &service;
+    firmwareUpdate_->addListener(this);
+
+    setupProxyControls();
+
+    firmwareLabelTaps_ = 0;
+    updateFirmwareLabel();
+    // The update also ran a second time every 0.2 s, outside the guard that
+    // keeps an exception from leaving the frame loop; the guarded run every
+    // frame already does all there is to do.
+}
+
+void UtilitiesLayer::setupProxyControls()
+{
+    const NetworkSettings::Values settings = NetworkSettings::instance().values();
+    const SEL_CCControlHandler toggle = cccontrol_selector(UtilitiesLayer::onProxyToggle);
+    const struct {
+        const char* id;
+        int tag;
+        bool selected;
+    } toggles[] = {{"ProxyEnable", kProxyEnable, settings.ProxyEnable},
+                   {"ProxyAuthentication", kProxyAuthentication, settings.ProxyAuthentication}};
+    for (const auto& t : toggles) {
+        if (auto* button = control<KX9ControlButton>(t.id)) {
+            button->setTag(t.tag);
+            button->setSelected(t.selected);
+            button->addTargetWithActionForControlEvents(this, toggle, CCControlEventTouchUpInside);
+        }
+    }
+    const struct {
+        const char* id;
+        int tag;
+        const std::string& text;
+    } boxes[] = {{"ProxyIP", kProxyIP, settings.ProxyIP},
+                 {"ProxyPort", kProxyPort, settings.ProxyPort},
+                 {"ProxyUser", kProxyUser, settings.ProxyUser},
+                 {"ProxyPassword", kProxyPassword, settings.ProxyPassword}};
+    for (const auto& b : boxes) {
+        auto* box = control<KX9TextBox>(b.id);
+        if (box == nullptr)
+            continue;
+        box->setTag(b.tag);
+        if (b.tag == kProxyPassword)
+            box->setPasswordMode(true);
+        box->setString(b.text);
+        box->addListener(this, cccontrol_selector(UtilitiesLayer::onProxyTextChanged),
+                         KX9TextBox::kEventReturn | KX9TextBox::kEventFocusLost);
+        box->addListener(this, cccontrol_selector(UtilitiesLayer::onTextBoxFocus), KX9TextBox::kEventKeyboardShown);
+        box->addListener(this, cccontrol_selector(UtilitiesLayer::onTextBoxBlur), KX9TextBox::kEventKeyboardHidden);
+    }
+}
+
+// ---- settings --------------------------------------------------------------------
+
+void UtilitiesLayer::onProxyToggle(CCObject* sender, CCControlEvent)
+{
+    auto* button = dynamic_cast<KX9ControlButton*>(sender);
+    if (button == nullptr)
+        return;
+    const bool on = !button->isSelected();
+    button->setSelected(on);
+    NetworkSettings& settings = NetworkSettings::instance();
+    NetworkSettings::Values values = settings.values();
+    if (button->getTag() == kProxyEnable)
+        values.ProxyEnable = on;
+    else if (button->getTag() == kProxyAuthentication)
+        values.ProxyAuthentication = on;
+    settings.save(values);
+}
+
+void UtilitiesLayer::onProxyTextChanged(CCObject* sender, CCControlEvent)
+{
+    auto* box = dynamic_cast<KX9TextBox*>(sender);
+    if (box == nullptr)
+        return;
+    NetworkSettings& settings = NetworkSettings::instance();
+    NetworkSettings::Values values = settings.values();
+    // The box's own text: the password box shows asterisks but holds the password.
+    const std::string& text = box->getString();
+    switch (box->getTag()) {
+    case kProxyIP:
+        values.ProxyIP = text;
+        break;
+    case kProxyPort:
+        values.ProxyPort = text;
+        break;
+    case kProxyUser:
+        values.ProxyUser = text;
+        break;
+    case kProxyPassword:
+        values.ProxyPassword = text;
+        break;
+    default:
+        break;
+    }
+    settings.save(values);
+}
+
+void UtilitiesLayer::onTextBoxFocus(CCObject* sender, CCControlEvent)
+{
+    stopActionByTag(kSlideActionTag);
+    auto* box = dynamic_cast<KX9TextBox*>(sender);
+    if (box == nullptr)
+        return;
+    const CCIMEKeyboardNotificationInfo& keyboard = box->keyboardInfo();
+    CCNode* parent = box->getParent();
+    const CCPoint world = parent != nullptr ? parent->convertToWorldSpace(box->getPosition()) : box->getPosition();
+    // The screen slides up so that the box clears the keyboard.
+    if (keyboard.end.containsPoint(world))
+        slideBy(CCPoint(0.f, keyboard.end.size.height) - getPosition(), keyboard.duration);
+}
+
+void UtilitiesLayer::onTextBoxBlur(CCObject* sender, CCControlEvent)
+{
+    stopActionByTag(kSlideActionTag);
+    auto* box = dynamic_cast<KX9TextBox*>(sender);
+    if (box == nullptr)
+        return;
+    slideBy(CCPointZero - getPosition(), box->keyboardInfo().duration);
+}
+
+void UtilitiesLayer::slideBy(const CCPoint& offset, float duration)
+{
+    CCAction* move = CCMoveBy::create(duration, offset);
+    move->setTag(kSlideActionTag);
+    runAction(move);
+}
+
+bool UtilitiesLayer::ccTouchBegan(CCTouch* touch, CCEvent*)
+{
+    if (auto* label = control<CCNode>(kFirmwareLabel)) {
+        const CCPoint p = label->convertTouchToNodeSpace(touch);
+        const CCSize size = label->boundingBox().size;
+        if (CCRect(0.f, 0.f, size.width, size.height).containsPoint(p))
+            ++firmwareLabelTaps_;
+        else
+            firmwareLabelTaps_ = 0;
+        updateFirmwareLabel();
+    }
+    return false;
+}
+
+void UtilitiesLayer::updateFirmwareLabel()
+{
+    NetworkSettings& settings = NetworkSettings::instance();
+    int count = 0;
+    if (firmwareLabelTaps_ >= kTapsToSwitchTestMode) {
+        firmwareLabelTaps_ = 0;
+        NetworkSettings::Values values = settings.values();
+        values.TestMode = !values.TestMode;
+        settings.save(values);
+    } else if (firmwareLabelTaps_ >= kTapsBeforeCountdown) {
+        count = kTapsToSwitchTestMode - firmwareLabelTaps_;
+    }
+    std::string text = "Firmware Update";
+    if (settings.values().TestMode)
+        text += " (test)";
+    if (count != 0)
+        text += " " + std::to_string(count);
+    setText(kFirmwareLabel, text);
+}
+
+// ---- the update ------------------------------------------------------------------
+
+void UtilitiesLayer::onButton(CCObject* sender, CCControlEvent)
+{
+    auto* node = dynamic_cast<CCNode*>(sender);
+    if (node == nullptr)
+        return;
+    switch (node->getTag()) {
+    case kUpdateTag: {
+        const int percent = progress_.load();
+        // One update at a time: a press while one runs (a check reports no
+        // progress) would start a second worker beside the first.
+        if ((percent > 0 && percent < 100) || running_)
+            return;
+        running_ = true;
+        setUpdateView({overlayImage1_, overlayImage2_, progressMeter_, genericProgressLabel_}, {});
+        showOnMeter(progressMeter_, 0);
+        runAction(CCSequence::createWithTwoActions(CCDelayTime::create(kStartDelay),
+                                                   CCCallFunc::create(this, callfunc_selector(UtilitiesLayer::startUpdate))));
+        break;
+    }
+    case kCheckTag:
+        if (checkButton_ != nullptr) {
+            const bool on = !checkButton_->isSelected();
+            CCUserDefault::sharedUserDefault()->setBoolForKey("checkOnstart", on);
+            checkButton_->setSelected(on);
+        }
+        break;
+    case kOkTag:
+        setUpdateView({}, {okButton_, overlayImage1_, overlayImage2_, updateProgressLabel_, genericProgressLabel_,
+                           uploadingProgressLabel_, downloadingProgressLabel_, restartLabel_, errorLabel_});
+        break;
+    default:
+        break;
+    }
+}
+
+void UtilitiesLayer::startUpdate()
+{
+    // Only the new check's answer counts, not one that arrived while the
+    // screen was idle (the check after a login).
+    answerReceived_ = false;
+    networkErrorReceived_ = false;
+    progress_ = 0;
+    // A download needs the image address a check has found.
+    const bool updateKnown = CCUserDefault::sharedUserDefault()->getBoolForKey("FWUpdateAvailable", false) &&
+                             firmwareUpdate_ != nullptr && !firmwareUpdate_->imageUrl().empty();
+    if (updateKnown) {
+        step_ = kDownloading;
+        startDownload();
+    } else {
+        step_ = kChecking;
+        if (firmwareUpdate_ != nullptr)
+            firmwareUpdate_->startPhase(FirmwareUpdate::kPhaseCheck);
+        setUpdateView({updateProgressLabel_}, {genericProgressLabel_, uploadingProgressLabel_, downloadingProgressLabel_});
+    }
+    lockMenuBar();
+}
+
+void UtilitiesLayer::startDownload()
+{
+    if (firmwareUpdate_ != nullptr)
+        firmwareUpdate_->startPhase(FirmwareUpdate::kPhaseDownload);
+}
+
+void UtilitiesLayer::startUpload()
+{
+    if (firmwareUpdate_ != nullptr)
+        firmwareUpdate_->startPhase(FirmwareUpdate::kPhaseUpload);
+}
+
+void UtilitiesLayer::update(float)
+{
+    switch (step_.load()) {
+    case kChecking:
+        if (networkErrorReceived_) {
+            showError();
+        } else if (answerReceived_) {
+            std::printf("Update Availiability info received \n");
+            advanceUpdate();
+        }
+        break;
+    case kDownloading: {
+        if (networkErrorReceived_) {
+            showError();
+            break;
+        }
+        const int percent = progress_.load();
+        if (percent != shownProgress_) {
+            showNode(progressMeter_, true);
+            showOnMeter(progressMeter_, percent);
+            shownProgress_ = percent;
+        }
+        if (percent == 100) {
+            showOnMeter(progressMeter_, 100);
+            progress_ = 0;
+            advanceUpdate();
+        }
+        break;
+    }
+    case kUploading: {
+        if (networkErrorReceived_) {
+            showError();
+            std::printf("\nUPLOAD WAIT LOOP ENDS \n");
+            break;
+        }
+        const int percent = progress_.load();
+        if (percent != shownProgress_) {
+            std::printf(" Progress : %d %%\n", percent);
+            showOnMeter(progressMeter_, percent);
+            shownProgress_ = percent;
+        }
+        if (percent == 100) {
+            showOnMeter(progressMeter_, 100);
+            advanceUpdate();
+            std::printf("\nUPLOAD WAIT LOOP ENDS \n");
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void UtilitiesLayer::advanceUpdate()
+{
+    if (firmwareUpdate_ != nullptr)
+        firmwareUpdate_->joinWorker();
+    switch (step_.load()) {
+    case kChecking:
+        answerReceived_ = false;
+        progress_ = 0;
+        if (updateAvailable_) {
+            setUpdateView({downloadingProgressLabel_},
+                          {updateProgressLabel_, genericProgressLabel_, uploadingProgressLabel_});
+            updateAvailable_ = false;
+            step_ = kDownloading;
+            startDownload();
+        } else {
+            setUpdateView({restartLabel_, okButton_}, {progressMeter_, updateProgressLabel_, genericProgressLabel_,
+                                                       uploadingProgressLabel_, downloadingProgressLabel_});
+            unlockMenuBar();
+            step_ = kIdle;
+            running_ = false;
+        }
+        break;
+    case kDownloading:
+        setUpdateView({uploadingProgressLabel_}, {updateProgressLabel_, genericProgressLabel_, downloadingProgressLabel_});
+        progress_ = 0;
+        step_ = kUploading;
+        startUpload();
+        break;
+    case kUploading:
+        setUpdateView({deviceRestarting_}, {progressMeter_, updateProgressLabel_, genericProgressLabel_,
+                                            uploadingProgressLabel_, downloadingProgressLabel_});
+        unlockMenuBar();
+        step_ = kIdle;
+        running_ = false;
+        break;
+    default:
+        break;
+    }
+}
+
+void UtilitiesLayer::showError()
+{
+    setUpdateView({errorLabel_, okButton_}, {progressMeter_, updateProgressLabel_, genericProgressLabel_,
+                                             uploadingProgressLabel_, downloadingProgressLabel_, restartLabel_});
+    networkErrorReceived_ = false;
+    if (firmwareUpdate_ != nullptr)
+        firmwareUpdate_->joinWorker();
+    // The percentage an interrupted transfer reached would otherwise keep the
+    // update button from starting again until the screen is built anew.
+    progress_ = 0;
+    running_ = false;
+    unlockMenuBar();
+}
+
+// ---- listener (worker thread) ------------------------------------------------------
+
+void UtilitiesLayer::updateProgress(int percent)
+{
+    if (step_.load() != kChecking)
+        progress_ = percent;
+}
+
+void UtilitiesLayer::updateNeeded(bool available, std::string)
+{
+    std::printf("updateNeeded ? %d\n", available ? 1 : 0);
+    updateAvailable_ = available;
+    answerReceived_ = true;
+}
+
+void UtilitiesLayer::networkError()
+{
+    std::printf("networkError  \n");
+    networkErrorReceived_ = true;
+}
+
+// ---- helpers -----------------------------------------------------------------------
+
+void UtilitiesLayer::setUpdateView(std::initializer_list<CCNode*> shown, std::initializer_list<CCNode*> hidden)
+{
+    for (CCNode* node : hidden)
+        showNode(node, false);
+    for (CCNode* node : shown)
+        showNode(node, true);
+}
+
+void UtilitiesLayer::lockMenuBar()
+{
+    if (MainScene* scene = MainScene::instance())
+        scene->lockMenuBar(true);
+}
+
+void UtilitiesLayer::unlockMenuBar()
+{
+    if (MainScene* scene = MainScene::instance())
+        scene->lockMenuBar(false);
+}

@@ -1,0 +1,137 @@
+#pragma once
+
+// The utilities screen (screen 5, panel "Utilities"): the connected unit's
+// name, address and firmware version and the program's version; the
+// check-on-start, proxy and test-mode settings; and the unit's firmware
+// update (check, download, upload) with a progress meter and status labels.
+//
+// The firmware service reports on its worker thread. The screen, one of its
+// listeners, only records those reports in atomic fields; its scheduled
+// update reads them on the GUI thread and moves the update on by step:
+//   0 idle -> 1 checking (phase 1) -> 3 downloading (phase 3) -> 4 uploading
+//   (phase 4) -> 0, after which the unit reboots and the start screen shows.
+// A check without a newer release, an error and the end of the upload unlock
+// the menu bar, which stays locked while an update runs.
+//
+// Fifteen taps in a row on the label "FirmwareUpdateLabel" switch the test
+// mode (the cloud's test containers); from the fifth tap on, the label counts
+// down the taps still needed.
+//
+// Threads: main thread only, except the three listener operations, which run
+// on the firmware worker and touch nothing but the atomic fields.
+
+#include "maintenance/FirmwareUpdateListener.h"
+#include "screens/ControlLayer.h"
+
+#include <atomic>
+#include <initializer_list>
+#include <string>
+
+namespace cocos2d {
+class CCLabelBMFont;
+class CCNode;
+namespace extension {
+class CCScale9Sprite;
+}
+} // namespace cocos2d
+class KX9Meter;
+class FirmwareUpdate;
+class KX9ControlButton;
+class KX9TextBox;
+
+class UtilitiesLayer : public ControlLayer, public FirmwareUpdateListener {
+public:
+    enum Step { kIdle = 0, kChecking = 1, kDownloading = 3, kUploading = 4 };
+    // The proxy controls' tags.
+    enum ProxyTag { kProxyEnable = 1, kProxyIP = 2, kProxyPort = 3, kProxyAuthentication = 4, kProxyUser = 5,
+                    kProxyPassword = 6 };
+    // The update view's buttons.
+    enum ButtonTag { kUpdateTag = 10, kCheckTag = 11, kOkTag = 12 };
+    static constexpr int kTapsToSwitchTestMode = 15;
+    static constexpr int kTapsBeforeCountdown = 5;
+    static constexpr float kTickInterval = 0.02f;
+    static constexpr float kStartDelay = 0.05f;
+    static constexpr const char* kApplicationVersion = "v1.0.6";
+
+    // Initialised and autoreleased; null on failure.
+    static UtilitiesLayer* create();
+
+    UtilitiesLayer();
+    // Unlocks the menu bar and stops listening; a running worker is not waited for.
+    ~UtilitiesLayer() override;
+
+    // ControlLayer.
+    const char* title() override;
+    const char* panelName() override;
+    void buildControls() override;
+    void update(float dt) override;
+    // Counts the taps on the firmware label; never claims the touch.
+    bool ccTouchBegan(cocos2d::CCTouch* touch, cocos2d::CCEvent* event) override;
+
+    // Handlers.
+    void onButton(cocos2d::CCObject* sender, cocos2d::extension::CCControlEvent event);
+    void onProxyToggle(cocos2d::CCObject* sender, cocos2d::extension::CCControlEvent event);
+    void onProxyTextChanged(cocos2d::CCObject* sender, cocos2d::extension::CCControlEvent event);
+    void onTextBoxFocus(cocos2d::CCObject* sender, cocos2d::extension::CCControlEvent event);
+    void onTextBoxBlur(cocos2d::CCObject* sender, cocos2d::extension::CCControlEvent event);
+
+    // FirmwareUpdateListener, on the worker thread.
+    void updateProgress(int percent) override;
+    void updateNeeded(bool available, std::string imageUrl) override;
+    void networkError() override;
+
+    // The update's steps (GUI thread).
+    void startUpdate();
+    void startDownload();
+    void startUpload();
+    void advanceUpdate();
+    void showError();
+    void updateFirmwareLabel();
+
+    // --- Inspection ----------------------------------------------------------
+    int step() const { return step_; }
+    int progress() const { return progress_.load(); }
+    int shownProgress() const { return shownProgress_; }
+    int firmwareLabelTaps() const { return firmwareLabelTaps_; }
+    KX9ControlButton* updateButton() const { return updateButton_; }
+    KX9ControlButton* checkButton() const { return checkButton_; }
+    KX9ControlButton* okButton() const { return okButton_; }
+    KX9Meter* progressMeter() const { return progressMeter_; }
+
+private:
+    void showProgress(int percent);
+    void setUpdateView(std::initializer_list<cocos2d::CCNode*> shown, std::initializer_list<cocos2d::CCNode*> hidden);
+    void unlockMenuBar();
+    void lockMenuBar();
+    void setupProxyControls();
+    void slideBy(const cocos2d::CCPoint& offset, float duration);
+
+    KX9ControlButton* updateButton_ = nullptr; // controls of the panel, not owned
+    KX9ControlButton* checkButton_ = nullptr;
+    KX9ControlButton* okButton_ = nullptr;
+    // Any meter of the program: the panel's meter is bound to no value, so it
+    // is the plain kind, which a bound meter extends.
+    KX9Meter* progressMeter_ = nullptr;
+    cocos2d::extension::CCScale9Sprite* overlayImage1_ = nullptr;
+    cocos2d::extension::CCScale9Sprite* overlayImage2_ = nullptr;
+    cocos2d::CCLabelBMFont* genericProgressLabel_ = nullptr;
+    cocos2d::CCLabelBMFont* updateProgressLabel_ = nullptr;
+    cocos2d::CCLabelBMFont* downloadingProgressLabel_ = nullptr;
+    cocos2d::CCLabelBMFont* uploadingProgressLabel_ = nullptr;
+    cocos2d::CCLabelBMFont* restartLabel_ = nullptr;
+    cocos2d::CCLabelBMFont* errorLabel_ = nullptr;
+    cocos2d::CCLabelBMFont* deviceRestarting_ = nullptr;
+
+    // Written by the worker's reports, read by the GUI thread.
+    std::atomic<int> progress_{0};
+    std::atomic<bool> updateAvailable_{false};
+    std::atomic<bool> answerReceived_{false};
+    std::atomic<bool> networkErrorReceived_{false};
+    // Written on the GUI thread; updateProgress reads it to drop the check's reports.
+    std::atomic<int> step_{kIdle};
+    // GUI thread only.
+    int shownProgress_ = -1;
+    bool running_ = false; // from the update button's press to the end or an error
+    FirmwareUpdate* firmwareUpdate_ = nullptr;
+    int firmwareLabelTaps_ = 0;
+};

@@ -1,0 +1,512 @@
+// The preset screen as the program shows it (screen 6 of the main scene)
+// against the simulated unit, with pyftpdlib standing in for the unit's file
+// store on the unit's own address. What matters most: a preset, on the unit
+// or on the computer, is never lost or overwritten without the user's word.
+
+#include "tests/framework/HeadlessStage.h"
+#include "tests/servers/ServerProcess.h"
+#include "tests/shell/UnitSimFixture.h"
+
+#include "maintenance/LocalFileStore.h"
+#include "maintenance/PresetCell.h"
+#include "maintenance/PresetFile.h"
+#include "maintenance/PresetLayer.h"
+#include "proj.linux/ProgramWiring.h"
+#include "widgets/KX9ControlButton.h"
+#include "widgets/KX9Dialog.h"
+#include "widgets/KX9MessageBox.h"
+#include "widgets/KX9TextBox.h"
+#include "widgets/PresetDefinition.h"
+#include "widgets/TableDataSource.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+using namespace kx9test;
+using cocos2d::extension::CCControlEventTouchDown;
+using cocos2d::extension::CCControlEventTouchUpInside;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<unsigned char>;
+
+const std::string kPresets = R"(\\Storage\Presets\SV\)";
+
+Bytes readBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+void writeBytes(const std::string& path, const Bytes& bytes)
+{
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::uint32_t bigEndian32(const Bytes& b, std::size_t at)
+{
+    return (std::uint32_t(b.at(at)) << 24) | (std::uint32_t(b.at(at + 1)) << 16) | (std::uint32_t(b.at(at + 2)) << 8) |
+           std::uint32_t(b.at(at + 3));
+}
+
+// The scene name inside a preset file: after the 32-byte properties block
+// come the header text and then the name, each with a 4-byte length.
+std::string sceneName(const std::string& path)
+{
+    const Bytes b = readBytes(path);
+    const std::size_t header = bigEndian32(b, 32);
+    const std::size_t length = bigEndian32(b, 36 + header);
+    return std::string(b.begin() + static_cast<long>(40 + header), b.begin() + static_cast<long>(40 + header + length));
+}
+
+// The parts of a preset file after its name: number and entries.
+Bytes afterName(const std::string& path)
+{
+    const Bytes b = readBytes(path);
+    const std::size_t header = bigEndian32(b, 32);
+    const std::size_t length = bigEndian32(b, 36 + header);
+    return Bytes(b.begin() + static_cast<long>(40 + header + length), b.end());
+}
+
+class PresetScreen : public UnitOnSim {
+protected:
+    PresetScreen() : UnitOnSim(services()) { resetPresetSelection(); }
+    ~PresetScreen() override { resetPresetSelection(); }
+
+    static ShellServices services()
+    {
+        ShellServices s;
+        s.createScreen = &createScreen;
+        s.resetPresetSelection = &resetPresetSelection;
+        return s;
+    }
+
+    // Screen 6 with every name in and shown.
+    PresetLayer* open()
+    {
+        stage->show(6);
+        layer = dynamic_cast<PresetLayer*>(scene->currentLayer());
+        EXPECT_NE(nullptr, layer);
+        if (layer == nullptr)
+            return nullptr;
+        EXPECT_TRUE(framesUntil([&] {
+            return layer->namesReceived() == 100 && layer->currentPreset() == 1 && layer->isVisible();
+        })) << layer->namesReceived() << " " << layer->currentPreset() << " " << layer->isVisible();
+        return layer;
+    }
+    // Ticks of the screen (0.2 s each) as frames.
+    static void ticks(int n) { SceneStage::tick(7 * n); }
+
+    void selectSlot(int slot)
+    {
+        layer->deviceRows().select(slot - 1);
+        ticks(1);
+    }
+    void selectFile(const std::string& name)
+    {
+        layer->reloadFileListAndSelect(name);
+        ticks(1);
+    }
+    // A click in the middle of a screen button, as the window delivers it.
+    void click(int tag)
+    {
+        KX9ControlButton* b = layer->button(tag);
+        ASSERT_NE(nullptr, b);
+        const cocos2d::CCRect box = b->boundingBox();
+        HeadlessStage::click(box.getMidX(), 768.f - box.getMidY());
+    }
+    // Types the text into the open name dialog and answers OK.
+    void answer(const std::string& text)
+    {
+        KX9Dialog* dialog = layer->nameDialog();
+        ASSERT_TRUE(dialog->isShown());
+        dialog->getTextBox()->setString(text);
+        dialog->getOkButton()->sendActionsForControlEvents(CCControlEventTouchUpInside);
+        ticks(2);
+    }
+    void cancel()
+    {
+        layer->nameDialog()->getCancelButton()->sendActionsForControlEvents(CCControlEventTouchUpInside);
+        ticks(2);
+    }
+    std::string dialogTitle() const { return layer->nameDialog()->getTitleLabel()->getString(); }
+    std::string message() const
+    {
+        const auto* title = layer->messageBox()->getCurrentTitle();
+        return title != nullptr ? title->getCString() : "";
+    }
+    std::vector<std::string> fileRows() const
+    {
+        std::vector<std::string> names;
+        for (std::size_t i = 0; i < layer->fileRows().size(); ++i)
+            names.push_back(dynamic_cast<PresetDefinitionBase&>(layer->fileRows().definitionAt(i)).name);
+        return names;
+    }
+    std::string presetFile(const std::string& name) const { return dir.file("Presets/" + name); }
+    // A preset file of the computer, as this program writes them.
+    void makePresetFile(const std::string& name)
+    {
+        fs::create_directories(dir.file("Presets"));
+        rewritePresetFile(dir.file("no-such-source"), name, presetFile(name));
+    }
+    // The lines the unit received since `from` that set a value of the preset store.
+    std::vector<std::string> presetSets(std::uint64_t from)
+    {
+        std::vector<std::string> sets;
+        for (const std::string& line : received(from)) {
+            if (line.rfind("set ", 0) == 0 && line.find("Storage") != std::string::npos)
+                sets.push_back(line);
+        }
+        return sets;
+    }
+    static std::string setLine(const std::string& sv, const std::string& suffix, const std::string& value)
+    {
+        return "set \"" + kPresets + sv + "\\" + suffix + "\" \"" + value + "\"";
+    }
+    void startFileStore()
+    {
+        fs::create_directories(dir.file("unit/presets"));
+        fileStore = ServerProcess::ftp(dir.file("unit"), dir.file("ftp.log"), 21, sim.address());
+    }
+
+    PresetLayer* layer = nullptr;
+    std::unique_ptr<ServerProcess> fileStore;
+};
+
+TEST_F(PresetScreen, SlotsShowTheUnitsNamesAndTheRunningPreset)
+{
+    ASSERT_NE(nullptr, open());
+    const PresetDefinition& first = layer->deviceRows().presetDefinitionAt(0);
+    EXPECT_EQ("Main Hall", first.name);
+    EXPECT_EQ("01*", PresetCell::shownSlot(first)); // the slot the unit runs
+    EXPECT_EQ("100", layer->deviceRows().presetDefinitionAt(99).slot);
+    EXPECT_EQ("", layer->deviceRows().presetDefinitionAt(2).name); // an unnamed slot is a name too
+
+    // A rename on the unit reaches its row; a new running preset moves the mark.
+    sim.setValue(kPresets + "Name_7", "Festival");
+    sim.setValue(kPresets + "CurrentPreset", "7");
+    ASSERT_TRUE(framesUntil([&] { return layer->currentPreset() == 7; }));
+    ticks(1);
+    EXPECT_EQ("Festival", layer->deviceRows().presetDefinitionAt(6).name);
+    EXPECT_EQ("07*", PresetCell::shownSlot(layer->deviceRows().presetDefinitionAt(6)));
+    EXPECT_EQ("01", PresetCell::shownSlot(layer->deviceRows().presetDefinitionAt(0)));
+}
+
+TEST_F(PresetScreen, ButtonsFollowTheSelectionFactorySlotsAndEdits)
+{
+    ASSERT_NE(nullptr, open());
+    makePresetFile("Live");
+    layer->reloadFileList();
+    struct Case {
+        const char* what;
+        int slot;         // 0: none selected
+        bool file;        // a file selected
+        const char* edit; // the unit's "Changed"
+        // Recall, Store, Rename slot, Transfer >, < Transfer, the three file buttons
+        bool recall, store, renameSlot, toFile, toSlot, fileButtons;
+    };
+    const Case cases[] = {
+        {"nothing selected", 0, false, "Unchanged", false, false, false, false, false, false},
+        {"a file only", 0, true, "Unchanged", false, false, false, false, false, true},
+        {"a user slot and a file", 75, true, "Unchanged", true, true, true, true, true, true},
+        {"a factory slot", 76, true, "Unchanged", true, false, false, true, false, true},
+        {"the running slot", 1, false, "Unchanged", false, false, true, true, false, false},
+        {"the running slot, edited", 1, false, "Changed", true, true, true, true, false, false},
+    };
+    for (const Case& c : cases) {
+        sim.setValue(kPresets + "Changed", c.edit);
+        ASSERT_TRUE(framesUntil([&] { return layer->edited() == (std::string(c.edit) == "Changed"); })) << c.what;
+        if (c.slot == 0)
+            layer->deviceRows().clearSelection();
+        else
+            layer->deviceRows().select(c.slot - 1);
+        if (c.file)
+            layer->fileRows().select(0);
+        else
+            layer->fileRows().clearSelection();
+        ticks(1);
+        EXPECT_EQ(c.recall, layer->button(PresetLayer::kRecallTag)->isEnabled()) << c.what;
+        EXPECT_EQ(c.store, layer->button(PresetLayer::kStoreTag)->isEnabled()) << c.what;
+        EXPECT_EQ(c.renameSlot, layer->button(PresetLayer::kRenameSlotTag)->isEnabled()) << c.what;
+        EXPECT_EQ(c.toFile, layer->button(PresetLayer::kToFileTag)->isEnabled()) << c.what;
+        EXPECT_EQ(c.toSlot, layer->button(PresetLayer::kToSlotTag)->isEnabled()) << c.what;
+        for (int tag : {PresetLayer::kRenameFileTag, PresetLayer::kCopyTag, PresetLayer::kDeleteTag})
+            EXPECT_EQ(c.fileButtons, layer->button(tag)->isEnabled()) << c.what << " tag " << tag;
+    }
+
+    // A disabled button does nothing when clicked: no dialog for a factory slot.
+    layer->deviceRows().select(79);
+    ticks(1);
+    const std::uint64_t from = sim.receivedCount();
+    click(PresetLayer::kStoreTag);
+    click(PresetLayer::kRenameSlotTag);
+    ticks(2);
+    EXPECT_FALSE(layer->nameDialog()->isShown());
+    settle();
+    EXPECT_TRUE(presetSets(from).empty());
+}
+
+TEST_F(PresetScreen, StoreAndRenameWriteTheNameBeforeTheCommandOnlyForAValidName)
+{
+    ASSERT_NE(nullptr, open());
+    struct Case {
+        int button;
+        const char* title;   // of the dialog
+        const char* offered; // the dialog's first text
+        const char* command; // the value written after the name
+    };
+    const Case cases[] = {
+        {PresetLayer::kStoreTag, "Store preset 03", "Main Hall", "Store"}, // the running preset's name
+        {PresetLayer::kRenameSlotTag, "Rename preset 03", "Old", "RenamePreset"},
+    };
+    sim.setValue(kPresets + "Name_3", "Old");
+    for (const Case& c : cases) {
+        selectSlot(3);
+        click(c.button);
+        ticks(1);
+        ASSERT_TRUE(layer->nameDialog()->isShown()) << c.title;
+        EXPECT_EQ(c.title, dialogTitle());
+        EXPECT_EQ(c.offered, layer->nameDialog()->text());
+
+        // An empty name, and one with a character a file name cannot hold,
+        // keep the dialog open and send nothing.
+        const std::uint64_t from = sim.receivedCount();
+        answer("");
+        answer("Gig: Night");
+        EXPECT_TRUE(layer->nameDialog()->isShown());
+        settle();
+        EXPECT_TRUE(presetSets(from).empty()) << c.title;
+
+        answer("Gig Night");
+        EXPECT_FALSE(layer->nameDialog()->isShown());
+        settle();
+        const std::vector<std::string> expected = {setLine("Name_3", "$", "Gig Night"), setLine(c.command, "f", "3")};
+        EXPECT_EQ(expected, presetSets(from)) << c.title;
+        EXPECT_EQ("Gig Night", sim.value(kPresets + "Name_3"));
+        ASSERT_TRUE(framesUntil([&] { return layer->deviceRows().presetDefinitionAt(2).name == "Gig Night"; }));
+        sim.setValue(kPresets + "Name_3", "Old");
+    }
+
+    // Cancel sends nothing.
+    selectSlot(4);
+    const std::uint64_t from = sim.receivedCount();
+    click(PresetLayer::kRenameSlotTag);
+    ticks(1);
+    cancel();
+    EXPECT_FALSE(layer->nameDialog()->isShown());
+    settle();
+    EXPECT_TRUE(presetSets(from).empty());
+}
+
+TEST_F(PresetScreen, RecallSendsTheSlotAndWaitsForTheUnit)
+{
+    ASSERT_NE(nullptr, open());
+    selectSlot(2);
+    const std::uint64_t from = sim.receivedCount();
+    click(PresetLayer::kRecallTag);
+    settle();
+    EXPECT_EQ(std::vector<std::string>{setLine("Recall", "f", "2")}, presetSets(from));
+    EXPECT_EQ("Recall preset 02: Rehearsal", message());
+    EXPECT_TRUE(layer->messageBox()->isActive());
+    EXPECT_TRUE(layer->messageBox()->isBlocking());
+
+    sim.setValue(kPresets + "CurrentPreset", "2");
+    ASSERT_TRUE(framesUntil([&] { return !layer->messageBox()->isActive(); }));
+    EXPECT_EQ(1, layer->deviceRows().markedIndex());
+
+    // Recalling the running preset after an edit: the unit's only answer is
+    // the edit flag going off, which must free the screen as well.
+    sim.setValue(kPresets + "Changed", "Changed");
+    ASSERT_TRUE(framesUntil([&] { return layer->edited(); }));
+    ticks(1);
+    click(PresetLayer::kRecallTag);
+    ASSERT_TRUE(framesUntil([&] { return layer->messageBox()->isActive(); }));
+    sim.setValue(kPresets + "Changed", "Unchanged");
+    ASSERT_TRUE(framesUntil([&] { return !layer->messageBox()->isActive(); }));
+}
+
+TEST_F(PresetScreen, FilesAreRenamedCopiedAndDeletedWithoutOverwritingAnother)
+{
+    ASSERT_NE(nullptr, open());
+    for (const char* name : {"Live", "Theatre", "Church"})
+        makePresetFile(name);
+    layer->reloadFileList();
+    EXPECT_EQ((std::vector<std::string>{"Church", "Live", "Theatre"}), fileRows());
+    const Bytes theatre = readBytes(presetFile("Theatre"));
+
+    // Rename onto an existing file: refused, both files as they were, the dialog stays.
+    selectFile("Live");
+    click(PresetLayer::kRenameFileTag);
+    ticks(1);
+    EXPECT_EQ("Rename preset ", dialogTitle());
+    EXPECT_EQ("Live", layer->nameDialog()->text());
+    answer("Theatre");
+    EXPECT_TRUE(layer->nameDialog()->isShown());
+    EXPECT_EQ("File \"Theatre\" already exists", message());
+    EXPECT_EQ(theatre, readBytes(presetFile("Theatre")));
+    EXPECT_TRUE(fs::exists(presetFile("Live")));
+    // A free name: the file moves and the preset inside takes the name.
+    answer("Open Air");
+    EXPECT_FALSE(layer->nameDialog()->isShown());
+    EXPECT_FALSE(fs::exists(presetFile("Live")));
+    EXPECT_EQ("Open Air", sceneName(presetFile("Open Air")));
+    EXPECT_EQ((std::vector<std::string>{"Church", "Open Air", "Theatre"}), fileRows());
+    EXPECT_EQ(1, layer->fileRows().selectedIndex());
+
+    // Copy offers the first free numbered name and keeps the source.
+    click(PresetLayer::kCopyTag);
+    ticks(1);
+    EXPECT_EQ("Copy preset ", dialogTitle());
+    EXPECT_EQ("Open Air 02", layer->nameDialog()->text());
+    answer("Theatre");
+    EXPECT_TRUE(layer->nameDialog()->isShown());
+    EXPECT_EQ(theatre, readBytes(presetFile("Theatre")));
+    answer("Open Air 02");
+    EXPECT_EQ("Open Air 02", sceneName(presetFile("Open Air 02")));
+    EXPECT_EQ("Open Air", sceneName(presetFile("Open Air")));
+    EXPECT_EQ(afterName(presetFile("Open Air")), afterName(presetFile("Open Air 02")));
+    EXPECT_EQ("Open Air 02", dynamic_cast<PresetDefinitionBase&>(layer->fileRows().definitionAt(
+                                                                    static_cast<std::size_t>(layer->fileRows().selectedIndex())))
+                                  .name);
+
+    // Delete asks first; cancel keeps the file.
+    selectFile("Church");
+    click(PresetLayer::kDeleteTag);
+    ticks(1);
+    ASSERT_TRUE(layer->confirmDialog()->isShown());
+    layer->confirmDialog()->getCancelButton()->sendActionsForControlEvents(CCControlEventTouchUpInside);
+    ticks(2);
+    EXPECT_FALSE(layer->confirmDialog()->isShown());
+    EXPECT_TRUE(fs::exists(presetFile("Church")));
+
+    // Deleting a middle row keeps the index (the next file); the last row
+    // selects the new last; the only file leaves nothing selected.
+    struct Delete {
+        const char* file;
+        std::vector<std::string> left;
+        int selected;
+    };
+    const Delete deletes[] = {
+        {"Church", {"Open Air", "Open Air 02", "Theatre"}, 0},
+        {"Theatre", {"Open Air", "Open Air 02"}, 1},
+        {"Open Air", {"Open Air 02"}, 0},
+        {"Open Air 02", {}, -1},
+    };
+    for (const Delete& d : deletes) {
+        selectFile(d.file);
+        click(PresetLayer::kDeleteTag);
+        ticks(1);
+        layer->confirmDialog()->getOkButton()->sendActionsForControlEvents(CCControlEventTouchUpInside);
+        ticks(2);
+        EXPECT_FALSE(fs::exists(presetFile(d.file))) << d.file;
+        EXPECT_EQ(d.left, fileRows()) << d.file;
+        EXPECT_EQ(d.selected, layer->fileRows().hasSelection() ? layer->fileRows().selectedIndex() : -1) << d.file;
+    }
+}
+
+TEST_F(PresetScreen, PresetsTravelBetweenSlotsAndFilesAndNeverReplaceAFileUnasked)
+{
+    startFileStore();
+    sim.setValue(kPresets + "Name_1", "Main:Hall"); // a name that is no file name as it stands
+    ASSERT_NE(nullptr, open());
+    // The unit's preset of slot 1, as the unit's own file.
+    writeBytes(dir.file("unit/presets/Preset_1.preset"), Bytes());
+    rewritePresetFile(dir.file("none"), "Main Hall", dir.file("unit/presets/Preset_1.preset"));
+    const Bytes unitPreset = readBytes(dir.file("unit/presets/Preset_1.preset"));
+
+    // Slot to file: the file, named without the colon, holds the unit's bytes
+    // as they are and is selected.
+    selectSlot(1);
+    click(PresetLayer::kToFileTag);
+    ASSERT_TRUE(fs::exists(presetFile("MainHall")));
+    EXPECT_EQ(unitPreset, readBytes(presetFile("MainHall")));
+    EXPECT_EQ(std::vector<std::string>{"MainHall"}, fileRows());
+    EXPECT_EQ(0, layer->fileRows().selectedIndex());
+
+    // Again: the existing file stays; a free name is offered, and the copy
+    // under it carries that name inside.
+    rewritePresetFile(presetFile("MainHall"), "Kept by the user", presetFile("MainHall"));
+    const Bytes usersFile = readBytes(presetFile("MainHall"));
+    click(PresetLayer::kToFileTag);
+    ticks(1);
+    ASSERT_TRUE(layer->nameDialog()->isShown());
+    EXPECT_EQ("File exists, rename", dialogTitle());
+    EXPECT_EQ("MainHall 02", layer->nameDialog()->text());
+    answer("MainHall");
+    EXPECT_TRUE(layer->nameDialog()->isShown());
+    EXPECT_EQ("File \"MainHall\" already exists", message());
+    answer("MainHall 02");
+    EXPECT_FALSE(layer->nameDialog()->isShown());
+    EXPECT_EQ(usersFile, readBytes(presetFile("MainHall")));
+    EXPECT_EQ("MainHall 02", sceneName(presetFile("MainHall 02")));
+    EXPECT_EQ(afterName(dir.file("unit/presets/Preset_1.preset")), afterName(presetFile("MainHall 02")));
+
+    // File to slot: the unit gets a copy named as the dialog says, then is
+    // told to reload that slot; the user's file is not touched.
+    selectSlot(5);
+    selectFile("MainHall");
+    std::uint64_t from = sim.receivedCount();
+    click(PresetLayer::kToSlotTag);
+    ticks(1);
+    EXPECT_EQ("Overwrite preset 05", dialogTitle());
+    EXPECT_EQ("MainHall", layer->nameDialog()->text());
+    answer("Evening");
+    EXPECT_FALSE(layer->nameDialog()->isShown());
+    ASSERT_TRUE(fs::exists(dir.file("unit/presets/Preset_5.preset")));
+    EXPECT_EQ("Evening", sceneName(dir.file("unit/presets/Preset_5.preset")));
+    EXPECT_EQ(afterName(presetFile("MainHall")), afterName(dir.file("unit/presets/Preset_5.preset")));
+    EXPECT_EQ(usersFile, readBytes(presetFile("MainHall")));
+    settle();
+    EXPECT_EQ(std::vector<std::string>{setLine("ReloadPreset", "f", "5")}, presetSets(from));
+    EXPECT_TRUE(fs::is_empty(dir.file("PresetsTemp")) || !fs::exists(dir.file("PresetsTemp")));
+
+    // The unit's file store gone: nothing is reloaded, the user's file stays,
+    // a failed download leaves no file behind.
+    fileStore.reset();
+    from = sim.receivedCount();
+    click(PresetLayer::kToSlotTag);
+    ticks(1);
+    answer("Evening");
+    EXPECT_EQ("Error uploading Evening", message());
+    EXPECT_EQ(usersFile, readBytes(presetFile("MainHall")));
+    settle();
+    EXPECT_TRUE(presetSets(from).empty());
+
+    sim.setValue(kPresets + "Name_2", "Rehearsal");
+    selectSlot(2);
+    click(PresetLayer::kToFileTag);
+    EXPECT_EQ("Error downloading Rehearsal", message());
+    EXPECT_FALSE(fs::exists(presetFile("Rehearsal")));
+}
+
+TEST_F(PresetScreen, SelectionsOutliveAVisitButNotANewLogin)
+{
+    ASSERT_NE(nullptr, open());
+    makePresetFile("A");
+    makePresetFile("B");
+    selectSlot(12);
+    selectFile("B");
+    stage->show(3);
+    EXPECT_EQ(11, PresetLayer::rememberedDeviceRow());
+    ASSERT_NE(nullptr, open());
+    EXPECT_EQ(11, layer->deviceRows().selectedIndex());
+    EXPECT_EQ(1, layer->fileRows().selectedIndex());
+
+    stage->show(3);
+    // A login again (as the discovery screen reports it): the rows are forgotten.
+    scene->onDeviceConnected();
+    SceneStage::tick();
+    ASSERT_NE(nullptr, open());
+    EXPECT_FALSE(layer->deviceRows().hasSelection());
+    EXPECT_FALSE(layer->fileRows().hasSelection());
+}
+
+} // namespace

@@ -1,0 +1,132 @@
+// The preset and utilities screens in a real window (Xvfb with Mesa's software
+// OpenGL under tools/run-tests.sh), built as the main scene builds them. The
+// running slot and the selected file are checked by pixel, the update view's
+// cover by brightness; the screenshots are kept as preset-screen.png and
+// utilities-screen.png among the test artifacts.
+
+#include "tests/device/TempDir.h"
+#include "tests/framework/WindowTest.h"
+
+#include "maintenance/PresetFile.h"
+#include "maintenance/PresetLayer.h"
+#include "maintenance/UtilitiesLayer.h"
+#include "shell/PanelLoader.h"
+#include "widgets/DeviceDefinition.h"
+#include "widgets/TableDataSource.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+USING_NS_CC;
+using kx9test::Rgb;
+
+namespace {
+
+class ScreensRenderTest : public kx9test::WindowTest {
+protected:
+    void SetUp() override
+    {
+        kx9test::WindowTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        CCFileUtils::sharedFileUtils()->setResourceRoot(std::string(KX9_SOURCE_DIR) + "/Resources");
+        CCFileUtils::sharedFileUtils()->setSearchPaths({"medium", "data"});
+        CCFileUtils::sharedFileUtils()->setWritablePath(dir.file("") + "/");
+        PanelLoader::instance()->setDeviceKind(PanelLoader::kTablet);
+        PanelLoader::instance()->setDesignSize(CCSize(1024.f, 768.f));
+        setCurrentDevice(DeviceDefinition(DeviceDefinition::kDiscovered, "Stage Left", "127.0.0.1",
+                                          DeviceDefinition::kNoMac, "2.1.4"));
+        resetPresetSelection();
+    }
+    void TearDown() override
+    {
+        setCurrentDevice(DeviceDefinition());
+        resetPresetSelection();
+        kx9test::WindowTest::TearDown();
+    }
+
+    // The longest run of pixels of the colour down the column x.
+    int longestRun(int x, Rgb colour) const
+    {
+        int longest = 0;
+        int run = 0;
+        for (int y = 0; y < kHeight; ++y) {
+            const Rgb p = at(x, y);
+            const bool same =
+                std::abs(p.r - colour.r) <= 3 && std::abs(p.g - colour.g) <= 3 && std::abs(p.b - colour.b) <= 3;
+            run = same ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+        return longest;
+    }
+    int runs(int x, Rgb colour) const
+    {
+        int count = 0;
+        bool inside = false;
+        for (int y = 0; y < kHeight; ++y) {
+            const Rgb p = at(x, y);
+            const bool same =
+                std::abs(p.r - colour.r) <= 3 && std::abs(p.g - colour.g) <= 3 && std::abs(p.b - colour.b) <= 3;
+            if (same && !inside)
+                ++count;
+            inside = same;
+        }
+        return count;
+    }
+    static int brightness(Rgb p) { return p.r + p.g + p.b; }
+
+    kx9test::TempDir dir;
+};
+
+TEST_F(ScreensRenderTest, PresetScreenShowsTheRunningSlotAndTheSelectedFile)
+{
+    std::filesystem::create_directories(dir.file("Presets"));
+    for (const char* name : {"Church", "Live", "Theatre"})
+        rewritePresetFile(dir.file("none"), name, dir.file(std::string("Presets/") + name));
+    PresetLayer* layer = PresetLayer::create();
+    ASSERT_NE(nullptr, layer);
+    scene->addChild(layer);
+    layer->buildPages();
+    for (int slot = 1; slot <= 100; ++slot)
+        layer->onPresetName(slot > 75 ? "Factory " + std::to_string(slot - 75) : "Show " + std::to_string(slot), slot);
+    layer->onCurrentPreset(3);
+    layer->fileRows().select(1);
+    CCDirector::sharedDirector()->tick(0.25f); // the screen's first tick fills the tables and shows it
+    render();
+    saveScreenshot("preset-screen.png");
+
+    // Right ends of the name columns, clear of the texts and the scroll bars:
+    // the device table spans x 50 to 386 and the file table 636 to 972.
+    const Rgb red{166, 13, 13};
+    EXPECT_EQ(1, runs(350, red)) << "only the running slot is marked";
+    EXPECT_GE(longestRun(350, red), 30) << "a whole row";
+    EXPECT_EQ(1, runs(940, red)) << "the selected file";
+    EXPECT_GE(longestRun(940, red), 30);
+    layer->teardown();
+    layer->removeFromParent();
+}
+
+TEST_F(ScreensRenderTest, UtilitiesScreenAndItsUpdateCover)
+{
+    UtilitiesLayer* layer = UtilitiesLayer::create();
+    ASSERT_NE(nullptr, layer);
+    scene->addChild(layer);
+    layer->buildPages();
+    render();
+    saveScreenshot("utilities-screen.png");
+    const Rgb before = at(620, 512); // inside the "ProxyEnable" button, beside its text
+
+    layer->showError(); // the error view over the screen
+    for (const char* id : {"overLayImage1", "overLayImage2"})
+        ControlLayer::controlsByName().at(id)->setVisible(true);
+    render();
+    saveScreenshot("utilities-screen-error.png");
+    EXPECT_LT(brightness(at(620, 512)), brightness(before) / 2) << "the cover darkens the screen";
+    layer->teardown();
+    layer->removeFromParent();
+}
+
+} // namespace
