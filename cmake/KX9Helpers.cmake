@@ -18,7 +18,8 @@ endfunction()
 # kx9_test(<name> SOURCES ... LIBS ... [LABELS ...] [DISPLAY])
 # A GoogleTest program registered with CTest. The whole suite runs inside a
 # fresh network namespace (tools/run-tests), so tests may use loopback freely.
-# DISPLAY marks tests that need an X server (Xvfb is started by the runner).
+# DISPLAY marks tests that need an X server: each runs on an Xvfb of its own
+# (tools/with-xvfb.sh).
 function(kx9_test name)
   cmake_parse_arguments(ARG "DISPLAY" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   find_package(GTest REQUIRED)
@@ -30,10 +31,16 @@ function(kx9_test name)
   target_compile_definitions(${name} PRIVATE
     KX9_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     KX9_BINARY_DIR="${PROJECT_BINARY_DIR}")
-  add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
   set(labels ${ARG_LABELS})
   if(ARG_DISPLAY)
+    # Each rendering test gets an X server of its own.
+    add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/tools/with-xvfb.sh $<TARGET_FILE:${name}> --gtest_color=no)
     list(APPEND labels display)
+    if(NOT ARG_TIMEOUT)
+      set(ARG_TIMEOUT 120)
+    endif()
+  else()
+    add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
   endif()
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
