@@ -23,4 +23,6 @@ cd "$build"
 # A test that runs out of time gets one more run: on a loaded machine the
 # software-rendered X server has stalled a window test now and then, and the
 # new run starts a fresh server. A test that fails, or times out twice, fails.
-ctest --output-on-failure -j "$(nproc)" --repeat after-timeout:2 "$@"
+repeat=(--repeat after-timeout:2)
+case " $* " in *" --repeat"*) repeat=() ;; esac
+ctest --output-on-failure -j "$(nproc)" "${repeat[@]}" "$@"

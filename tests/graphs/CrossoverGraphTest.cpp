@@ -238,7 +238,9 @@ TEST_F(CrossoverOnSim, DraggingAHandleSendsItsFrequencyOnly)
     shell.output = 5;
     CrossoverGraph* graph = make();
     graph->subscribeBands();
-    ASSERT_TRUE(pollUntil([&] { return graph->bands[1].lpFrequency == 1600.f && graph->bands[0].hpFrequency == 1600.f; }));
+    ASSERT_TRUE(pollUntil([&] {
+        return graph->bands[1].lpFrequency == 1600.f && graph->bands[0].hpFrequency == 1600.f && allValuesKnown();
+    }));
     HeadlessStage::tick();
 
     // Band 0's high-pass and band 1's low-pass share 1600 Hz: the earlier in

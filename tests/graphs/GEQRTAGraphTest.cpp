@@ -53,7 +53,8 @@ protected:
     GEQOnSim()
     {
         graph = placeGraph(stage.scene(), GEQGraph::create("StereoGEQ"), "GEQGraph", kSize, kCentre);
-        EXPECT_TRUE(pollUntil([&] { return graph->selectedBand == -1 && sim.subscriptions().size() >= 31; }));
+        EXPECT_TRUE(pollUntil(
+            [&] { return graph->selectedBand == -1 && sim.subscriptions().size() >= 31 && allValuesKnown(); }));
     }
     std::vector<Drawn> frame()
     {

@@ -60,6 +60,15 @@ protected:
         return kx9test::pollUntil(*manager(), done, timeout);
     }
     void pollFor(std::chrono::milliseconds duration) { kx9test::pollFor(*manager(), duration); }
+    // Every bound value has had the unit's answer: enabled (a disabled value
+    // drops input) and holding a value.
+    static bool allValuesKnown()
+    {
+        bool known = true;
+        AC2GuiControl::controlRegistry().forEach(
+            [&](AC2GuiControl* control) { known = known && control->isEnabled() && control->hasValue(); });
+        return known;
+    }
 
     // The numbers the unit received in "set" lines for a state variable
     // (protocol path without node, units representation), in order.
