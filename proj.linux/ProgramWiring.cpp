@@ -4,13 +4,18 @@
 #include "shell/MainScene.h"
 #include "widgets/DeviceDefinition.h"
 #include "wizard/FTPFileManager.h"
+#include "wizard/WizardLayer.h"
 
 ShellScreen* createScreen(int menuState)
 {
     // The screens join this table as they are built; until then a menu state
     // shows the background and the menu bar only.
-    (void)menuState;
-    return nullptr;
+    switch (menuState) {
+    case 20:
+        return WizardLayer::create();
+    default:
+        return nullptr;
+    }
 }
 
 ShellServices programServices()
