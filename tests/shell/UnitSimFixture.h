@@ -14,17 +14,21 @@
 #include <functional>
 #include <memory>
 #include <thread>
+#include <utility>
 
 namespace kx9test {
 
 class UnitOnSim : public ::testing::Test {
 protected:
-    UnitOnSim() : sim(options())
+    // The screens, the library and the firmware check of `services` (the
+    // stage's recording stand-ins where empty).
+    explicit UnitOnSim(ShellServices services = ShellServices(), SimOptions simOptions = options())
+        : sim(std::move(simOptions))
     {
         cocos2d::CCFileUtils::sharedFileUtils()->setWritablePath(dir.file("") + "/");
         cocos2d::CCUserDefault::purgeSharedUserDefault();
         stage = std::make_unique<SceneStage>(log, *manager());
-        scene = &stage->start();
+        scene = &stage->start(std::move(services));
         stage->connect(sim.address());
         EXPECT_TRUE(framesUntil([&] { return manager()->isLoggedIn(nodePath(sim.address())); }));
         log.clear();
