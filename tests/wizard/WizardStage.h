@@ -23,7 +23,12 @@ namespace kx9test {
 
 class WizardStage : public UnitOnSim {
 protected:
-    WizardStage() : UnitOnSim(services(), simOptions()) {}
+    WizardStage() : UnitOnSim(services(), simOptions())
+    {
+        // As entering the discovery screen does in the program: the library's
+        // roots are this test's folder and the program's resources.
+        FTPFileManager::instance().initPaths();
+    }
     ~WizardStage() override
     {
         std::error_code ignored;
