@@ -8,6 +8,8 @@
 
 #include "widgets/EquipmentChooser.h"
 #include "widgets/FilterTable.h"
+#include "widgets/KnobAdjust.h"
+#include "graphs/PEQGraph.h"
 #include "widgets/NamedDefinition.h"
 
 #include "framework/CCLabelBMFont.h"
@@ -302,6 +304,51 @@ TEST_F(WizardScreen, OutputActivityPictures)
     settle();
     for (const std::string& s : sim.subscriptions())
         EXPECT_EQ(std::string::npos, s.find("OutputMeters")) << s;
+}
+
+// The level pages show the unit's level on the knob and follow it.
+TEST_F(WizardScreen, LevelKnobShowsTheUnitsLevel)
+{
+    const std::string level = unitPath("SetupWizardCurrentChoices", "MidAmplifierLevel");
+    sim.setValue(level, "+3 dB");
+    login();
+    open(71); // SelectMidAmplifierLevel
+    auto* knob = control<KnobAdjust>("Knob");
+    ASSERT_NE(nullptr, knob);
+    ASSERT_TRUE(framesUntil([&] { return knob->value() == 3.f; }));
+    EXPECT_STREQ("3%", knob->label()->getString());
+    sim.setValue(level, "-6 dB");
+    ASSERT_TRUE(framesUntil([&] { return knob->value() == -6.f; }));
+    // Only shown: the page writes no level.
+    const std::uint64_t from = sim.receivedCount();
+    framesFor(std::chrono::milliseconds(300));
+    settle();
+    EXPECT_TRUE(sets(from).empty());
+}
+
+// The result page's switches show and hide the graph's three curves.
+TEST_F(WizardScreen, ResultSwitchesShowAndHideTheCurves)
+{
+    login();
+    open(44); // AutoEQResult
+    auto* graph = control<PEQGraph>("graph");
+    auto* target = control<KX9ControlButton>("TargetButton");
+    ASSERT_NE(nullptr, graph);
+    ASSERT_NE(nullptr, target);
+    for (const char* id : {"ResponseButton", "TargetButton", "RoomButton"})
+        EXPECT_TRUE(control<KX9ControlButton>(id)->isSelected()) << id;
+    ASSERT_TRUE(press("TargetButton"));
+    EXPECT_FALSE(graph->showTarget);
+    EXPECT_FALSE(target->isSelected());
+    EXPECT_TRUE(graph->showResponse);
+    EXPECT_TRUE(graph->showRoomResponse);
+    ASSERT_TRUE(press("TargetButton"));
+    EXPECT_TRUE(graph->showTarget);
+    EXPECT_TRUE(target->isSelected());
+    // The buttons follow the graph's flags on each tick.
+    graph->showRoomResponse = false;
+    framesFor(std::chrono::milliseconds(200));
+    EXPECT_FALSE(control<KX9ControlButton>("RoomButton")->isSelected());
 }
 
 // A page's values are the page's: leaving it ends their subscriptions.
