@@ -8,6 +8,7 @@
 
 #include "maintenance/FirmwareUpdate.h"
 #include "proj.linux/ProgramWiring.h"
+#include "wizard/WizardLayer.h"
 #include "shell/MenuBarLayer.h"
 #include "wizard/FTPFileManager.h"
 
@@ -23,8 +24,9 @@ TEST(ProgramWiring, TheLibraryFindsItsRootsWhenDiscoveryIsEntered)
     cocos2d::CCFileUtils::sharedFileUtils()->setResourceRoot(std::string(KX9_SOURCE_DIR) + "/Resources");
     cocos2d::CCFileUtils::sharedFileUtils()->setSearchPaths({"medium", "data"});
     const ShellServices services = programServices();
-    for (int state = 1; state <= 20; ++state)
+    for (int state = 1; state <= 19; ++state)
         EXPECT_EQ(nullptr, services.createScreen(state)) << state; // no screen exists yet
+    EXPECT_NE(nullptr, dynamic_cast<WizardLayer*>(services.createScreen(20)));
     ASSERT_TRUE(services.prepareLibrary);
     services.prepareLibrary();
     EXPECT_EQ(std::string(KX9_SOURCE_DIR) + "/Resources/data/", FTPFileManager::instance().resourceRoot());
