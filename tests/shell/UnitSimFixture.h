@@ -91,6 +91,16 @@ protected:
             out.push_back(line.text);
         return out;
     }
+    // The "set" lines the unit received since `from`.
+    std::vector<std::string> sets(std::uint64_t from)
+    {
+        std::vector<std::string> out;
+        for (const std::string& line : received(from)) {
+            if (line.rfind("set ", 0) == 0)
+                out.push_back(line);
+        }
+        return out;
+    }
 
     TempDir dir;
     SimUnit sim;

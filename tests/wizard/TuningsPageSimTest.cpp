@@ -15,6 +15,7 @@
 #include "widgets/FilterTable.h"
 #include "widgets/KX9MessageBox.h"
 #include "widgets/NamedDefinition.h"
+#include "widgets/TuningLibrary.h"
 #include "widgets/TuningsTable.h"
 
 #include "framework/CCString.h"
@@ -240,6 +241,21 @@ TEST_F(TuningsPage, ScanShowsTheLibraryAndApplyKeepsEveryFile)
             EXPECT_EQ("Don't Change", title("Action1"));
         }
     }
+
+    // The table's cells read the rows through the library the manager installed.
+    const auto twin = tuningLibrary().row("Veyra.Twin");
+    ASSERT_TRUE(twin.has_value());
+    EXPECT_EQ(1, twin->action);
+    EXPECT_EQ(2, twin->state);
+    EXPECT_EQ("Veyra", twin->brand);
+    EXPECT_EQ("Twin", twin->series);
+    EXPECT_FALSE(twin->amplifierData);
+    const auto amplifier = tuningLibrary().row("Corvell.Q");
+    ASSERT_TRUE(amplifier.has_value());
+    EXPECT_TRUE(amplifier->amplifierData);
+    const std::size_t rowCount = library().tuningEntries().size();
+    EXPECT_FALSE(tuningLibrary().row("Nobody.Nothing").has_value());
+    EXPECT_EQ(rowCount, library().tuningEntries().size());
 
     // Apply: the page shows the job, then the set-up menu.
     ASSERT_TRUE(press("MenuApply"));

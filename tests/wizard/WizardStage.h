@@ -109,16 +109,6 @@ protected:
         button->sendActionsForControlEvents(cocos2d::extension::CCControlEventTouchUpInside);
         return true;
     }
-    // The "set" lines the unit received since `from`.
-    std::vector<std::string> sets(std::uint64_t from)
-    {
-        std::vector<std::string> out;
-        for (const std::string& line : received(from)) {
-            if (line.rfind("set ", 0) == 0)
-                out.push_back(line);
-        }
-        return out;
-    }
 };
 
 } // namespace kx9test
