@@ -116,25 +116,31 @@ TEST_F(WizardScreen, StartButtonsWriteTheRunAllModeBeforeTheStartState)
     }
 }
 
-// Next and Back write the panel's state when it names one, else the events;
-// Cancel always sends its event. The menus move between themselves.
+// Next, Back and Cancel send their events (on pages whose panel names no
+// state), a choice sends "Next" once the unit holds its value, and the menus
+// move between themselves.
 TEST_F(WizardScreen, StepButtonsAndMenus)
 {
+    const std::string event = unitPath("Wizard", "WizardEvent");
+    const std::string measurements = unitPath("Wizard", "AutoEQMeasurements");
     struct Case {
         int page;
         const char* button;
-        std::string line; // empty: nothing written
-        int nextPage;     // the page shown afterwards (the same when none)
+        std::vector<std::string> lines; // in the order the unit receives them
+        int nextPage;                   // the page shown afterwards (the same when none)
     };
     const Case cases[] = {
-        {47, "NextButton", setLine(unitPath("Wizard", "WizardEvent"), "Next"), 47},
-        {47, "BackButton", setLine(unitPath("Wizard", "WizardEvent"), "Previous"), 47},
-        {47, "CancelButton", setLine(unitPath("Wizard", "WizardEvent"), "Cancel"), 47},
-        {103, "WizardSelectSetup", "", 104},
-        {103, "WizardSelectOptions", "", 105},
-        {104, "MenuBack", "", 103},
-        {105, "MenuBack", "", 103},
-        {102, "MenuBack", "", 104},
+        {47, "NextButton", {setLine(event, "Next")}, 47},
+        {47, "BackButton", {setLine(event, "Previous")}, 47},
+        {47, "CancelButton", {setLine(event, "Cancel")}, 47},
+        // A choice: the unit holds the value before it receives "Next".
+        {7, "Choice3", {setLine(measurements, "4 (Best)"), setLine(event, "Next")}, 7},
+        {7, "Choice1", {setLine(measurements, "2 (Good)"), setLine(event, "Next")}, 7},
+        {103, "WizardSelectSetup", {}, 104},
+        {103, "WizardSelectOptions", {}, 105},
+        {104, "MenuBack", {}, 103},
+        {105, "MenuBack", {}, 103},
+        {102, "MenuBack", {}, 104},
     };
     login();
     for (const Case& c : cases) {
@@ -144,11 +150,7 @@ TEST_F(WizardScreen, StepButtonsAndMenus)
         ASSERT_TRUE(press(c.button));
         framesFor(std::chrono::milliseconds(200));
         settle();
-        const std::vector<std::string> written = sets(from);
-        if (c.line.empty())
-            EXPECT_TRUE(written.empty());
-        else
-            EXPECT_THAT(written, ElementsAre(c.line));
+        EXPECT_THAT(sets(from), ElementsAreArray(c.lines));
         EXPECT_EQ(c.nextPage, scene->wizardSubState());
         // The unit's event value goes back to empty, as the unit's own would.
         sim.setValue(unitPath("Wizard", "WizardEvent"), "");
