@@ -252,7 +252,9 @@ TEST_F(FactoriesOnSim, GraphsBindUnderTheirObjectAndTakeTheAxesOfTheirName)
     EXPECT_EQ((std::vector<float>{-50.f, -30.f, -10.f}), compressor->xAxis.fineGrid);
     EXPECT_EQ(20000.f, dynamic_cast<KX9Graph*>(pages[1].ids.at("graph"))->xAxis.grid.back());
 
-    // The room equaliser graph's bands are those of its object on the unit.
+    // The room equaliser graph's bands are those of its object on the unit
+    // (once the unit has taken the subscriptions sent so far).
+    settle();
     const std::vector<std::string> subscriptions = sim.subscriptions();
     EXPECT_TRUE(std::any_of(subscriptions.begin(), subscriptions.end(), [](const std::string& s) {
         return s.find(R"(\\Preset\RoomEQ\SV\Band_1_)") != std::string::npos;
