@@ -11,6 +11,7 @@
 #include "shell/MainScene.h"
 #include "widgets/DeviceDefinition.h"
 #include "wizard/FTPFileManager.h"
+#include "wizard/WizardLayer.h"
 
 ShellScreen* createScreen(int menuState)
 {
@@ -29,6 +30,8 @@ ShellScreen* createScreen(int menuState)
         return UtilitiesLayer::create();
     case 6:
         return PresetLayer::create();
+    case 20:
+        return WizardLayer::create();
     default:
         return nullptr;
     }

@@ -37,7 +37,11 @@ FTPFileManager& FTPFileManager::instance()
     return *manager;
 }
 
-FTPFileManager::FTPFileManager() : cloudHost_(LibraryFolders::kDefaultCloudHost) {}
+FTPFileManager::FTPFileManager() : cloudHost_(LibraryFolders::kDefaultCloudHost), tuningView_(*this)
+{
+    // The tunings table (a layer below) reads the rows through this view.
+    setTuningLibrary(&tuningView_);
+}
 
 void FTPFileManager::initPaths()
 {

@@ -3,6 +3,7 @@
 #include "wizard/FTPAction.h"
 #include "wizard/LibraryFolders.h"
 #include "wizard/LibraryIndex.h"
+#include "wizard/ManagerTuningLibrary.h"
 #include "wizard/TransferSession.h"
 
 #include <deque>
@@ -128,4 +129,5 @@ private:
     std::unique_ptr<TransferSession> session_; // only while a run is in progress
     std::function<std::string()> unitAddress_;
     std::string cloudHost_;
+    ManagerTuningLibrary tuningView_;
 };

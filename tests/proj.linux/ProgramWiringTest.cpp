@@ -16,6 +16,7 @@
 #include "screens/StartLayer.h"
 #include "shell/MenuBarLayer.h"
 #include "wizard/FTPFileManager.h"
+#include "wizard/WizardLayer.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +41,7 @@ TEST(ProgramWiring, TheLibraryFindsItsRootsWhenDiscoveryIsEntered)
         {4, [](ShellScreen* s) { return dynamic_cast<HelpLayer*>(s) != nullptr; }},
         {5, [](ShellScreen* s) { return dynamic_cast<UtilitiesLayer*>(s) != nullptr; }},
         {6, [](ShellScreen* s) { return dynamic_cast<PresetLayer*>(s) != nullptr; }},
+        {20, [](ShellScreen* s) { return dynamic_cast<WizardLayer*>(s) != nullptr; }},
     };
     for (int state = 0; state <= 21; ++state) {
         ShellScreen* const screen = services.createScreen(state);

@@ -14,13 +14,16 @@
 #include <functional>
 #include <memory>
 #include <thread>
+#include <utility>
 
 namespace kx9test {
 
 class UnitOnSim : public ::testing::Test {
 protected:
-    // The scene's services: the recording screens unless the test passes its own.
-    explicit UnitOnSim(ShellServices services = ShellServices()) : sim(options())
+    // The screens, the library and the firmware check of `services` (the
+    // stage's recording stand-ins where empty).
+    explicit UnitOnSim(ShellServices services = ShellServices(), SimOptions simOptions = options())
+        : sim(std::move(simOptions))
     {
         cocos2d::CCFileUtils::sharedFileUtils()->setWritablePath(dir.file("") + "/");
         cocos2d::CCUserDefault::purgeSharedUserDefault();
@@ -86,6 +89,16 @@ protected:
         std::vector<std::string> out;
         for (const auto& line : sim.received(from))
             out.push_back(line.text);
+        return out;
+    }
+    // The "set" lines the unit received since `from`.
+    std::vector<std::string> sets(std::uint64_t from)
+    {
+        std::vector<std::string> out;
+        for (const std::string& line : received(from)) {
+            if (line.rfind("set ", 0) == 0)
+                out.push_back(line);
+        }
         return out;
     }
 

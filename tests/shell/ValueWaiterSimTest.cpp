@@ -31,16 +31,6 @@ protected:
             calls.push_back(name + " " + path + " " + value);
         };
     }
-    // The "set" lines the unit received since `from`.
-    std::vector<std::string> sets(std::uint64_t from)
-    {
-        std::vector<std::string> out;
-        for (const std::string& line : received(from)) {
-            if (line.rfind("set ", 0) == 0)
-                out.push_back(line);
-        }
-        return out;
-    }
 
     std::vector<std::string> calls;
 };

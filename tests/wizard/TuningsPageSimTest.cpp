@@ -1,0 +1,347 @@
+// The Manage Tunings page end to end: the wizard screen in the main scene, the
+// program's factory library, a writable folder holding the user's own files,
+// the unit's equipment folders behind the FTP test server and a cloud store
+// behind the HTTP test server. The page's jobs run only through the wizard's
+// ticks, as in the program. Whatever the page decides, no user's file may go
+// missing: a copy leaves a place only when the same file, or a newer version
+// of it, is kept elsewhere.
+
+#include "tests/wizard/WizardStage.h"
+
+#include "servers/ServerProcess.h"
+#include "wizard/LibraryFolders.h"
+#include "wizard/TuningEntry.h"
+
+#include "widgets/FilterTable.h"
+#include "widgets/KX9MessageBox.h"
+#include "widgets/NamedDefinition.h"
+#include "widgets/TuningLibrary.h"
+#include "widgets/TuningsTable.h"
+
+#include "framework/CCString.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+using namespace kx9test;
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::Not;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<char>;
+
+const std::string kA12 = "Torva_Arc_A12_2_0_0_0_1.hdf";
+const std::string kA15 = "Torva_Arc_A15_2_0_0_0_1.hdf";
+const std::string kP8Old = "Veyra_Point_P8_1_2_0_0_7.hdf";
+const std::string kP8New = "Veyra_Point_P8_1_2_0_0_8.hdf";
+const std::string kT1 = "Veyra_Twin_T1_1_0_0_0_0.hdf";
+const std::string kT12Old = "Halvard_Tarn_T12_1_0_0_0_5.hdf";
+const std::string kT12 = "Halvard_Tarn_T12_1_0_0_0_6.hdf";
+
+Bytes readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+class TuningsPage : public WizardStage {
+protected:
+    TuningsPage()
+    {
+        for (const char* name : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY", "no_proxy", "NO_PROXY"})
+            ::unsetenv(name);
+        for (const char* folder : {"unit/SpeakerTunings", "unit/AmplifierData", "SpeakerTunings", "AmpData",
+                                   "cloud/tl-speaker-tunings", "cloud/tl-amplifier-data"})
+            fs::create_directories(dir.file(folder));
+        put("cloud/tl-speaker-tunings/Manifest", {});
+        put("cloud/tl-amplifier-data/Manifest", {});
+    }
+    ~TuningsPage() override
+    {
+        library().setUnitAddressSource({});
+        library().setCloudHost(LibraryFolders::kDefaultCloudHost);
+    }
+
+    static FTPFileManager& library() { return FTPFileManager::instance(); }
+
+    void startPeers()
+    {
+        unit = ServerProcess::ftp(dir.file("unit"), dir.file("ftp.log"));
+        cloud = ServerProcess::http(dir.file("cloud"), dir.file("http.log"));
+        library().setUnitAddressSource([address = unit->address()] { return address; });
+        library().setCloudHost(cloud->hostPort());
+    }
+
+    static Bytes fixture(const std::string& name)
+    {
+        return readFile(std::string(KX9_SOURCE_DIR) + "/tests/wizard/fixtures/hdf/" + name);
+    }
+    // Bytes of a file whose content nobody reads.
+    static Bytes filler(const std::string& name) { return Bytes(name.rbegin(), name.rend()); }
+    void put(const std::string& relative, const Bytes& bytes)
+    {
+        std::ofstream out(dir.file(relative), std::ios::binary);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    Bytes read(const std::string& relative) { return readFile(dir.file(relative)); }
+    bool exists(const std::string& relative) { return fs::exists(dir.file(relative)); }
+    std::set<std::string> names(const std::string& folder)
+    {
+        std::set<std::string> out;
+        for (const auto& entry : fs::directory_iterator(dir.file(folder)))
+            out.insert(entry.path().filename().string());
+        return out;
+    }
+
+    static std::vector<std::string> rowNames(TableDataSource& rows)
+    {
+        std::vector<std::string> out;
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            out.push_back(static_cast<NamedDefinition&>(rows.definitionAt(i)).name);
+        return out;
+    }
+    TuningsTable* tunings() { return control<TuningsTable>("TuningsTable"); }
+    FilterTable* filter() { return control<FilterTable>("FilterTable"); }
+    std::string status() const
+    {
+        const auto* title = wizard()->statusBox()->getTitleForState(cocos2d::extension::CCControlStateNormal);
+        return title != nullptr ? title->getCString() : "";
+    }
+    bool visible(const char* id) const
+    {
+        auto* node = control<cocos2d::CCNode>(id);
+        return node != nullptr && node->isVisible();
+    }
+    std::string title(const char* id) const
+    {
+        auto* button = control<KX9ControlButton>(id);
+        const auto* text =
+            button != nullptr ? button->getTitleForState(cocos2d::extension::CCControlStateNormal) : nullptr;
+        return text != nullptr ? text->getCString() : "";
+    }
+    // Frames until the library's job has ended and the page has seen it; the
+    // status texts shown meanwhile, in order, without repeats.
+    std::vector<std::string> untilIdle()
+    {
+        std::vector<std::string> shown;
+        const bool idle = framesUntil(
+            [&] {
+                if (wizard() != nullptr && wizard()->pageState() == 102 && wizard()->statusBox()->isVisible() &&
+                    (shown.empty() || shown.back() != status()))
+                    shown.push_back(status());
+                return !library().isBusy() && wizard() != nullptr && !wizard()->busyShown();
+            },
+            std::chrono::milliseconds(30000));
+        EXPECT_TRUE(idle);
+        return shown;
+    }
+    // Opens the page as the set-up menu does and waits for its scan.
+    std::vector<std::string> scanFromTheMenu()
+    {
+        open(104);
+        EXPECT_TRUE(press("SetupManageTunings"));
+        EXPECT_TRUE(framesUntil([&] { return wizard() != nullptr && wizard()->pageState() == 102; }));
+        return untilIdle();
+    }
+    void selectRow(const std::string& key)
+    {
+        TableDataSource& rows = tunings()->rows();
+        const std::vector<std::string> keys = rowNames(rows);
+        const auto it = std::find(keys.begin(), keys.end(), key);
+        ASSERT_NE(keys.end(), it) << key;
+        rows.select(static_cast<int>(it - keys.begin()));
+        ASSERT_TRUE(framesUntil([&] { return wizard()->selectedTuning() == key; }));
+    }
+    const TuningEntry& row(const std::string& key) { return library().tuningEntries().at(key); }
+
+    std::unique_ptr<ServerProcess> unit;
+    std::unique_ptr<ServerProcess> cloud;
+};
+
+TEST_F(TuningsPage, ScanShowsTheLibraryAndApplyKeepsEveryFile)
+{
+    // The unit: an older version of a factory tuning and two tunings of its
+    // own, one of them newer than the user's copy on the computer.
+    put("unit/SpeakerTunings/" + kT12Old, filler(kT12Old));
+    put("unit/SpeakerTunings/" + kT1, fixture(kT1));
+    put("unit/SpeakerTunings/" + kP8New, fixture(kP8New));
+    // The user's own files on the computer.
+    put("SpeakerTunings/" + kA12, fixture(kA12));
+    put("SpeakerTunings/" + kP8Old, fixture(kP8Old));
+    startPeers();
+    login();
+
+    const std::vector<std::string> scan = scanFromTheMenu();
+    ASSERT_FALSE(scan.empty());
+    EXPECT_EQ("Initializing... 0%", scan.front());
+    // The end of the job hides the box in the tick that shows its last text.
+    for (const std::string& text : scan)
+        EXPECT_EQ(0u, text.rfind("Initializing... ", 0)) << text;
+
+    // The computer has the unit's files now; the user's older P8 gave way to
+    // the unit's newer one only after that had arrived.
+    EXPECT_EQ(fixture(kT1), read("SpeakerTunings/" + kT1));
+    EXPECT_EQ(fixture(kP8New), read("SpeakerTunings/" + kP8New));
+    EXPECT_FALSE(exists("SpeakerTunings/" + kP8Old));
+    EXPECT_EQ(fixture(kA12), read("SpeakerTunings/" + kA12));
+
+    // The rows, without "Custom.Custom"; the filter offers Show All, Veyra, Torva, then the rest.
+    const std::vector<std::string> keys = rowNames(tunings()->rows());
+    EXPECT_THAT(keys, Not(Contains("Custom.Custom")));
+    for (const char* key : {"Halvard.Tarn", "Torva.Arc", "Veyra.Point", "Veyra.Twin", "Brisca.Vellum"})
+        EXPECT_THAT(keys, Contains(key));
+    EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end()));
+    const std::vector<std::string> brands = rowNames(filter()->rows());
+    ASSERT_GE(brands.size(), 4u);
+    EXPECT_THAT(std::vector<std::string>(brands.begin(), brands.begin() + 4),
+                ElementsAre("Show All", "Veyra", "Torva", "Brisca"));
+    for (const char* id : {"MenuBack", "MenuApply", "UpdateFromCloud", "TuningsTable", "FilterTable"})
+        EXPECT_TRUE(visible(id)) << id;
+
+    // What each row offers, and the user's choices.
+    struct Offer {
+        const char* key;
+        int state;
+        const char* action1;
+        const char* action2; // empty: hidden
+        int press;           // 0: none, 1 or 2: that button
+        int action;          // the row's action afterwards
+    };
+    const Offer offers[] = {
+        {"Halvard.Tarn", 1, "Don't Change", "Remove", 0, 2},
+        {"Torva.Arc", 3, "Load", "", 1, 2},
+        {"Veyra.Twin", 2, "Remove", "", 1, 1},
+        {"Veyra.Point", 2, "Remove", "", 0, 0},
+    };
+    for (const Offer& o : offers) {
+        SCOPED_TRACE(o.key);
+        selectRow(o.key);
+        EXPECT_EQ(o.state, row(o.key).state);
+        EXPECT_TRUE(visible("Action1"));
+        EXPECT_EQ(o.action1, title("Action1"));
+        EXPECT_EQ(*o.action2 != '\0', visible("Action2"));
+        if (*o.action2 != '\0') {
+            EXPECT_EQ(o.action2, title("Action2"));
+        }
+        if (o.press != 0) {
+            ASSERT_TRUE(press(o.press == 1 ? "Action1" : "Action2"));
+        }
+        EXPECT_EQ(o.action, row(o.key).action);
+        // The offers follow the new action on the next tick.
+        if (o.press != 0) {
+            ASSERT_TRUE(framesUntil([&] { return wizard()->selectedTuning() == o.key; }));
+            EXPECT_EQ("Don't Change", title("Action1"));
+        }
+    }
+
+    // The table's cells read the rows through the library the manager installed.
+    const auto twin = tuningLibrary().row("Veyra.Twin");
+    ASSERT_TRUE(twin.has_value());
+    EXPECT_EQ(1, twin->action);
+    EXPECT_EQ(2, twin->state);
+    EXPECT_EQ("Veyra", twin->brand);
+    EXPECT_EQ("Twin", twin->series);
+    EXPECT_FALSE(twin->amplifierData);
+    const auto amplifier = tuningLibrary().row("Corvell.Q");
+    ASSERT_TRUE(amplifier.has_value());
+    EXPECT_TRUE(amplifier->amplifierData);
+    const std::size_t rowCount = library().tuningEntries().size();
+    EXPECT_FALSE(tuningLibrary().row("Nobody.Nothing").has_value());
+    EXPECT_EQ(rowCount, library().tuningEntries().size());
+
+    // Apply: the page shows the job, then the set-up menu.
+    ASSERT_TRUE(press("MenuApply"));
+    const std::vector<std::string> apply = untilIdle();
+    ASSERT_FALSE(apply.empty());
+    EXPECT_EQ("Applying Changes... 0%", apply.front());
+    ASSERT_TRUE(framesUntil([&] { return wizard() != nullptr && wizard()->pageState() == 104; }));
+
+    // On the unit: the loaded and updated files; the older T12 went only
+    // after the new one had arrived; the removed T1 is still on the computer.
+    EXPECT_EQ(fixture(kA12), read("unit/SpeakerTunings/" + kA12));
+    EXPECT_EQ(readFile(std::string(KX9_SOURCE_DIR) + "/Resources/data/SpeakerTunings/" + kT12),
+              read("unit/SpeakerTunings/" + kT12));
+    EXPECT_FALSE(exists("unit/SpeakerTunings/" + kT12Old));
+    EXPECT_FALSE(exists("unit/SpeakerTunings/" + kT1));
+    EXPECT_EQ(fixture(kT1), read("SpeakerTunings/" + kT1));
+    EXPECT_EQ(fixture(kP8New), read("unit/SpeakerTunings/" + kP8New));
+    EXPECT_EQ(fixture(kA12), read("SpeakerTunings/" + kA12));
+    // Rows left at "No Change" stay off the unit.
+    EXPECT_FALSE(exists("unit/SpeakerTunings/Orvane_Cairn_C6_1_3_0_0_0.hdf"));
+}
+
+TEST_F(TuningsPage, UnitThatDoesNotAnswerFreezesThePageAndTouchesNoFile)
+{
+    put("SpeakerTunings/" + kA12, fixture(kA12));
+    put("SpeakerTunings/" + kP8Old, fixture(kP8Old));
+    startPeers();
+    // Nothing listens for FTP there.
+    library().setUnitAddressSource([] { return std::string("127.0.0.1"); });
+    login();
+
+    open(104);
+    ASSERT_TRUE(press("SetupManageTunings"));
+    ASSERT_TRUE(framesUntil([&] { return wizard() != nullptr && wizard()->errorShown(); },
+                            std::chrono::milliseconds(30000)));
+    EXPECT_FALSE(library().isBusy());
+    EXPECT_FALSE(library().errorFlag());
+    EXPECT_TRUE(library().tuningEntries().empty());
+    EXPECT_EQ("Network error...", status());
+    EXPECT_TRUE(wizard()->statusBox()->isVisible());
+    for (const char* id : {"MenuApply", "UpdateFromCloud", "TuningsTable", "FilterTable", "Action1", "Action2"})
+        EXPECT_FALSE(visible(id)) << id;
+    EXPECT_TRUE(visible("MenuBack"));
+    // Frozen: later ticks change nothing.
+    framesFor(std::chrono::milliseconds(300));
+    EXPECT_EQ("Network error...", status());
+
+    EXPECT_EQ((std::set<std::string>{kA12, kP8Old}), names("SpeakerTunings"));
+    EXPECT_EQ(fixture(kP8Old), read("SpeakerTunings/" + kP8Old));
+
+    ASSERT_TRUE(press("MenuBack"));
+    ASSERT_TRUE(framesUntil([&] { return wizard() != nullptr && wizard()->pageState() == 104; }));
+}
+
+TEST_F(TuningsPage, UpdateFromTheCloudFetchesNewerFilesAndRebuildsThePage)
+{
+    put("SpeakerTunings/" + kA12, fixture(kA12));
+    put("cloud/tl-speaker-tunings/" + kA15, fixture(kA15));
+    put("cloud/tl-speaker-tunings/Manifest", [] {
+        const std::string manifest = kA15 + "\n";
+        return Bytes(manifest.begin(), manifest.end());
+    }());
+    startPeers();
+    login();
+    scanFromTheMenu();
+    // The user narrows the rows to one brand.
+    const std::vector<std::string> brands = rowNames(filter()->rows());
+    const auto torva = std::find(brands.begin(), brands.end(), "Torva");
+    ASSERT_NE(brands.end(), torva);
+    filter()->rows().select(static_cast<int>(torva - brands.begin()));
+    ASSERT_TRUE(framesUntil([&] { return wizard()->brandFilter() == "Torva"; }));
+    EXPECT_THAT(rowNames(tunings()->rows()), ElementsAre("Torva.Arc"));
+
+    ASSERT_TRUE(press("UpdateFromCloud"));
+    const std::vector<std::string> shown = untilIdle();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ("Updating From Cloud... 0%", shown.front());
+    for (const std::string& text : shown)
+        EXPECT_EQ(0u, text.rfind("Updating From Cloud... ", 0)) << text;
+    EXPECT_EQ(fixture(kA15), read("SpeakerTunings/" + kA15));
+    EXPECT_EQ(fixture(kA12), read("SpeakerTunings/" + kA12));
+    // Rebuilt: every row again, the filter back at "Show All".
+    ASSERT_TRUE(framesUntil([&] { return wizard()->brandFilter() == "Show All"; }));
+    EXPECT_GT(tunings()->rows().size(), 1u);
+    EXPECT_EQ(2u, library().tuningEntries().at("Torva.Arc").files.size());
+    EXPECT_EQ(102, wizard()->pageState());
+}
+
+} // namespace

@@ -1,0 +1,114 @@
+#pragma once
+
+// The main scene with the program's wizard screen, logged in to the simulated
+// unit: screen 20 is a WizardLayer built from the shipped wizard panels, the
+// library manager is the process-wide one and is busy as the scene sees it.
+
+#include "tests/shell/UnitSimFixture.h"
+
+#include "wizard/FTPFileManager.h"
+#include "wizard/WizardLayer.h"
+
+#include "screens/ControlLayer.h"
+#include "shell/ValueWaiter.h"
+#include "widgets/KX9ControlButton.h"
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace kx9test {
+
+class WizardStage : public UnitOnSim {
+protected:
+    WizardStage() : UnitOnSim(services(), simOptions())
+    {
+        // As entering the discovery screen does in the program: the library's
+        // roots are this test's folder and the program's resources.
+        FTPFileManager::instance().initPaths();
+    }
+    ~WizardStage() override
+    {
+        std::error_code ignored;
+        std::filesystem::remove(tablePath(), ignored);
+        // The wizard screen is torn down as a switch does it, so that its
+        // controls leave the process-wide map and its values their unit.
+        stage->show(MainScene::kStartScreen);
+        ValueWaiter::purgeFinished();
+        stage.reset();
+    }
+
+    // The unit's own table, with output meters that read down to -120 dB as
+    // a silent output does (the default table stops them at -60).
+    static std::string tablePath()
+    {
+        return (std::filesystem::temp_directory_path() / ("kx9-wizard-" + std::to_string(::getpid()) + ".svtable"))
+            .string();
+    }
+    static SimOptions simOptions()
+    {
+        std::ifstream in(SimUnit::defaultDataFile());
+        std::ofstream out(tablePath());
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind(R"(\\Preset\OutputMeters\SV\)", 0) == 0) {
+                const std::size_t min = line.find("min=-60 ");
+                if (min != std::string::npos)
+                    line.replace(min, 8, "min=-120 ");
+            }
+            out << line << '\n';
+        }
+        SimOptions o = options();
+        o.dataFile = tablePath();
+        return o;
+    }
+
+    static ShellServices services()
+    {
+        ShellServices s;
+        s.createScreen = [](int state) -> ShellScreen* {
+            return state == MainScene::kWizardScreen ? WizardLayer::create() : nullptr;
+        };
+        s.prepareLibrary = [] { FTPFileManager::instance().initPaths(); };
+        s.libraryBusy = [] { return FTPFileManager::instance().isBusy(); };
+        s.startFirmwareCheck = [] {};
+        s.resetPresetSelection = [] {};
+        return s;
+    }
+
+    // Logged in as the program is: the unit-level values bound, home shown.
+    void login()
+    {
+        scene->onDeviceConnected();
+        ASSERT_TRUE(framesUntil([&] { return scene->menuState() == 3; }));
+        settle();
+    }
+    // The wizard page `page`, built, and its first ticks run.
+    void open(int page)
+    {
+        stage->show(MainScene::kWizardScreen, 0, page);
+        ASSERT_NE(nullptr, wizard());
+        ASSERT_EQ(page, wizard()->pageState());
+        framesFor(std::chrono::milliseconds(50));
+    }
+    WizardLayer* wizard() const { return dynamic_cast<WizardLayer*>(scene->currentLayer()); }
+
+    template <class Node>
+    static Node* control(const std::string& id)
+    {
+        const auto it = ControlLayer::controlsByName().find(id);
+        return it != ControlLayer::controlsByName().end() ? dynamic_cast<Node*>(it->second) : nullptr;
+    }
+    // A touch-up on the shown page's button; false when the page has none.
+    static bool press(const std::string& id)
+    {
+        auto* button = control<KX9ControlButton>(id);
+        if (button == nullptr || !button->isVisible())
+            return false;
+        button->sendActionsForControlEvents(cocos2d::extension::CCControlEventTouchUpInside);
+        return true;
+    }
+};
+
+} // namespace kx9test

@@ -1,0 +1,828 @@
+#include "wizard/WizardLayer.h"
+
+#include "wizard/FTPFileManager.h"
+#include "wizard/TuningEntry.h"
+#include "wizard/TuningsJobs.h"
+#include "wizard/WizardPages.h"
+#include "wizard/WizardWrites.h"
+
+#include "graphs/PEQGraph.h"
+#include "shell/MainScene.h"
+#include "shell/PanelLoader.h"
+#include "shell/PanelText.h"
+#include "shell/ValueWaiter.h"
+#include "widgets/AC2GuiSVString.h"
+#include "widgets/DeviceDefinition.h"
+#include "widgets/EquipmentChooser.h"
+#include "widgets/FilterTable.h"
+#include "widgets/KX9ControlButton.h"
+#include "widgets/KX9MessageBox.h"
+#include "widgets/KnobAdjust.h"
+#include "widgets/TuningsTable.h"
+
+#include "device/AC2Exception.h"
+#include "framework/CCLabelBMFont.h"
+#include "framework/CCSprite.h"
+#include "framework/CCTextureCache.h"
+
+#include <cstdlib>
+#include <set>
+
+using WizardWrites::makeStringSV;
+using WizardWrites::writeWizardEvent;
+using WizardWrites::writeWizardState;
+
+const char* const WizardLayer::kButtonIds[kButtonCount] = {
+    "NextButton",          "BackButton",        "CancelButton",       "ChooserNextButton", "WizardSelectRunAll",
+    "WizardSelectSetup",   "WizardSelectAutoEQ", "WizardSelectHWL",   "WizardSelectOptions", "SetupSelectRunAll",
+    "SetupSelectInput",    "SetupSelectGEQ",    "SetupSelectSpeakerAmp", "SetupManageTunings", "MenuBack",
+    "MenuApply",           "UpdateFromCloud",   "Action1",            "Action2",           "Choice1",
+    "Choice2",             "Choice3",           "Choice4",            "RoomButton",        "TargetButton",
+    "ResponseButton"};
+
+namespace {
+
+enum Tag {
+    kNext,
+    kBack,
+    kCancel,
+    kChooserNext,
+    kWizardRunAll,
+    kWizardSetup,
+    kWizardAutoEQ,
+    kWizardHWL,
+    kWizardOptions,
+    kSetupRunAll,
+    kSetupInput,
+    kSetupGEQ,
+    kSetupSpeakerAmp,
+    kSetupManageTunings,
+    kMenuBack,
+    kMenuApply,
+    kUpdateFromCloud,
+    kAction1,
+    kAction2,
+    kChoice1,
+    kChoice4 = kChoice1 + 3,
+    kRoomButton,
+    kTargetButton,
+    kResponseButton,
+};
+
+// Wizard states with pages of their own work.
+constexpr int kSelectMainSpeaker = 58;
+constexpr int kAutoEQResult = 44;
+constexpr int kDisplayError = 88;
+
+struct ChoicePage {
+    int state;
+    const char* path;
+    int kind;
+};
+
+// The set-up selection pages: the unit value the chooser writes and how its
+// candidates read.
+constexpr ChoicePage kChoicePages[] = {
+    {58, "Node;SetupWizardCurrentChoices;MainSpeaker", EquipmentChooser::kSpeakers},
+    {61, "Node;SetupWizardCurrentChoices;SubSpeaker", EquipmentChooser::kSpeakers},
+    {63, "Node;SetupWizardCurrentChoices;HighAmplifier", EquipmentChooser::kAmplifiers},
+    {64, "Node;SetupWizardCurrentChoices;HighAmplifier", EquipmentChooser::kAmplifiers},
+    {65, "Node;SetupWizardCurrentChoices;HighAmplifierSensitivity", EquipmentChooser::kSensitivities},
+    {67, "Node;SetupWizardCurrentChoices;HighAmplifierSensitivity", EquipmentChooser::kSensitivities},
+    {68, "Node;SetupWizardCurrentChoices;HighAmplifierLevel", EquipmentChooser::kSensitivities},
+    {69, "Node;SetupWizardCurrentChoices;MidAmplifier", EquipmentChooser::kAmplifiers},
+    {70, "Node;SetupWizardCurrentChoices;MidAmplifierSensitivity", EquipmentChooser::kSensitivities},
+    {72, "Node;SetupWizardCurrentChoices;MidAmplifierSensitivity", EquipmentChooser::kSensitivities},
+    {73, "Node;SetupWizardCurrentChoices;MidAmplifierLevel", EquipmentChooser::kSensitivities},
+    {74, "Node;SetupWizardCurrentChoices;LowAmplifier", EquipmentChooser::kAmplifiers},
+    {75, "Node;SetupWizardCurrentChoices;LowAmplifier", EquipmentChooser::kAmplifiers},
+    {76, "Node;SetupWizardCurrentChoices;LowAmplifierSensitivity", EquipmentChooser::kSensitivities},
+    {78, "Node;SetupWizardCurrentChoices;LowAmplifierSensitivity", EquipmentChooser::kSensitivities},
+    {79, "Node;SetupWizardCurrentChoices;LowAmplifierLevel", EquipmentChooser::kSensitivities},
+};
+
+const ChoicePage* choicePage(int state)
+{
+    for (const ChoicePage& page : kChoicePages) {
+        if (page.state == state)
+            return &page;
+    }
+    return nullptr;
+}
+
+// The amplifier level pages: the value their knob shows.
+const char* levelValue(int state)
+{
+    switch (state) {
+    case 66:
+        return "HighAmplifierLevel";
+    case 71:
+        return "MidAmplifierLevel";
+    case 77:
+        return "LowAmplifierLevel";
+    default:
+        return nullptr;
+    }
+}
+
+const char* const kOutputMeters[WizardLayer::kOutputs] = {"HighLeftOutput",  "MidLeftOutput",  "LowLeftOutput",
+                                                          "HighRightOutput", "MidRightOutput", "LowRightOutput"};
+
+// The result graph's curve switches.
+struct CurveSwitch {
+    const char* button;
+    bool PEQGraph::*flag;
+};
+const CurveSwitch kCurveSwitches[] = {{"ResponseButton", &PEQGraph::showResponse},
+                                      {"TargetButton", &PEQGraph::showTarget},
+                                      {"RoomButton", &PEQGraph::showRoomResponse}};
+
+constexpr const char* kCustomRow = "Custom.Custom";
+constexpr const char* kMainSpeakerPath = "Node;SetupWizardCurrentChoices;MainSpeaker";
+
+// The leading decimal number of a text; false when it has none.
+bool readNumber(const std::string& text, double& number)
+{
+    const char* begin = text.c_str();
+    char* end = nullptr;
+    const double value = std::strtod(begin, &end);
+    if (end == begin)
+        return false;
+    number = value;
+    return true;
+}
+
+void setNodeVisible(cocos2d::CCNode* node, bool visible)
+{
+    if (node != nullptr)
+        node->setVisible(visible);
+}
+
+} // namespace
+
+WizardLayer* WizardLayer::create()
+{
+    return cocos2d::ccCreate<WizardLayer>([](WizardLayer* layer) { return layer->init(); });
+}
+
+WizardLayer::~WizardLayer() = default;
+
+const char* WizardLayer::title()
+{
+    return "Wizard";
+}
+
+const char* WizardLayer::panelName()
+{
+    const MainScene* scene = MainScene::instance();
+    panelName_ = scene != nullptr ? WizardPages::panelName(scene->wizardSubState(), scene->wizardStateIds())
+                                  : std::string();
+    return panelName_.empty() ? nullptr : panelName_.c_str();
+}
+
+std::string WizardLayer::objectName()
+{
+    return "RoomEQ";
+}
+
+template <class Node>
+Node* WizardLayer::control(const std::string& id) const
+{
+    const auto it = controlsByName().find(id);
+    return it != controlsByName().end() ? dynamic_cast<Node*>(it->second) : nullptr;
+}
+
+std::string WizardLayer::setting(const std::string& name) const
+{
+    const auto it = settings_.find(name);
+    return it != settings_.end() ? it->second : std::string();
+}
+
+void WizardLayer::buildControls()
+{
+    statusBox_ = KX9MessageBox::create("", nullptr);
+    if (statusBox_ != nullptr) {
+        statusBox_->setPosition(WizardPages::screenCentre());
+        addChild(statusBox_);
+        statusBox_->setTouchPriority(1000);
+        statusBox_->setVisible(false);
+    }
+    if (panelName_.empty())
+        settings_.clear();
+    else
+        settings_ = PanelLoader::instance()->settings();
+
+    EquipmentChooser* chooser = control<EquipmentChooser>("Chooser");
+
+    const MainScene* scene = MainScene::instance();
+    pageState_ = scene != nullptr ? scene->wizardSubState() : 0;
+    lastChoice_.clear();
+    choiceInFlight_ = false;
+    choicePath_.clear();
+    brandFilter_.clear();
+    selectedTuning_.clear();
+    statusText_.clear();
+    busyShown_ = false;
+    errorShown_ = false;
+    firstMeterIndex_ = -1;
+    outputActivity_.fill(0);
+
+    bindPage(chooser);
+    for (const auto& value : boundValues_)
+        value->refresh(true);
+    schedule(schedule_selector(ControlLayer::scheduledUpdate), kTickInterval);
+}
+
+void WizardLayer::bindPage(EquipmentChooser* chooser)
+{
+    if (const ChoicePage* page = choicePage(pageState_)) {
+        bindChoice(chooser, page->path, page->kind);
+        return;
+    }
+    if (const char* level = levelValue(pageState_)) {
+        bindValue("Node", "SetupWizardCurrentChoices", level, false);
+        return;
+    }
+    switch (pageState_) {
+    case 9:  // SetChirpLevel
+    case 34: // AutoEQMeasuring
+        bindOutputMeters();
+        break;
+    case 16: // GetReference
+    case 24: // MatchReference
+        bindValue("Node", "Wizard", "LevelAssistOutput", false);
+        bindOutputMeters();
+        break;
+    case 23: // GetReferenceAdjust
+        bindValue("Node", "Wizard", "LevelAssistOutput", false);
+        bindValue("Preset", "LevelAssist", "SingleSpeakerAdjustAmountMeter", false);
+        break;
+    case 31: // MatchReferenceAdjust
+        bindValue("Node", "Wizard", "LevelAssistOutput", false);
+        bindValue("Preset", "LevelAssist", "AdjustAmountMeter", false);
+        break;
+    case 33: // AutoEQPlaceMic
+        bindValue("Node", "Wizard", "CurrentMicPosition", false);
+        bindOutputMeters();
+        break;
+    case kAutoEQResult:
+        bindResultSwitches();
+        break;
+    case kDisplayError:
+        bindValue("Node", "Wizard", "LastLoadStatus", false);
+        break;
+    default:
+        break;
+    }
+}
+
+void WizardLayer::bindChoice(EquipmentChooser* chooser, const std::string& path, int kind)
+{
+    if (chooser != nullptr)
+        chooser->setKind(kind);
+    choicePath_ = path;
+    const std::vector<std::string_view> names = PanelText::split(path, ';');
+    if (names.size() < 3)
+        return;
+    std::unique_ptr<AC2GuiSVString> value = makeStringSV(currentNodePath(), std::string(names[0]),
+                                                         std::string(names[1]), std::string(names[2]), false);
+    choiceRowCount_ = 0;
+    value->requestEnumList();
+    boundValues_.push_back(std::move(value));
+}
+
+void WizardLayer::bindValue(const char* virtualDevice, const char* object, const char* stateVariable, bool poll)
+{
+    boundValues_.push_back(makeStringSV(currentNodePath(), virtualDevice, object, stateVariable, poll));
+}
+
+void WizardLayer::bindOutputMeters()
+{
+    firstMeterIndex_ = static_cast<int>(boundValues_.size());
+    for (const char* meter : kOutputMeters)
+        bindValue("Preset", "OutputMeters", meter, true);
+}
+
+void WizardLayer::bindResultSwitches()
+{
+    auto* graph = control<PEQGraph>("graph");
+    if (graph == nullptr)
+        return;
+    for (const CurveSwitch& curve : kCurveSwitches) {
+        if (auto* button = control<KX9ControlButton>(curve.button)) {
+            graph->*curve.flag = true;
+            button->setSelected(true);
+        }
+    }
+}
+
+void WizardLayer::onExitScreen()
+{
+    boundValues_.clear();
+}
+
+void WizardLayer::onPageChanged(int page)
+{
+    (void)page;
+    const auto handler = cccontrol_selector(WizardLayer::onButton);
+    for (int tag = 0; tag < kButtonCount; ++tag) {
+        // Bound again on every page change: the earlier binding goes first, so
+        // that one touch never runs the handler twice.
+        if (auto* button = control<KX9ControlButton>(kButtonIds[tag]))
+            button->removeTargetWithActionForControlEvents(this, handler,
+                                                           cocos2d::extension::CCControlEventTouchUpInside);
+        bindButton(kButtonIds[tag], tag, handler);
+    }
+}
+
+// --- The tick -----------------------------------------------------------------
+
+void WizardLayer::update(float dt)
+{
+    FTPFileManager::instance().runQueuedActions();
+
+    auto* chooser = control<EquipmentChooser>("Chooser");
+    auto* knob = control<KnobAdjust>("Knob");
+    if (choicePage(pageState_) != nullptr)
+        updateEquipmentChooser(chooser, dt);
+    else if (levelValue(pageState_) != nullptr)
+        updateLevelKnob(knob);
+    else if (pageState_ == kAutoEQResult)
+        updateResultSwitches();
+    else if (pageState_ == WizardPages::kManageTunings)
+        updateTunings(dt);
+    else
+        updatePrompts();
+
+    if (firstMeterIndex_ != -1)
+        updateOutputActivity();
+}
+
+bool WizardLayer::readValue(std::size_t index, std::string& text) const
+{
+    if (index >= boundValues_.size())
+        return false;
+    try {
+        text = boundValues_[index]->value();
+        return true;
+    } catch (const AC2::AC2Exception&) {
+        return false; // not (yet) reported
+    }
+}
+
+void WizardLayer::setLabel(const char* id, const std::string& text) const
+{
+    auto* label = control<cocos2d::CCLabelBMFont>(id);
+    if (label != nullptr && text != label->getString())
+        label->setString(text.c_str());
+}
+
+// --- Equipment choices ----------------------------------------------------------
+
+void WizardLayer::updateEquipmentChooser(EquipmentChooser* chooser, float dt)
+{
+    auto* filter = control<FilterTable>("FilterTable");
+    if (chooser != nullptr) {
+        chooser->update(dt);
+        followUnitChoice(chooser);
+        std::vector<std::string> names;
+        if (!boundValues_.empty())
+            boundValues_.front()->getEnumNames(names);
+        // Only a list of another length counts as new.
+        if (static_cast<int>(names.size()) != choiceRowCount_) {
+            choiceRowCount_ = static_cast<int>(names.size());
+            rebuildChoices(chooser, filter, names);
+        }
+    }
+    if (filter != nullptr)
+        updateBrandFilter(chooser, filter, dt);
+}
+
+void WizardLayer::rebuildChoices(EquipmentChooser* chooser, FilterTable* filter, const std::vector<std::string>& names)
+{
+    chooser->clearRows();
+    // The candidates of the old list go with it, or a brand filter would show
+    // them again beside the new ones.
+    chooser->allRows().clearRows();
+    for (const std::string& name : names)
+        chooser->addEquipmentFile(name);
+    if (filter != nullptr) {
+        filter->clearRows();
+        for (const std::string& brand : WizardPages::brandFilterRows(chooser->brandNames()))
+            filter->addBrand(brand);
+    }
+}
+
+void WizardLayer::followUnitChoice(EquipmentChooser* chooser)
+{
+    const bool selected = chooser->shownRows().hasSelection();
+    const std::string name = selected ? chooser->selectedName() : std::string();
+    std::string unit;
+    const bool known = !boundValues_.empty() && readValue(0, unit);
+
+    // The user's choice wins.
+    if (selected && name != lastChoice_) {
+        ValueWaiter::setAndWait(choicePath_, name, {});
+        lastChoice_ = name;
+        choiceInFlight_ = !(known && unit == name);
+        return;
+    }
+    if (!known)
+        return;
+    if (choiceInFlight_) {
+        if (unit != lastChoice_)
+            return; // the unit has not taken the choice yet
+        choiceInFlight_ = false;
+    }
+    // Otherwise the unit's value wins.
+    if (!selected || unit != name) {
+        try {
+            chooser->selectDefinition(EquipmentDefinitionBase("", "", "", unit));
+        } catch (const AC2::AC2Exception&) {
+            // No row holds the unit's value (yet): tried again next tick.
+        }
+    }
+}
+
+void WizardLayer::updateBrandFilter(EquipmentChooser* chooser, FilterTable* filter, float dt)
+{
+    filter->update(dt);
+    if (!filter->rows().hasSelection())
+        filter->selectDefinition(FilterDefinitionBase(WizardPages::kShowAll));
+    if (!filter->rows().hasSelection())
+        return;
+    const std::string brand = filter->selectedName();
+    if (brand == brandFilter_)
+        return;
+    brandFilter_ = brand;
+    if (chooser != nullptr)
+        chooser->applyBrandFilter(brand);
+}
+
+void WizardLayer::updateLevelKnob(KnobAdjust* knob)
+{
+    std::string text;
+    double level = 0.0;
+    if (knob != nullptr && readValue(0, text) && readNumber(text, level))
+        knob->setPercent(static_cast<float>(level));
+}
+
+// --- Level assist and measurement ------------------------------------------------
+
+void WizardLayer::updatePrompts()
+{
+    std::string text;
+    switch (pageState_) {
+    case 16: // GetReference
+    case 24: // MatchReference
+        if (readValue(0, text))
+            setLabel("Text1", WizardPages::levelCheckPrompt(text));
+        break;
+    case 23: // GetReferenceAdjust
+    case 31: // MatchReferenceAdjust
+        if (readValue(0, text))
+            setLabel("Text1", WizardPages::amplifierAdjustPrompt(text));
+        if (readValue(1, text))
+            setLabel("Text2", WizardPages::turnPrompt(text));
+        break;
+    case 33: // AutoEQPlaceMic
+        if (readValue(0, text))
+            setLabel("Text1", WizardPages::micPositionPrompt(text));
+        break;
+    case kDisplayError:
+        if (readValue(0, text))
+            setLabel("ErrorMessage", text);
+        break;
+    default:
+        break;
+    }
+}
+
+void WizardLayer::updateResultSwitches()
+{
+    auto* graph = control<PEQGraph>("graph");
+    if (graph == nullptr)
+        return;
+    for (const CurveSwitch& curve : kCurveSwitches) {
+        auto* button = control<KX9ControlButton>(curve.button);
+        if (button != nullptr && button->isSelected() != graph->*curve.flag)
+            button->setSelected(graph->*curve.flag);
+    }
+}
+
+void WizardLayer::toggleCurve(KX9ControlButton* button, bool PEQGraph::*flag)
+{
+    auto* graph = control<PEQGraph>("graph");
+    if (graph == nullptr || button == nullptr)
+        return;
+    graph->*flag = !button->isSelected();
+    button->setSelected(!button->isSelected());
+}
+
+void WizardLayer::updateOutputActivity()
+{
+    for (int i = 0; i < kOutputs; ++i) {
+        const std::size_t index = static_cast<std::size_t>(firstMeterIndex_ + i);
+        double level = -120.0;
+        std::string text;
+        if (readValue(index, text)) {
+            if (!readNumber(text, level))
+                level = -120.0;
+            boundValues_[index]->requestMeter(true);
+        }
+        int& counter = outputActivity_[static_cast<std::size_t>(i)];
+        if (counter > 0)
+            --counter;
+        if (level >= kActiveLevel)
+            counter = kActivityTicks;
+    }
+    const auto show = [this](const char* id, int high, int mid, int low) {
+        auto* sprite = control<cocos2d::CCSprite>(id);
+        if (sprite == nullptr)
+            return;
+        cocos2d::CCTexture2D* texture =
+            cocos2d::CCTextureCache::sharedTextureCache()->addImage(WizardPages::autoLevelsImageName(high, mid, low));
+        if (texture != nullptr && texture != sprite->getTexture())
+            sprite->setTexture(texture);
+    };
+    show("Image1", outputActivity_[0], outputActivity_[1], outputActivity_[2]);
+    show("Image2", outputActivity_[3], outputActivity_[4], outputActivity_[5]);
+}
+
+// --- The library page ------------------------------------------------------------
+
+void WizardLayer::setTunableButtonsVisible(bool visible)
+{
+    for (const char* id : {"MenuBack", "MenuApply", "UpdateFromCloud"})
+        setNodeVisible(control<KX9ControlButton>(id), visible);
+}
+
+void WizardLayer::updateTunings(float dt)
+{
+    auto* tunings = control<TuningsTable>("TuningsTable");
+    auto* filter = control<FilterTable>("FilterTable");
+    FTPFileManager& library = FTPFileManager::instance();
+
+    if (library.errorFlag()) {
+        if (statusBox_ != nullptr) {
+            statusBox_->showMessage("Network error...", KX9MessageBox::kPersistent | KX9MessageBox::kTransparent);
+            statusBox_->setVisible(true);
+        }
+        setNodeVisible(control<KX9ControlButton>("MenuBack"), true);
+        busyShown_ = true;
+        library.setErrorFlag(false);
+        errorShown_ = true;
+    }
+    if (errorShown_)
+        return; // frozen until the page is left
+
+    if (!statusText_.empty()) {
+        if (statusBox_ != nullptr)
+            statusBox_->showMessage(statusText_, KX9MessageBox::kTransparent);
+        statusText_.clear();
+    }
+
+    if (!busyShown_ && library.isBusy()) {
+        if (statusBox_ != nullptr) {
+            statusBox_->showMessage(TuningsJobs::startText(library.phase()), KX9MessageBox::kTransparent);
+            statusBox_->setVisible(true);
+        }
+        setTunableButtonsVisible(false);
+        setNodeVisible(control<KX9ControlButton>("Action1"), false);
+        setNodeVisible(control<KX9ControlButton>("Action2"), false);
+        if (tunings != nullptr) {
+            tunings->setVisible(false);
+            setNodeVisible(filter, false);
+        }
+        busyShown_ = true;
+    } else if (busyShown_ && !library.isBusy()) {
+        if (statusBox_ != nullptr) {
+            statusBox_->hide(false);
+            statusBox_->setVisible(false);
+        }
+        busyShown_ = false;
+        // The apply's end has asked for the set-up menu already.
+        if (library.phase() == FTPFileManager::kPhaseScan || library.phase() == FTPFileManager::kPhaseCloudUpdate)
+            rebuildTunings(tunings, filter);
+    }
+
+    if (tunings != nullptr)
+        updateTuningSelection(tunings, dt);
+    if (filter != nullptr)
+        updateTuningsFilter(tunings, filter, dt);
+}
+
+void WizardLayer::rebuildTunings(TuningsTable* tunings, FilterTable* filter)
+{
+    if (filter != nullptr)
+        filter->clearRows();
+    std::set<std::string> brands;
+    for (const auto& row : FTPFileManager::instance().tuningEntries()) {
+        if (row.first != kCustomRow)
+            brands.insert(row.second.brand);
+    }
+    if (tunings != nullptr)
+        fillTunings(tunings, WizardPages::kShowAll);
+    setTunableButtonsVisible(true);
+    if (tunings != nullptr) {
+        tunings->setVisible(true);
+        setNodeVisible(filter, true);
+    }
+    if (filter != nullptr) {
+        for (const std::string& brand : WizardPages::brandFilterRows(brands))
+            filter->addBrand(brand);
+    }
+}
+
+void WizardLayer::fillTunings(TuningsTable* tunings, const std::string& brand)
+{
+    tunings->clearRows();
+    const bool all = brand == WizardPages::kShowAll;
+    for (const auto& row : FTPFileManager::instance().tuningEntries()) {
+        if (row.first != kCustomRow && (all || row.second.brand == brand))
+            tunings->addTuning(row.first);
+    }
+}
+
+void WizardLayer::updateTuningSelection(TuningsTable* tunings, float dt)
+{
+    tunings->update(dt);
+    const std::string key = tunings->rows().hasSelection() ? tunings->selectedName() : std::string();
+    if (key == selectedTuning_)
+        return;
+    selectedTuning_ = key;
+    WizardPages::ActionOffers offers;
+    const LibraryIndex::RowMap& rows = FTPFileManager::instance().tuningEntries();
+    const auto row = rows.find(key);
+    if (row != rows.end())
+        offers = WizardPages::actionOffers(row->second.state, row->second.action);
+    action1Code_ = offers.first.code;
+    action2Code_ = offers.second.code;
+    const auto offer = [this](const char* id, const WizardPages::ActionOffer& o) {
+        auto* button = control<KX9ControlButton>(id);
+        if (button == nullptr)
+            return;
+        button->setVisible(o.code != -1);
+        WizardPages::setButtonTitleAllStates(button, o.code != -1 ? o.title : std::string());
+    };
+    offer("Action1", offers.first);
+    offer("Action2", offers.second);
+}
+
+void WizardLayer::updateTuningsFilter(TuningsTable* tunings, FilterTable* filter, float dt)
+{
+    filter->update(dt);
+    std::string brand = WizardPages::kShowAll;
+    if (filter->rows().hasSelection())
+        brand = filter->selectedName();
+    else
+        filter->selectDefinition(FilterDefinitionBase(WizardPages::kShowAll));
+    if (brand == brandFilter_)
+        return;
+    brandFilter_ = brand;
+    if (tunings != nullptr)
+        fillTunings(tunings, brand);
+}
+
+void WizardLayer::setRowAction(int code)
+{
+    LibraryIndex::RowMap& rows = FTPFileManager::instance().tuningEntries();
+    const auto row = rows.find(selectedTuning_);
+    if (row != rows.end())
+        row->second.action = code;
+    // The next tick finds the row still selected and offers anew.
+    selectedTuning_.clear();
+    if (auto* tunings = control<TuningsTable>("TuningsTable"))
+        tunings->refreshRows();
+}
+
+// --- Buttons ---------------------------------------------------------------------
+
+void WizardLayer::onButton(cocos2d::CCObject* sender, cocos2d::extension::CCControlEvent event)
+{
+    (void)event;
+    auto* node = dynamic_cast<cocos2d::CCNode*>(sender);
+    MainScene* scene = MainScene::instance();
+    if (node == nullptr || scene == nullptr)
+        return;
+    const int tag = node->getTag();
+    switch (tag) {
+    case kNext:
+        next(true);
+        break;
+    case kBack:
+        next(false);
+        break;
+    case kCancel:
+        scene->wizardCancel();
+        break;
+    case kChooserNext:
+        chooserNext();
+        break;
+    case kWizardRunAll:
+        startWizard("Wizards", "StartSetupWizard");
+        break;
+    case kWizardSetup:
+        scene->setWizardSubState(WizardPages::kSetupMenu);
+        break;
+    case kWizardAutoEQ:
+        startWizard("None", "StartAutoEQ");
+        break;
+    case kWizardHWL:
+        startWizard("None", "StartHWL");
+        break;
+    case kWizardOptions:
+        scene->setWizardSubState(WizardPages::kOptionsMenu);
+        break;
+    case kSetupRunAll:
+        startWizard("Setup", "StartSetupWizard");
+        break;
+    case kSetupInput:
+        startWizard("None", "StartInput");
+        break;
+    case kSetupGEQ:
+        startWizard("None", "StartGEQ");
+        break;
+    case kSetupSpeakerAmp:
+        startWizard("None", "StartSpeaker");
+        break;
+    case kSetupManageTunings:
+        TuningsJobs::startTuningsScan();
+        scene->setWizardSubState(WizardPages::kManageTunings);
+        break;
+    case kMenuBack:
+        scene->setWizardSubState(scene->wizardSubState() == WizardPages::kManageTunings ? WizardPages::kSetupMenu
+                                                                                         : WizardPages::kMainMenu);
+        break;
+    case kMenuApply:
+        TuningsJobs::startApplyChanges();
+        break;
+    case kUpdateFromCloud:
+        TuningsJobs::startCloudUpdate();
+        break;
+    case kAction1:
+        setRowAction(action1Code_);
+        break;
+    case kAction2:
+        setRowAction(action2Code_);
+        break;
+    case kRoomButton:
+        toggleCurve(dynamic_cast<KX9ControlButton*>(node), &PEQGraph::showRoomResponse);
+        break;
+    case kTargetButton:
+        toggleCurve(dynamic_cast<KX9ControlButton*>(node), &PEQGraph::showTarget);
+        break;
+    case kResponseButton:
+        toggleCurve(dynamic_cast<KX9ControlButton*>(node), &PEQGraph::showResponse);
+        break;
+    default:
+        if (tag >= kChoice1 && tag <= kChoice4)
+            choose(tag - kChoice1 + 1);
+        break; // tags above 25 are not the wizard's
+    }
+}
+
+void WizardLayer::next(bool forward)
+{
+    MainScene* scene = MainScene::instance();
+    const std::string state = setting(forward ? "nextState" : "backState");
+    if (!state.empty())
+        scene->setWizardState(state);
+    else if (forward)
+        scene->wizardNext();
+    else
+        scene->wizardPrevious();
+}
+
+void WizardLayer::chooserNext()
+{
+    auto* chooser = control<EquipmentChooser>("Chooser");
+    if (pageState_ != kSelectMainSpeaker || chooser == nullptr || !chooser->shownRows().hasSelection())
+        return;
+    const std::string name = chooser->selectedName();
+    const std::string nextState = setting("nextState");
+    // The tick must not write the same choice again: a second request on the
+    // path would replace this one, and its continuation with it.
+    lastChoice_ = name;
+    choiceInFlight_ = true;
+    ValueWaiter::setAndWait(kMainSpeakerPath, name, [nextState](const std::string&, const std::string&) {
+        if (!nextState.empty())
+            writeWizardState(nextState);
+        else
+            writeWizardEvent("Next");
+    });
+}
+
+void WizardLayer::startWizard(const char* runAll, const char* startState)
+{
+    const std::string state = startState;
+    ValueWaiter::setAndWait(WizardWrites::kWizardRunAllPath, runAll,
+                            [state](const std::string&, const std::string&) { writeWizardState(state); });
+}
+
+void WizardLayer::choose(int n)
+{
+    const std::string digit = std::to_string(n);
+    ValueWaiter::setAndWait(setting("choice" + digit + "sv"), setting("choice" + digit + "value"),
+                            [](const std::string&, const std::string&) { writeWizardEvent("Next"); });
+}

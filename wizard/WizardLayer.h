@@ -1,0 +1,165 @@
+#pragma once
+
+// Screen 20: the unit's guided wizards, one page per instance. The unit runs
+// the wizard state machine and reports its state; the main scene turns the
+// state into a wizard page and builds a new WizardLayer for every page
+// change, so an instance serves exactly one page (pageState) for its life.
+// Pages 1 to 101 are the unit's states, 102 the equipment library (Manage
+// Tunings), 103 to 105 the program's menus (WizardPages.h).
+//
+// The page answers through its buttons (ids and tags in kButtonIds): events
+// and states written to the unit, start buttons that set the run-all mode and
+// then the start state, choices that set a value and then send "Next".
+// Besides, by page:
+//   - set-up selection pages: the "Chooser" (EquipmentChooser) follows the
+//     unit's value and writes the user's selection, narrowed by the
+//     "FilterTable"; the level pages show the unit's level on the "Knob";
+//   - level-assist and measurement pages: prompts "Text1"/"Text2", output
+//     activity pictures "Image1"/"Image2", the set-up error "ErrorMessage",
+//     and the result graph's curve switches;
+//   - the library page: the tunings table, the brand filter, the action
+//     buttons and the jobs' progress in the status box.
+//
+// The tick (every 0.1 s) runs one step of the library's transfer queue first:
+// the library advances only while a wizard screen is shown.
+//
+// Settings of a wizard panel ("Settings" element): "nextState" and
+// "backState" (a state name written instead of the events "Next" and
+// "Previous"), "choice<n>sv" and "choice<n>value" (n 1 to 4: the path, three
+// names joined by ";", and the text that "Choice<n>" writes).
+//
+// Threads: main thread only.
+
+#include "screens/ControlLayer.h"
+
+#include "framework/CCControl.h"
+
+#include <array>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class AC2GuiSVString;
+class EquipmentChooser;
+class FilterTable;
+class KnobAdjust;
+class KX9ControlButton;
+class KX9MessageBox;
+class PEQGraph;
+class TuningsTable;
+
+class WizardLayer : public ControlLayer {
+public:
+    static constexpr int kButtonCount = 26;
+    // Button ids by tag.
+    static const char* const kButtonIds[kButtonCount];
+    static constexpr int kOutputs = 6; // high, mid, low left, then right
+    static constexpr float kTickInterval = 0.1f;
+    // An output lights for the tick of a loud reading and the two after it.
+    static constexpr int kActivityTicks = 3;
+    static constexpr float kActiveLevel = -60.f;
+
+    static WizardLayer* create();
+    WizardLayer() = default;
+    ~WizardLayer() override;
+
+    const char* title() override;
+    // The panel of the main scene's wizard page; null when it has none.
+    const char* panelName() override;
+    // "RoomEQ": the result graph and any value on a wizard panel address the
+    // room equaliser.
+    std::string objectName() override;
+    void buildControls() override;
+    void onExitScreen() override;
+    void onPageChanged(int page) override;
+    void update(float dt) override;
+
+    // The target of every wizard button; acts on the sender's tag.
+    void onButton(cocos2d::CCObject* sender, cocos2d::extension::CCControlEvent event);
+
+    // The newest progress text of a library job; the tick shows it.
+    void setStatusText(const std::string& text) { statusText_ = text; }
+
+    // --- State, for the screen's own parts and for tests ---------------------
+    int pageState() const { return pageState_; }
+    const std::vector<std::unique_ptr<AC2GuiSVString>>& boundValues() const { return boundValues_; }
+    int choiceRowCount() const { return choiceRowCount_; }
+    int firstMeterIndex() const { return firstMeterIndex_; }
+    int outputActivity(int output) const { return outputActivity_[static_cast<std::size_t>(output)]; }
+    const std::string& lastChoice() const { return lastChoice_; }
+    const std::string& brandFilter() const { return brandFilter_; }
+    const std::string& selectedTuning() const { return selectedTuning_; }
+    int action1Code() const { return action1Code_; }
+    int action2Code() const { return action2Code_; }
+    const std::string& choicePath() const { return choicePath_; }
+    KX9MessageBox* statusBox() const { return statusBox_; }
+    bool busyShown() const { return busyShown_; }
+    bool errorShown() const { return errorShown_; }
+    const std::string& statusText() const { return statusText_; }
+    // A setting of this page's panel; empty when the panel has none.
+    std::string setting(const std::string& name) const;
+
+private:
+    template <class Node>
+    Node* control(const std::string& id) const;
+
+    // Binding, by page.
+    void bindPage(EquipmentChooser* chooser);
+    void bindChoice(EquipmentChooser* chooser, const std::string& path, int kind);
+    void bindValue(const char* virtualDevice, const char* object, const char* stateVariable, bool poll);
+    void bindOutputMeters();
+    void bindResultSwitches();
+
+    // The tick's parts.
+    void updateEquipmentChooser(EquipmentChooser* chooser, float dt);
+    void followUnitChoice(EquipmentChooser* chooser);
+    void rebuildChoices(EquipmentChooser* chooser, FilterTable* filter, const std::vector<std::string>& names);
+    void updateBrandFilter(EquipmentChooser* chooser, FilterTable* filter, float dt);
+    void updateLevelKnob(KnobAdjust* knob);
+    void updatePrompts();
+    void updateResultSwitches();
+    void updateOutputActivity();
+    void updateTunings(float dt);
+    void rebuildTunings(TuningsTable* tunings, FilterTable* filter);
+    void fillTunings(TuningsTable* tunings, const std::string& brand);
+    void updateTuningSelection(TuningsTable* tunings, float dt);
+    void updateTuningsFilter(TuningsTable* tunings, FilterTable* filter, float dt);
+    void setTunableButtonsVisible(bool visible);
+
+    // Button actions.
+    void next(bool forward);
+    void chooserNext();
+    void startWizard(const char* runAll, const char* startState);
+    void choose(int n);
+    void setRowAction(int code);
+    void toggleCurve(KX9ControlButton* button, bool PEQGraph::*flag);
+
+    // The text of a bound value; false (and `text` unchanged) when it cannot be read.
+    bool readValue(std::size_t index, std::string& text) const;
+    void setLabel(const char* id, const std::string& text) const;
+
+    std::vector<std::unique_ptr<AC2GuiSVString>> boundValues_;
+    int choiceRowCount_ = 0;
+    int firstMeterIndex_ = -1;
+    std::array<int, kOutputs> outputActivity_{};
+    std::string lastChoice_;
+    // The unit has not reported lastChoice_ since it was written: the unit's
+    // older value must not take the selection back meanwhile.
+    bool choiceInFlight_ = false;
+    std::string brandFilter_;
+    std::string selectedTuning_;
+    int action1Code_ = -1;
+    int action2Code_ = -1;
+    std::string choicePath_;
+    int pageState_ = 0;
+    KX9MessageBox* statusBox_ = nullptr; // a child
+    bool busyShown_ = false;
+    bool errorShown_ = false;
+    std::string statusText_;
+
+    std::string panelName_;
+    // The panel's settings, kept as loaded: the loader's own follow the panel
+    // loaded last.
+    std::map<std::string, std::string> settings_;
+};

@@ -1,0 +1,170 @@
+#include "wizard/WizardPages.h"
+
+#include "widgets/KX9ControlButton.h"
+
+#include "framework/CCDirector.h"
+#include "framework/CCEGLView.h"
+#include "framework/CCLabelProtocol.h"
+#include "framework/CCString.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace WizardPages {
+
+namespace {
+
+constexpr int kLastEqState = 46;
+constexpr int kLastSetupState = 88;
+constexpr int kLastHwlState = 101;
+
+std::string format(const char* pattern, const char* word)
+{
+    char text[kMaxPromptLength + 1];
+    std::snprintf(text, sizeof text, pattern, word);
+    return text;
+}
+
+} // namespace
+
+std::string panelName(int page, const std::map<std::string, int>& stateIds)
+{
+    switch (page) {
+    case kManageTunings:
+        return "Wizard/ManageTunings";
+    case kMainMenu:
+        return "Wizard/MenuMain";
+    case kSetupMenu:
+        return "Wizard/MenuSetup";
+    case kOptionsMenu:
+        return "Wizard/MenuOptions";
+    default:
+        break;
+    }
+    if (page < 1 || page > kLastHwlState)
+        return std::string();
+    const char* folder = page <= kLastEqState ? "Wizard/EQ/" : page <= kLastSetupState ? "Wizard/Setup/" : "Wizard/HWL/";
+    for (const auto& entry : stateIds) {
+        if (entry.second == page)
+            return folder + entry.first;
+    }
+    return std::string();
+}
+
+const char* outputPositionWord(const std::string& outputName)
+{
+    static const std::map<std::string, const char*> words = {
+        {"MidLeft", "left mid"}, {"MidRight", "right mid"}, {"HighLeft", "left high"}, {"HighRight", "right high"},
+        {"LowLeft", "left low"}, {"LowRight", "right low"}, {"LowSub", "sub"}};
+    const auto it = words.find(outputName);
+    return it != words.end() ? it->second : "unknown";
+}
+
+const char* autoLevelsImageName(int high, int mid, int low)
+{
+    static const char* const pictures[] = {
+        "Wizard/Auto-Levels_2spk_Off.png",     "Wizard/Auto-Levels_2spk_LowON.png",
+        "Wizard/Auto-Levels_2spk_MidON.png",   "Wizard/Auto-Levels_2spk_MidLowON.png",
+        "Wizard/Auto-Levels_2spk_HighON.png",  "Wizard/Auto-Levels_2spk_HighLowON.png",
+        "Wizard/Auto-Levels_2spk_HighMidON.png", "Wizard/Auto-Levels_2spk_AllON.png"};
+    const int bits = (high > 0 ? 4 : 0) | (mid > 0 ? 2 : 0) | (low > 0 ? 1 : 0);
+    return pictures[bits];
+}
+
+std::string micPositionDigit(const std::string& position)
+{
+    if (position == "One")
+        return "1";
+    if (position == "Two")
+        return "2";
+    if (position == "Three")
+        return "3";
+    if (position == "Four")
+        return "4";
+    return position;
+}
+
+std::string levelCheckPrompt(const std::string& outputName)
+{
+    return format("Checking %s level...", outputPositionWord(outputName));
+}
+
+std::string amplifierAdjustPrompt(const std::string& outputName)
+{
+    return format("Adjust your %s amp level.", outputPositionWord(outputName));
+}
+
+std::string turnPrompt(const std::string& amountText)
+{
+    // Single precision, as the unit's meters are; the sign is the text's, so
+    // that "-0.3" still asks to turn down.
+    const float amount = static_cast<float>(std::strtod(amountText.c_str(), nullptr));
+    const int n = static_cast<int>(std::fabs(amount) + 0.5f);
+    const bool down = !amountText.empty() && amountText[0] == '-';
+    return (down ? "Turn down " : "Turn up ") + std::to_string(n) + " dB.";
+}
+
+std::string micPositionPrompt(const std::string& position)
+{
+    return format("Start measurement for mic position %s.", micPositionDigit(position).c_str());
+}
+
+ActionOffers actionOffers(int rowState, int rowAction)
+{
+    const ActionOffer update{2, "Update"};
+    const ActionOffer remove{1, "Remove"};
+    const ActionOffer keep{0, "Don't Change"};
+    const ActionOffer load{2, "Load"};
+    const ActionOffer none;
+    if (rowAction < 0 || rowAction > 2)
+        return {none, none};
+    switch (rowState) {
+    case 1: // has an update
+        return rowAction == 0 ? ActionOffers{update, remove}
+                              : rowAction == 1 ? ActionOffers{update, keep} : ActionOffers{keep, remove};
+    case 2: // loaded
+        return {rowAction == 1 ? keep : remove, none};
+    case 3: // not loaded
+        return {rowAction == 2 ? keep : load, none};
+    default:
+        return {none, none};
+    }
+}
+
+std::vector<std::string> brandFilterRows(const std::set<std::string>& brands)
+{
+    std::vector<std::string> rows{kShowAll};
+    for (const char* first : {"Veyra", "Torva"}) {
+        if (brands.count(first) != 0)
+            rows.emplace_back(first);
+    }
+    for (const std::string& brand : brands) {
+        if (brand != "Veyra" && brand != "Torva")
+            rows.push_back(brand);
+    }
+    return rows;
+}
+
+cocos2d::CCPoint screenCentre()
+{
+    const cocos2d::CCEGLView* view = cocos2d::CCDirector::sharedDirector()->getOpenGLView();
+    if (view == nullptr)
+        return cocos2d::CCPoint(0.f, 0.f);
+    const cocos2d::CCSize frame = view->getFrameSize();
+    return cocos2d::CCPoint(frame.width / 2.f, frame.height / 2.f);
+}
+
+void setButtonTitleAllStates(KX9ControlButton* button, const std::string& title)
+{
+    using namespace cocos2d::extension;
+    for (const CCControlState state :
+         {CCControlStateNormal, CCControlStateHighlighted, CCControlStateDisabled, CCControlStateSelected}) {
+        // The label of a state not shown now keeps its text until it is shown.
+        if (auto* label = dynamic_cast<cocos2d::CCLabelProtocol*>(button->getTitleLabelForState(state)))
+            label->setString(title.c_str());
+        button->setTitleForState(cocos2d::CCString::create(title), state);
+    }
+}
+
+} // namespace WizardPages

@@ -1,0 +1,77 @@
+#pragma once
+
+// The wizard screen's fixed rules: which panel shows which wizard page, the
+// prompts of the level-assist and measurement pages, the activity pictures,
+// the actions a library row offers, and the order of the brand filter.
+//
+// Wizard pages: 1 to 101 are the unit's wizard states, named by the main
+// scene's table (MainScene::wizardStateIds); 102 to 105 are the program's own.
+//
+// Threads: main thread only (screenCentre and setButtonTitleAllStates touch
+// the framework); the rest are plain functions.
+
+#include "framework/CCGeometry.h"
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+class KX9ControlButton;
+
+namespace WizardPages {
+
+// The program's own pages.
+constexpr int kManageTunings = 102;
+constexpr int kMainMenu = 103;
+constexpr int kSetupMenu = 104;
+constexpr int kOptionsMenu = 105;
+
+// The panel of a wizard page: "Wizard/EQ/<state>" for 1 to 46,
+// "Wizard/Setup/<state>" for 47 to 88, "Wizard/HWL/<state>" for 89 to 101,
+// the program's pages by name; empty for any other number, and for a state
+// number the table does not name.
+std::string panelName(int page, const std::map<std::string, int>& stateIds);
+
+// The prompt word of an output name ("HighRight" -> "right high"), "unknown"
+// for a name outside the table.
+const char* outputPositionWord(const std::string& outputName);
+// The picture of one side's activity; a counter counts while above 0.
+const char* autoLevelsImageName(int high, int mid, int low);
+// "One" to "Four" as digits; any other text unchanged.
+std::string micPositionDigit(const std::string& position);
+
+// "Checking <word> level..."
+std::string levelCheckPrompt(const std::string& outputName);
+// "Adjust your <word> amp level."
+std::string amplifierAdjustPrompt(const std::string& outputName);
+// "Turn down <n> dB." when the amount's text begins with "-", else
+// "Turn up <n> dB.", with n its magnitude rounded half up.
+std::string turnPrompt(const std::string& amountText);
+// "Start measurement for mic position <digit>.", at most 259 characters.
+std::string micPositionPrompt(const std::string& position);
+constexpr std::size_t kMaxPromptLength = 259;
+
+// What the two action buttons of the library page offer for a row: a new
+// action code and its title, or -1 (hidden) with an empty title.
+struct ActionOffer {
+    int code = -1;
+    std::string title;
+};
+struct ActionOffers {
+    ActionOffer first;
+    ActionOffer second;
+};
+ActionOffers actionOffers(int rowState, int rowAction);
+
+// The rows of a brand filter: "Show All", then "Veyra" and "Torva" when among
+// the brands, then the others in ascending byte order.
+std::vector<std::string> brandFilterRows(const std::set<std::string>& brands);
+constexpr const char* kShowAll = "Show All";
+
+// The centre of the window's frame, where the wizard's status box stands.
+cocos2d::CCPoint screenCentre();
+// One title for the normal, highlighted, disabled and selected states.
+void setButtonTitleAllStates(KX9ControlButton* button, const std::string& title);
+
+} // namespace WizardPages

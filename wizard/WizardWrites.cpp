@@ -1,0 +1,35 @@
+#include "wizard/WizardWrites.h"
+
+#include "shell/ValueWaiter.h"
+#include "widgets/AC2GuiSVString.h"
+#include "widgets/MakeControl.h"
+
+#include "device/ControllerManager.h"
+#include "device/NetPath.h"
+
+namespace WizardWrites {
+
+std::unique_ptr<AC2GuiSVString> makeStringSV(const std::string& node, const std::string& virtualDevice,
+                                             const std::string& object, const std::string& stateVariable,
+                                             bool poll)
+{
+    Crossroads::NetPath path(0);
+    path.setNode(node).withVirtualDevice(virtualDevice).withObject(object).withStateVariable(stateVariable);
+    std::unique_ptr<AC2GuiSVString> control =
+        makeControl<AC2GuiSVString>(Crossroads::ControllerManager::instance(), path, nullptr, poll ? 3 : 0);
+    if (poll)
+        control->requestMeter(true);
+    return control;
+}
+
+void writeWizardState(const std::string& name)
+{
+    ValueWaiter::setAndWait(kWizardStatePath, name, {});
+}
+
+void writeWizardEvent(const std::string& name)
+{
+    ValueWaiter::setAndWait(kWizardEventPath, name, {});
+}
+
+} // namespace WizardWrites
