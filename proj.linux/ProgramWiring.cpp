@@ -1,6 +1,11 @@
 #include "proj.linux/ProgramWiring.h"
 
 #include "maintenance/FirmwareUpdate.h"
+#include "screens/CompressorLayer.h"
+#include "screens/CrossoverLayer.h"
+#include "screens/DelayLayer.h"
+#include "screens/InputOutputMeterLayer.h"
+#include "screens/LimiterLayer.h"
 #include "shell/MainScene.h"
 #include "widgets/DeviceDefinition.h"
 #include "wizard/FTPFileManager.h"
@@ -9,8 +14,16 @@ ShellScreen* createScreen(int menuState)
 {
     // The screens join this table as they are built; until then a menu state
     // shows the background and the menu bar only.
-    (void)menuState;
-    return nullptr;
+    switch (menuState) {
+    case 7: return InputOutputMeterLayer::create();
+    case 14: return CompressorLayer::create();
+    case 15: // the input delay (sub-state 0)
+    case 19: // the output delays (sub-states 1 to 3)
+        return DelayLayer::create();
+    case 16: return CrossoverLayer::create();
+    case 18: return LimiterLayer::create();
+    default: return nullptr;
+    }
 }
 
 ShellServices programServices()

@@ -8,14 +8,28 @@
 
 #include "maintenance/FirmwareUpdate.h"
 #include "proj.linux/ProgramWiring.h"
+#include "screens/CompressorLayer.h"
+#include "screens/CrossoverLayer.h"
+#include "screens/DelayLayer.h"
+#include "screens/InputOutputMeterLayer.h"
+#include "screens/LimiterLayer.h"
 #include "shell/MenuBarLayer.h"
 #include "wizard/FTPFileManager.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+
 using namespace kx9test;
 
 namespace {
+
+template <class Screen>
+bool isA(ShellScreen* screen)
+{
+    return dynamic_cast<Screen*>(screen) != nullptr;
+}
 
 TEST(ProgramWiring, TheLibraryFindsItsRootsWhenDiscoveryIsEntered)
 {
@@ -23,8 +37,19 @@ TEST(ProgramWiring, TheLibraryFindsItsRootsWhenDiscoveryIsEntered)
     cocos2d::CCFileUtils::sharedFileUtils()->setResourceRoot(std::string(KX9_SOURCE_DIR) + "/Resources");
     cocos2d::CCFileUtils::sharedFileUtils()->setSearchPaths({"medium", "data"});
     const ShellServices services = programServices();
-    for (int state = 1; state <= 20; ++state)
-        EXPECT_EQ(nullptr, services.createScreen(state)) << state; // no screen exists yet
+    // The screens built so far, each of its own class; the other states show no screen yet.
+    const std::map<int, std::function<bool(ShellScreen*)>> built = {
+        {7, isA<InputOutputMeterLayer>}, {14, isA<CompressorLayer>}, {15, isA<DelayLayer>},
+        {16, isA<CrossoverLayer>},       {18, isA<LimiterLayer>},    {19, isA<DelayLayer>},
+    };
+    for (int state = 1; state <= 20; ++state) {
+        ShellScreen* screen = services.createScreen(state);
+        const auto it = built.find(state);
+        if (it == built.end())
+            EXPECT_EQ(nullptr, screen) << state;
+        else
+            EXPECT_TRUE(it->second(screen)) << state;
+    }
     ASSERT_TRUE(services.prepareLibrary);
     services.prepareLibrary();
     EXPECT_EQ(std::string(KX9_SOURCE_DIR) + "/Resources/data/", FTPFileManager::instance().resourceRoot());
