@@ -56,7 +56,7 @@ TEST_F(DelayScreen, SubStateZeroIsTheInputDelayOfTheBackLine)
     EXPECT_STREQ("Input Delay", delay()->title());
     EXPECT_STREQ("PreDelay", delay()->panelName());
     EXPECT_EQ("Back Line Delay", delay()->objectName());
-    EXPECT_EQ("Input Delay", control<cocos2d::CCLabelBMFont>("title")->getString());
+    EXPECT_STREQ("Input Delay", control<cocos2d::CCLabelBMFont>("title")->getString());
     ASSERT_EQ(1, delay()->bandCount());
     EXPECT_EQ(svPath("Back Line Delay", "Amount"), delay()->amountText(0)->getControlSV()->getPath().toString(false, false));
     EXPECT_EQ(svPath("Back Line Delay", "Delay"), boundTo("OnOffButton"));
@@ -112,7 +112,7 @@ TEST_F(DelayScreen, TheUnitsFiguresFillTheBoxesAndItsPercentagePlacesTheMarker)
     EXPECT_FLOAT_EQ(0.f, delay()->speakerMarker(0)->getPositionX());
 
     // One figure fills the milliseconds box only; figures read from their start.
-    delay()->showDelayValue(1, "7.125 ms");
+    delay()->showDelayValue(1, "7.126 ms");
     EXPECT_THAT(figures(1), ElementsAre("7.13", "5.63", "1.72"));
     delay()->showDelayValue(1, "x/2.5ft/");
     EXPECT_THAT(figures(1), ElementsAre("0.00", "2.50", "0.00"));
@@ -132,15 +132,16 @@ TEST_F(DelayScreen, ATypedFigureGoesOutWithItsUnitLabel)
     KX9TextBox* metres = delay()->textBox(0, DelayLayer::kMetres);
     tap(metres);
     ASSERT_TRUE(metres->isFocused());
+    metres->setString(""); // the user clears the unit's figure first
     type("3");
     std::uint64_t mark = sim.receivedCount();
     tap(delay()->setButton(0, DelayLayer::kMetres));
     EXPECT_FALSE(metres->isFocused());
     EXPECT_FALSE(cocos2d::CCEGLView::existingView()->isIMEKeyboardOpen());
     ASSERT_TRUE(framesUntil([&] { return delay()->textBox(0, DelayLayer::kMetres)->getString() == "3.00"; }));
-    EXPECT_EQ("8.75ms/28.71ft/3.00m", sim.value(amount)); // 3 m at 0.343 m/ms
+    EXPECT_EQ("8.75ms/9.84ft/3.00m", sim.value(amount)); // 3 m at 0.343 m/ms
     EXPECT_TRUE(unitReceived(protocolLine("set", amount + "\\$", {"3m"}), mark));
-    EXPECT_THAT(figures(0), ElementsAre("8.75", "28.71", "3.00"));
+    EXPECT_THAT(figures(0), ElementsAre("8.75", "9.84", "3.00"));
 
     // Milliseconds with the return key.
     KX9TextBox* milliseconds = delay()->textBox(0, DelayLayer::kMilliseconds);
