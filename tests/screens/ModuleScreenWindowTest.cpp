@@ -6,6 +6,7 @@
 #include "tests/device/TempDir.h"
 #include "tests/framework/WindowTest.h"
 #include "tests/proj.linux/ScreenPixels.h"
+#include "tests/shell/SceneFrames.h"
 #include "tests/sim/SimUnit.h"
 
 #include "proj.linux/ProgramWiring.h"
@@ -22,7 +23,6 @@
 #include <chrono>
 #include <functional>
 #include <string>
-#include <thread>
 
 using namespace kx9test;
 
@@ -91,15 +91,7 @@ protected:
     static bool framesUntil(const std::function<bool()>& done,
                             std::chrono::milliseconds timeout = std::chrono::milliseconds(3000))
     {
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
-        for (;;) {
-            cocos2d::CCDirector::sharedDirector()->tick(1.f / 30.f);
-            if (done())
-                return true;
-            if (std::chrono::steady_clock::now() >= deadline)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
+        return sceneFramesUntil(done, timeout);
     }
     static void framesFor(std::chrono::milliseconds duration)
     {
