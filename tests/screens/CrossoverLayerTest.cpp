@@ -5,7 +5,10 @@
 
 #include "tests/screens/ModuleScreenOnSim.h"
 
+#include "graphs/CrossoverGraph.h"
 #include "screens/CrossoverLayer.h"
+#include "widgets/AC2Slider.h"
+#include "widgets/KX9Slider.h"
 #include "widgets/AC2ComboBox.h"
 #include "widgets/KX9ControlButton.h"
 #include "widgets/KX9Dialog.h"
@@ -25,6 +28,9 @@ constexpr int kCrossoverScreen = 16;
 
 // Every control the screen moves, with the parameter it follows.
 const std::vector<std::pair<std::string, std::string>> kBandControls = {
+    {"HPFrequencySlider", "HPFrequency"},  {"HPFrequencyValueLabel", "HPFrequency"},
+    {"LPFrequencySlider", "LPFrequency"},  {"LPFrequencyValueLabel", "LPFrequency"},
+    {"GainSlider", "Gain"},                {"GainValueLabel", "Gain"},
     {"ButtonHighPassDown", "HPFrequency"}, {"ButtonHighPassUp", "HPFrequency"},
     {"ButtonLowPassDown", "LPFrequency"},  {"ButtonLowPassUp", "LPFrequency"},
     {"ButtonGainDown", "Gain"},            {"ButtonGainUp", "Gain"},
@@ -51,6 +57,8 @@ protected:
         for (const char* id : {"ButtonHighPassUp", "ButtonHighPassDown", "ButtonLowPassUp", "ButtonLowPassDown",
                                "ButtonGainUp", "ButtonGainDown", "ButtonPolarityNormal", "ButtonPolarityInverted"})
             out.push_back(button(id));
+        for (const char* id : {"HPFrequencySlider", "LPFrequencySlider", "GainSlider"})
+            out.push_back(control<AC2Slider>(id));
         out.push_back(control<AC2ComboBox>("HPSlopeType"));
         out.push_back(control<AC2ComboBox>("LPSlopeType"));
         return out;
@@ -63,6 +71,10 @@ protected:
             ASSERT_NE(nullptr, layer);
             EXPECT_EQ(!locked, layer->isTouchEnabled());
         }
+        CrossoverGraph* graph = crossover()->graph();
+        ASSERT_NE(nullptr, graph);
+        EXPECT_EQ(locked ? 70 : 255, graph->getOpacity());
+        EXPECT_EQ(!locked, graph->isEnabled());
         // The band buttons stay usable.
         for (const char* id : {"ButtonHighBand", "ButtonMidBand", "ButtonLowBand"})
             EXPECT_TRUE(button(id)->isTouchEnabled()) << id;
@@ -181,6 +193,67 @@ TEST_F(CrossoverScreen, TheScreenOpensLockedAndUnlocksOnlyThroughTheWarning)
     EXPECT_FALSE(lock->isSelected());
     stage->tick();
     expectLocked(true);
+}
+
+TEST_F(CrossoverScreen, ABandChosenOnTheGraphIsFollowedOnTheNextTick)
+{
+    loadOutputConfig(5);
+    open(kCrossoverScreen);
+    ASSERT_NE(nullptr, crossover());
+    CrossoverGraph* graph = crossover()->graph();
+    ASSERT_NE(nullptr, graph);
+    const char* const sliders[] = {"HPFrequencySlider", "LPFrequencySlider", "GainSlider"};
+    const auto expectFills = [&](cocos2d::ccColor3B colour) {
+        for (const char* id : sliders) {
+            const cocos2d::ccColor3B fill = control<KX9Slider>(id)->progressSprite()->getColor();
+            EXPECT_EQ(colour.r, fill.r) << id;
+            EXPECT_EQ(colour.g, fill.g) << id;
+            EXPECT_EQ(colour.b, fill.b) << id;
+        }
+    };
+    expectFills({51, 153, 0});
+
+    graph->selectedBand = CrossoverLayer::kMidBand;
+    stage->tick();
+    EXPECT_EQ(CrossoverLayer::kMidBand, crossover()->selectedBand());
+    EXPECT_TRUE(button("ButtonMidBand")->isHighlighted());
+    EXPECT_FALSE(button("ButtonHighBand")->isHighlighted());
+    expectFills({255, 210, 0});
+    expectBoundTo("Band_2_");
+    // The moved value label shows the band's value from the unit.
+    EXPECT_TRUE(framesUntil([] {
+        return std::string(control<cocos2d::CCLabelBMFont>("HPFrequencyValueLabel")->getString()) == "120.0 Hz";
+    }));
+
+    // A band button moves the graph's selection too.
+    tap(button("ButtonLowBand"));
+    EXPECT_EQ(CrossoverLayer::kLowBand, graph->selectedBand);
+    expectFills({255, 51, 0});
+    expectBoundTo("Band_3_");
+}
+
+TEST_F(CrossoverScreen, AnUnlockedSliderMovesTheChosenBandOnTheUnit)
+{
+    loadOutputConfig(3);
+    open(kCrossoverScreen);
+    ASSERT_NE(nullptr, crossover());
+    tap(button("ButtonLowBand")); // band 2 of two bands: "Band_2"
+    tap(button("LockUnlockButton"));
+    tapDialogButton(crossover()->warningDialog()->getOkButton());
+    stage->tick();
+
+    // The gain slider's knob dragged to the right end: the unit's maximum.
+    auto* gain = control<AC2Slider>("GainSlider");
+    ASSERT_NE(nullptr, gain);
+    cocos2d::CCSprite* thumb = gain->getThumbSprite();
+    ASSERT_NE(nullptr, thumb);
+    const cocos2d::CCPoint grip = thumb->getParent()->convertToWorldSpace(thumb->getPosition());
+    const float beyond = gain->getParent()->convertToWorldSpace(gain->getPosition()).x + gain->getContentSize().width;
+    pressAt(grip.x, grip.y);
+    dragTo(beyond, grip.y);
+    releaseAt(beyond, grip.y);
+    EXPECT_TRUE(framesUntil([&] { return sim.value(svPath("Crossover", "Band_2_Gain")) == "12.0 dB"; }));
+    EXPECT_EQ("0.0 dB", sim.value(svPath("Crossover", "Band_1_Gain")));
 }
 
 TEST_F(CrossoverScreen, AButtonOfAnotherTagIsReportedAndTheBandStaysBound)

@@ -4,6 +4,8 @@
 
 #include "tests/screens/ModuleScreenOnSim.h"
 
+#include "graphs/CompressorGraph.h"
+#include "graphs/LimiterGraph.h"
 #include "screens/CompressorLayer.h"
 #include "screens/LimiterLayer.h"
 
@@ -113,6 +115,32 @@ TEST_F(DynamicsScreen, TheLimiterOfTheSubStateDrivesTheScreen)
         EXPECT_EQ(svPath(c.object, "Limiter"), boundTo("OnOffButton"));
         EXPECT_TRUE(framesUntil([&] { return litLeds() == std::vector<std::string>{kLeds[c.subState - 1]}; }));
     }
+}
+
+TEST_F(DynamicsScreen, TheGraphsFollowTheScreensObject)
+{
+    open(kCompressorScreen);
+    auto* compressorGraph = control<CompressorGraph>("graph");
+    ASSERT_NE(nullptr, compressorGraph);
+    sim.setValue(svPath("Compressor", "Threshold"), "-30");
+    sim.setValue(svPath("Compressor", "Softlane"), "5");
+    EXPECT_TRUE(framesUntil([&] { return compressorGraph->threshold == -30.f && compressorGraph->softlane == 5; }));
+    EXPECT_FLOAT_EQ(4.f, compressorGraph->ratio);
+
+    // Each limiter has its own knee, so the graph shows which one it follows.
+    sim.setValue(svPath("High Outputs Limiter", "Softlane"), "1");
+    sim.setValue(svPath("Mid Outputs Limiter", "Softlane"), "4");
+    sim.setValue(svPath("Low Outputs Limiter", "Softlane"), "9");
+    const int knees[] = {0, 1, 4, 9};
+    for (int subState = 1; subState <= 3; ++subState) {
+        SCOPED_TRACE("sub-state " + std::to_string(subState));
+        open(kLimiterScreen, subState);
+        auto* limiterGraph = control<LimiterGraph>("graph");
+        ASSERT_NE(nullptr, limiterGraph);
+        EXPECT_TRUE(framesUntil([&] { return limiterGraph->softlane == knees[subState]; }));
+    }
+    // The threshold slider of the panel moves the same limiter.
+    EXPECT_EQ(svPath("Low Outputs Limiter", "Threshold"), boundTo("ThresholdSlider"));
 }
 
 TEST_F(DynamicsScreen, ALimiterSubStateThatNamesNoLimiterBuildsNoScreen)
