@@ -12,6 +12,7 @@
 #include "widgets/KX9TextBox.h"
 
 #include "device/AC2Exception.h"
+#include "framework/CCIMEDispatcher.h"
 #include "framework/CCLabelProtocol.h"
 
 #include <gmock/gmock.h>
@@ -153,6 +154,37 @@ TEST_F(DelayScreen, ATypedFigureGoesOutWithItsUnitLabel)
     ASSERT_TRUE(framesUntil([&] { return sim.value(amount) == "12.50ms/14.07ft/4.29m"; }));
     EXPECT_TRUE(unitReceived(protocolLine("set", amount + "\\$", {"12.5ms"}), mark));
     EXPECT_FALSE(milliseconds->isFocused());
+}
+
+TEST_F(DelayScreen, TheScreenSlidesABoxOutOfTheKeyboardsWayAndBack)
+{
+    loadOutputConfig(5);
+    open(kOutputDelayScreen, 1);
+    ASSERT_NE(nullptr, delay());
+    cocos2d::CCIMEDispatcher* ime = cocos2d::CCIMEDispatcher::sharedDispatcher();
+    cocos2d::CCIMEKeyboardNotificationInfo keyboard{cocos2d::CCRect(0, 0, 1024, 0), cocos2d::CCRect(0, 0, 1024, 300),
+                                                    0.2f};
+
+    // A box above the keyboard: nothing moves.
+    KX9TextBox* high = delay()->textBox(0, DelayLayer::kMilliseconds);
+    tap(high);
+    ASSERT_TRUE(high->isFocused());
+    ime->dispatchKeyboardWillShow(keyboard);
+    stage->tick(10);
+    EXPECT_FLOAT_EQ(0.f, delay()->getPositionY());
+
+    // A box the keyboard would cover: the screen rises by the keyboard's height.
+    KX9TextBox* low = delay()->textBox(2, DelayLayer::kFeet);
+    tap(low);
+    ASSERT_TRUE(low->isFocused());
+    ime->dispatchKeyboardWillShow(keyboard);
+    stage->tick(10);
+    EXPECT_FLOAT_EQ(300.f, delay()->getPositionY());
+
+    // The keyboard leaves: the screen slides back.
+    ime->dispatchKeyboardSizeChanged(1024.f, 0.f);
+    stage->tick(10);
+    EXPECT_FLOAT_EQ(0.f, delay()->getPositionY());
 }
 
 TEST_F(DelayScreen, TheOutputConfigurationShowsTheGroupsOfItsBands)
