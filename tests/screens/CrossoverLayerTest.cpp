@@ -158,7 +158,8 @@ TEST_F(CrossoverScreen, TheScreenOpensLockedAndUnlocksOnlyThroughTheWarning)
     EXPECT_EQ(std::string(CrossoverLayer::kWarning), warning->getTitleLabel()->getString());
     expectLocked(true);
 
-    // A nudge touched while locked sends nothing.
+    // A nudge touched while locked sends nothing, though its value has arrived.
+    ASSERT_TRUE(framesUntil([] { return control<AC2GuiControl>("ButtonGainUp")->AC2GuiControl::isEnabled(); }));
     std::uint64_t mark = sim.receivedCount();
     tap(button("ButtonGainUp"));
     settle();
@@ -182,6 +183,8 @@ TEST_F(CrossoverScreen, TheScreenOpensLockedAndUnlocksOnlyThroughTheWarning)
     EXPECT_TRUE(lock->isSelected());
     stage->tick();
     expectLocked(false);
+    // Every button re-binds the band: the nudge works again once the unit has answered.
+    ASSERT_TRUE(framesUntil([] { return control<AC2GuiControl>("ButtonGainUp")->AC2GuiControl::isEnabled(); }));
     mark = sim.receivedCount();
     tap(button("ButtonGainUp"));
     ASSERT_TRUE(framesUntil([&] { return sim.value(svPath("Crossover", "Band_1_Gain")) == "0.5 dB"; }));
@@ -240,7 +243,7 @@ TEST_F(CrossoverScreen, AnUnlockedSliderMovesTheChosenBandOnTheUnit)
     tap(button("ButtonLowBand")); // band 2 of two bands: "Band_2"
     tap(button("LockUnlockButton"));
     tapDialogButton(crossover()->warningDialog()->getOkButton());
-    stage->tick();
+    ASSERT_TRUE(framesUntil([] { return control<AC2GuiControl>("GainSlider")->AC2GuiControl::isEnabled(); }));
 
     // The gain slider's knob dragged to the right end: the unit's maximum.
     auto* gain = control<AC2Slider>("GainSlider");
