@@ -8,6 +8,9 @@
 #include "graphs/LimiterGraph.h"
 #include "screens/CompressorLayer.h"
 #include "screens/LimiterLayer.h"
+#include "widgets/AC2GuiSVUnits.h"
+#include "widgets/DeviceDefinition.h"
+#include "widgets/MakeControl.h"
 
 #include "device/AC2Exception.h"
 #include "framework/CCScale9Sprite.h"
@@ -70,6 +73,24 @@ TEST_F(DynamicsScreen, TheUnitsThresholdMeterLightsExactlyOneLed)
             EXPECT_TRUE(framesUntil([&] { return litLeds() == std::vector<std::string>{kLeds[reading]}; }));
         }
     }
+}
+
+TEST_F(DynamicsScreen, AReadingAlreadyHeldForTheMeterIsShownAtOnceAndStays)
+{
+    // Another part of the program follows the same meter, so the link holds
+    // its reading before the screen binds it.
+    sim.setValue(svPath("Compressor", "ThresholdMeter"), "2");
+    int held = -1;
+    Crossroads::NetPath path(0);
+    path.setNode(currentNodePath()).withVirtualDevice("Preset").withObject("Compressor").withStateVariable(
+        "ThresholdMeter");
+    const auto other = makeControl<AC2GuiSVUnits<int>>(manager(), path, &held, 2);
+    ASSERT_TRUE(framesUntil([&] { return held == 2; }));
+
+    stage->show(kCompressorScreen);
+    EXPECT_EQ(std::vector<std::string>{"ThresholdMeterRed"}, litLeds());
+    framesFor(std::chrono::milliseconds(300)); // further polls of the same reading
+    EXPECT_EQ(std::vector<std::string>{"ThresholdMeterRed"}, litLeds());
 }
 
 TEST_F(DynamicsScreen, ReadingsOutsideTheMeterAreHeldToItsEnds)
