@@ -7,6 +7,7 @@
 // output configuration through the scene's own configuration handler, and
 // reads what the unit received.
 
+#include "tests/screens/ScreenUnitTable.h"
 #include "tests/shell/UnitSimFixture.h"
 #include "tests/widgets/OfflineUnit.h"
 #include "tests/widgets/WidgetStage.h"
@@ -31,9 +32,10 @@ inline ShellServices moduleScreenServices()
     return services;
 }
 
-class ModuleScreenOnSim : public UnitOnSim {
+// The table comes first: the unit starts with it.
+class ModuleScreenOnSim : private ScreenUnitTable, public UnitOnSim {
 protected:
-    ModuleScreenOnSim() : UnitOnSim(moduleScreenServices()) {}
+    ModuleScreenOnSim() : UnitOnSim(moduleScreenServices(), ScreenUnitTable::options(UnitOnSim::options())) {}
     ~ModuleScreenOnSim() override
     {
         stage->show(MainScene::kHomeScreen); // the screen lets go of its bindings while the unit is there

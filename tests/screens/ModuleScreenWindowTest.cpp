@@ -6,6 +6,7 @@
 #include "tests/device/TempDir.h"
 #include "tests/framework/WindowTest.h"
 #include "tests/proj.linux/ScreenPixels.h"
+#include "tests/screens/ScreenUnitTable.h"
 #include "tests/shell/SceneFrames.h"
 #include "tests/sim/SimUnit.h"
 
@@ -37,7 +38,7 @@ SimOptions simOptions()
 
 class ModuleScreenWindow : public WindowTest {
 protected:
-    ModuleScreenWindow() : sim(simOptions()) {}
+    ModuleScreenWindow() : sim(table.options(simOptions())) {}
 
     void SetUp() override
     {
@@ -128,6 +129,7 @@ protected:
     }
 
     TempDir dir;
+    ScreenUnitTable table;
     SimUnit sim;
     MainScene* mainScene = nullptr;
 };

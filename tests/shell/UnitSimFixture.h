@@ -21,7 +21,8 @@ namespace kx9test {
 class UnitOnSim : public ::testing::Test {
 protected:
     // `services` for the scene; what it leaves out the stage fills in.
-    explicit UnitOnSim(ShellServices services = ShellServices()) : sim(options())
+    explicit UnitOnSim(ShellServices services = ShellServices(), SimOptions simOptions = options())
+        : sim(std::move(simOptions))
     {
         cocos2d::CCFileUtils::sharedFileUtils()->setWritablePath(dir.file("") + "/");
         cocos2d::CCUserDefault::purgeSharedUserDefault();
