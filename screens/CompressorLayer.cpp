@@ -1,5 +1,7 @@
 #include "screens/CompressorLayer.h"
 
+#include "screens/NamedControl.h"
+
 #include "graphs/CompressorGraph.h"
 
 void CompressorLayer::buildControls()
@@ -11,11 +13,8 @@ void CompressorLayer::buildControls()
 
 void CompressorLayer::setupGraphAndMeter()
 {
-    const auto graph = controlsByName().find("graph");
-    if (graph != controlsByName().end()) {
-        if (auto* compressorGraph = dynamic_cast<CompressorGraph*>(graph->second))
-            compressorGraph->bindStateVariables();
-    }
+    if (auto* graph = namedControl<CompressorGraph>("graph"))
+        graph->bindStateVariables();
     thresholdMeter_.bind(objectName());
 }
 

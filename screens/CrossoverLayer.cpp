@@ -1,5 +1,6 @@
 #include "screens/CrossoverLayer.h"
 
+#include "screens/NamedControl.h"
 #include "screens/OutputBands.h"
 #include "screens/PresetPath.h"
 
@@ -50,13 +51,6 @@ constexpr int kDialogZ = 1000;
 constexpr GLubyte kUnlockedOpacity = 255;
 constexpr GLubyte kLockedOpacity = 70;
 
-template <class Node>
-Node* named(const std::string& id)
-{
-    const auto it = ControlLayer::controlsByName().find(id);
-    return it == ControlLayer::controlsByName().end() ? nullptr : dynamic_cast<Node*>(it->second);
-}
-
 } // namespace
 
 int CrossoverLayer::bandSet(int band, int outputConfig)
@@ -88,12 +82,12 @@ cocos2d::ccColor3B CrossoverLayer::bandColour(int band)
 
 CrossoverGraph* CrossoverLayer::findGraph(const char* id) const
 {
-    return named<CrossoverGraph>(id);
+    return namedControl<CrossoverGraph>(id);
 }
 
 KX9ControlButton* CrossoverLayer::lockButton() const
 {
-    return named<KX9ControlButton>("LockUnlockButton");
+    return namedControl<KX9ControlButton>("LockUnlockButton");
 }
 
 void CrossoverLayer::buildControls()
@@ -150,7 +144,7 @@ void CrossoverLayer::bindBand(int band)
     for (const BandParameter& entry : kBandParameters) {
         const Crossroads::NetPath path = presetPath(objectName(), stateVariable(set, entry.parameter));
         for (const char* id : entry.controls) {
-            if (auto* control = named<AC2GuiControl>(id))
+            if (auto* control = namedControl<AC2GuiControl>(id))
                 control->subscribe(path);
         }
     }
@@ -160,12 +154,12 @@ void CrossoverLayer::showBandSelected(bool on, int index)
 {
     if (index < 0 || index >= static_cast<int>(buttonNames_.size()))
         return;
-    if (auto* button = named<KX9ControlButton>(buttonNames_[static_cast<std::size_t>(index)]))
+    if (auto* button = namedControl<KX9ControlButton>(buttonNames_[static_cast<std::size_t>(index)]))
         button->setHighlighted(on);
     if (index > kLowBand)
         return;
     for (const std::string& id : sliderNames_) {
-        auto* slider = named<KX9Slider>(id);
+        auto* slider = namedControl<KX9Slider>(id);
         if (slider != nullptr && slider->progressSprite() != nullptr)
             slider->progressSprite()->setColor(bandColour(selectedBand_));
     }
@@ -175,7 +169,7 @@ void CrossoverLayer::setBandButtonVisible(bool visible, int index)
 {
     if (index < 0 || index >= static_cast<int>(buttonNames_.size()))
         return;
-    if (auto* button = named<cocos2d::CCNode>(buttonNames_[static_cast<std::size_t>(index)]))
+    if (auto* button = namedControl<cocos2d::CCNode>(buttonNames_[static_cast<std::size_t>(index)]))
         button->setVisible(visible);
 }
 
@@ -183,7 +177,7 @@ void CrossoverLayer::bindButtonAt(int index)
 {
     if (index < kHighBand || index > kLowBand || index >= static_cast<int>(buttonNames_.size()))
         return;
-    if (auto* button = named<KX9ControlButton>(buttonNames_[static_cast<std::size_t>(index)])) {
+    if (auto* button = namedControl<KX9ControlButton>(buttonNames_[static_cast<std::size_t>(index)])) {
         button->setTag(index);
         button->addTargetWithActionForControlEvents(this, cccontrol_selector(CrossoverLayer::onButton),
                                                     cocos2d::extension::CCControlEventTouchUpInside);
@@ -192,21 +186,21 @@ void CrossoverLayer::bindButtonAt(int index)
 
 void CrossoverLayer::setLocked(bool unlocked)
 {
-    if (auto* message = named<cocos2d::CCLabelBMFont>("lockedMessage"))
+    if (auto* message = namedControl<cocos2d::CCLabelBMFont>("lockedMessage"))
         message->setVisible(!unlocked);
     for (std::size_t i = kFirstLockedButton; i < buttonNames_.size(); ++i) {
-        if (auto* button = named<KX9ControlButton>(buttonNames_[i]))
+        if (auto* button = namedControl<KX9ControlButton>(buttonNames_[i]))
             button->setTouchEnabled(unlocked);
     }
     for (const std::string& id : sliderNames_) {
-        if (auto* slider = named<AC2Slider>(id))
+        if (auto* slider = namedControl<AC2Slider>(id))
             slider->setTouchEnabled(unlocked);
     }
     for (const char* id : {"HPSlopeType", "LPSlopeType"}) {
-        if (auto* box = named<AC2ComboBox>(id))
+        if (auto* box = namedControl<AC2ComboBox>(id))
             box->setTouchEnabled(unlocked);
     }
-    if (auto* overlay = named<cocos2d::extension::CCScale9Sprite>("OverlayLayer"))
+    if (auto* overlay = namedControl<cocos2d::extension::CCScale9Sprite>("OverlayLayer"))
         overlay->setVisible(!unlocked);
     if (graph_ != nullptr) {
         graph_->setOpacity(unlocked ? kUnlockedOpacity : kLockedOpacity);

@@ -1,5 +1,6 @@
 #include "screens/DelayLayer.h"
 
+#include "screens/NamedControl.h"
 #include "screens/OutputBands.h"
 #include "screens/PresetPath.h"
 
@@ -45,13 +46,6 @@ int menuSubState()
     return subState;
 }
 
-template <class Node>
-Node* named(const std::string& id)
-{
-    const auto it = ControlLayer::controlsByName().find(id);
-    return it == ControlLayer::controlsByName().end() ? nullptr : dynamic_cast<Node*>(it->second);
-}
-
 // A figure of the unit's text: the number its start reads as (0 when none),
 // at single precision, with two decimals.
 std::string figure(const std::string& token)
@@ -87,7 +81,7 @@ void DelayLayer::buildControls()
         addBand("", kInputObject);
     } else {
         for (std::size_t band = 0; band < layoutNodes_.size(); ++band)
-            layoutNodes_[band] = named<cocos2d::CCNode>(std::string("Layout") + kOutputBands[band].suffix);
+            layoutNodes_[band] = namedControl<cocos2d::CCNode>(std::string("Layout") + kOutputBands[band].suffix);
         for (const OutputBand& band : kOutputBands) {
             retargetBandControls(band.suffix, band.object);
             addBand(band.suffix, band.object);
@@ -113,26 +107,26 @@ void DelayLayer::buildControls()
 
 void DelayLayer::retargetBandControls(const std::string& suffix, const std::string& object)
 {
-    if (auto* onOff = named<AC2Button>("OnOffButton" + suffix))
+    if (auto* onOff = namedControl<AC2Button>("OnOffButton" + suffix))
         onOff->subscribe(presetPath(object, "Delay"));
     const Crossroads::NetPath amount = presetPath(object, "Amount");
     for (const char* nudge : {"DelayLeft", "DelayRight"}) {
-        if (auto* button = named<AC2ButtonBump>(nudge + suffix))
+        if (auto* button = namedControl<AC2ButtonBump>(nudge + suffix))
             button->subscribe(amount);
     }
-    if (auto* slider = named<AC2Slider>("DelaySlider" + suffix))
+    if (auto* slider = namedControl<AC2Slider>("DelaySlider" + suffix))
         slider->subscribe(amount);
 }
 
 void DelayLayer::addBand(const std::string& suffix, const std::string& object)
 {
     const int band = bandCount();
-    speakerMarkers_.push_back(named<cocos2d::CCNode>("DelaySpeaker" + suffix));
+    speakerMarkers_.push_back(namedControl<cocos2d::CCNode>("DelaySpeaker" + suffix));
     // Entries stay in place when a control is missing: 3 x band + unit.
     for (int unit = 0; unit < kUnits; ++unit) {
-        textBoxes_.push_back(named<KX9TextBox>(kTextBoxIds[unit] + suffix));
-        unitLabels_.push_back(named<cocos2d::CCLabelProtocol>(kUnitLabelIds[unit] + suffix));
-        setButtons_.push_back(named<KX9ControlButton>(kSetButtonIds[unit] + suffix));
+        textBoxes_.push_back(namedControl<KX9TextBox>(kTextBoxIds[unit] + suffix));
+        unitLabels_.push_back(namedControl<cocos2d::CCLabelProtocol>(kUnitLabelIds[unit] + suffix));
+        setButtons_.push_back(namedControl<KX9ControlButton>(kSetButtonIds[unit] + suffix));
     }
 
     Crossroads::ControllerManager* manager = Crossroads::ControllerManager::instance();

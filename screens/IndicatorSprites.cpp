@@ -1,6 +1,6 @@
 #include "screens/IndicatorSprites.h"
 
-#include "screens/ControlLayer.h"
+#include "screens/NamedControl.h"
 
 #include "framework/CCScale9Sprite.h"
 
@@ -8,12 +8,8 @@
 
 IndicatorSprites::IndicatorSprites(const std::vector<std::string>& ids)
 {
-    const ControlLayer::ControlMap& controls = ControlLayer::controlsByName();
-    for (const std::string& id : ids) {
-        const auto it = controls.find(id);
-        lamps_.push_back(it == controls.end() ? nullptr
-                                              : dynamic_cast<cocos2d::extension::CCScale9Sprite*>(it->second));
-    }
+    for (const std::string& id : ids)
+        lamps_.push_back(namedControl<cocos2d::extension::CCScale9Sprite>(id));
 }
 
 int IndicatorSprites::clamped(int level) const

@@ -1,5 +1,6 @@
 #include "screens/InputOutputMeterLayer.h"
 
+#include "screens/NamedControl.h"
 #include "screens/PresetPath.h"
 
 #include "widgets/KX9ControlButton.h"
@@ -32,9 +33,7 @@ void InputOutputMeterLayer::buildControls()
     bindMeter("Mid Outputs Limiter", "ThresholdMeter", &InputOutputMeterLayer::onMidThresholdMeter);
     bindMeter("High Outputs Limiter", "ThresholdMeter", &InputOutputMeterLayer::onHighThresholdMeter);
 
-    const auto muteAll = controlsByName().find("MuteAll");
-    if (muteAll != controlsByName().end())
-        muteAllButton_ = dynamic_cast<KX9ControlButton*>(muteAll->second);
+    muteAllButton_ = namedControl<KX9ControlButton>("MuteAll");
     if (muteAllButton_ != nullptr) {
         muteAllButton_->addTargetWithActionForControlEvents(
             this, cccontrol_selector(InputOutputMeterLayer::onMuteAll),

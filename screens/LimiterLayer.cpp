@@ -1,5 +1,7 @@
 #include "screens/LimiterLayer.h"
 
+#include "screens/NamedControl.h"
+
 #include "graphs/LimiterGraph.h"
 #include "widgets/ShellContext.h"
 
@@ -28,10 +30,7 @@ void LimiterLayer::buildControls()
 {
     // Both graphs were made with the screen's object and bind to it.
     for (const char* id : {"graph", "readOnlyGraph"}) {
-        const auto it = controlsByName().find(id);
-        if (it == controlsByName().end())
-            continue;
-        if (auto* graph = dynamic_cast<LimiterGraph*>(it->second))
+        if (auto* graph = namedControl<LimiterGraph>(id))
             graph->subscribe();
     }
     thresholdMeter_.bind(objectName());
