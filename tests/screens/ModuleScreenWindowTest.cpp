@@ -66,6 +66,9 @@ protected:
                                           DeviceDefinition::kNoMac, "2.1.4"));
         manager()->addDevice(node());
         ASSERT_TRUE(framesUntil([&] { return manager()->isLoggedIn(node()); }));
+        // The unit's configuration (three output bands), as the scene takes it after a login.
+        mainScene->onLoadedConfig(sim.value(R"(\\Node\Wizard\SV\LoadedConfigString)"));
+        ASSERT_EQ(5, mainScene->outputConfig());
     }
     void TearDown() override
     {
