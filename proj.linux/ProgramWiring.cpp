@@ -4,9 +4,14 @@
 #include "maintenance/PresetLayer.h"
 #include "maintenance/UtilitiesLayer.h"
 #include "proj.linux/FirmwareOfferRelay.h"
+#include "screens/CompressorLayer.h"
+#include "screens/CrossoverLayer.h"
+#include "screens/DelayLayer.h"
 #include "screens/DiscoLayer.h"
 #include "screens/HelpLayer.h"
 #include "screens/HomeLayer.h"
+#include "screens/InputOutputMeterLayer.h"
+#include "screens/LimiterLayer.h"
 #include "screens/StartLayer.h"
 #include "shell/MainScene.h"
 #include "widgets/DeviceDefinition.h"
@@ -30,6 +35,17 @@ ShellScreen* createScreen(int menuState)
         return UtilitiesLayer::create();
     case 6:
         return PresetLayer::create();
+    case 7:
+        return InputOutputMeterLayer::create();
+    case 14:
+        return CompressorLayer::create();
+    case 15: // the input delay (sub-state 0)
+    case 19: // the output delays (sub-states 1 to 3)
+        return DelayLayer::create();
+    case 16:
+        return CrossoverLayer::create();
+    case 18:
+        return LimiterLayer::create();
     case 20:
         return WizardLayer::create();
     default:

@@ -293,6 +293,8 @@ TEST_F(PresetScreen, StoreAndRenameWriteTheNameBeforeTheCommandOnlyForAValidName
         EXPECT_EQ("Gig Night", sim.value(kPresets + "Name_3"));
         ASSERT_TRUE(framesUntil([&] { return layer->deviceRows().presetDefinitionAt(2).name == "Gig Night"; }));
         sim.setValue(kPresets + "Name_3", "Old");
+        // The next dialog offers the name the slot shows.
+        ASSERT_TRUE(framesUntil([&] { return layer->deviceRows().presetDefinitionAt(2).name == "Old"; }));
     }
 
     // Cancel sends nothing.

@@ -10,9 +10,14 @@
 #include "maintenance/PresetLayer.h"
 #include "maintenance/UtilitiesLayer.h"
 #include "proj.linux/ProgramWiring.h"
+#include "screens/CompressorLayer.h"
+#include "screens/CrossoverLayer.h"
+#include "screens/DelayLayer.h"
 #include "screens/DiscoLayer.h"
 #include "screens/HelpLayer.h"
 #include "screens/HomeLayer.h"
+#include "screens/InputOutputMeterLayer.h"
+#include "screens/LimiterLayer.h"
 #include "screens/StartLayer.h"
 #include "shell/MenuBarLayer.h"
 #include "wizard/FTPFileManager.h"
@@ -27,6 +32,12 @@ using namespace kx9test;
 
 namespace {
 
+template <class Screen>
+bool isA(ShellScreen* screen)
+{
+    return dynamic_cast<Screen*>(screen) != nullptr;
+}
+
 TEST(ProgramWiring, TheLibraryFindsItsRootsWhenDiscoveryIsEntered)
 {
     kx9test::HeadlessStage stage;
@@ -35,13 +46,11 @@ TEST(ProgramWiring, TheLibraryFindsItsRootsWhenDiscoveryIsEntered)
     const ShellServices services = programServices();
     // Each built screen comes as its own class; numbers outside the menu make none.
     const std::map<int, std::function<bool(ShellScreen*)>> built = {
-        {1, [](ShellScreen* s) { return dynamic_cast<StartLayer*>(s) != nullptr; }},
-        {2, [](ShellScreen* s) { return dynamic_cast<DiscoLayer*>(s) != nullptr; }},
-        {3, [](ShellScreen* s) { return dynamic_cast<HomeLayer*>(s) != nullptr; }},
-        {4, [](ShellScreen* s) { return dynamic_cast<HelpLayer*>(s) != nullptr; }},
-        {5, [](ShellScreen* s) { return dynamic_cast<UtilitiesLayer*>(s) != nullptr; }},
-        {6, [](ShellScreen* s) { return dynamic_cast<PresetLayer*>(s) != nullptr; }},
-        {20, [](ShellScreen* s) { return dynamic_cast<WizardLayer*>(s) != nullptr; }},
+        {1, isA<StartLayer>},   {2, isA<DiscoLayer>},  {3, isA<HomeLayer>},
+        {4, isA<HelpLayer>},    {5, isA<UtilitiesLayer>}, {6, isA<PresetLayer>},
+        {7, isA<InputOutputMeterLayer>}, {14, isA<CompressorLayer>}, {15, isA<DelayLayer>},
+        {16, isA<CrossoverLayer>},       {18, isA<LimiterLayer>},    {19, isA<DelayLayer>},
+        {20, isA<WizardLayer>},
     };
     for (int state = 0; state <= 21; ++state) {
         ShellScreen* const screen = services.createScreen(state);

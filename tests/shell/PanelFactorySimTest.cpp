@@ -38,7 +38,7 @@ using namespace kx9test;
 namespace {
 
 const std::string kThreshold = R"(\\Preset\Compressor\SV\Threshold)";
-const std::string kThresholdMeter = R"(\\Preset\Compressor\SV\ThresholdMeter)";
+const std::string kRightInput = R"(\\Preset\InputMeters\SV\RightInput)";
 const std::string kMaxInput = R"(\\Preset\Compressor\SV\MaxInputLevel)";
 const std::string kSoftlane = R"(\\Preset\Compressor\SV\Softlane)";
 const std::string kLeftInput = R"(\\Preset\InputMeters\SV\LeftInput)";
@@ -122,18 +122,18 @@ TEST_F(FactoriesOnSim, BoundMetersPollUnlessTheScreenAsks)
 {
     const std::uint64_t mark = sim.receivedCount();
     const PanelPage& page = load(R"(
-        <Meter id="polled" isAC2="true" sv="ThresholdMeter" min="-60" max="0" value="0" pos="4,10;1,8"/>
+        <Meter id="polled" isAC2="true" sv="\\\Preset\InputMeters\SV\RightInput" min="-60" max="0" value="0" pos="4,10;1,8"/>
         <Meter id="manual" isAC2="true" sv="MaxInputLevel" manual="true" min="-60" max="0" pos="6,10;1,8"/>
         <PeakMeter id="peak" isAC2="true" sv="\\\Preset\InputMeters\SV\LeftInput" min="-60" max="0" value="-60"
                    ust="-59" lst="-60" pos="8,10;1,8"/>)",
                                  "Compressor");
     auto* polled = control<AC2Meter>(page, "polled");
     ASSERT_NE(nullptr, polled);
-    EXPECT_EQ(onUnit(kThresholdMeter), pathOf(polled));
+    EXPECT_EQ(onUnit(kRightInput), pathOf(polled));
     EXPECT_EQ(Crossroads::SV_ASPECT_UNITS, polled->getControlSV()->nativeAspect());
-    ASSERT_TRUE(framesUntil([&] { return receivedLine(mark, "asyncget \"" + kThresholdMeter + "\\f\""); }));
-    ASSERT_TRUE(framesUntil([&] { return polled->getValue() == -60.f; }));
-    sim.setValue(kThresholdMeter, "-12");
+    ASSERT_TRUE(framesUntil([&] { return receivedLine(mark, "asyncget \"" + kRightInput + "\\f\""); }));
+    ASSERT_TRUE(framesUntil([&] { return polled->getValue() == -18.f; }));
+    sim.setValue(kRightInput, "-12");
     EXPECT_TRUE(framesUntil([&] { return polled->getValue() == -12.f; }));
 
     auto* peak = control<PeakMeter>(page, "peak");

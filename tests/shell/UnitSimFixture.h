@@ -6,6 +6,7 @@
 
 #include "tests/device/TempDir.h"
 #include "tests/shell/SceneFixture.h"
+#include "tests/shell/SceneFrames.h"
 #include "tests/sim/SimUnit.h"
 
 #include "device/ControllerManager.h"
@@ -53,15 +54,7 @@ protected:
     static bool framesUntil(const std::function<bool()>& done,
                             std::chrono::milliseconds timeout = std::chrono::milliseconds(3000))
     {
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
-        for (;;) {
-            SceneStage::tick();
-            if (done())
-                return true;
-            if (std::chrono::steady_clock::now() >= deadline)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
+        return sceneFramesUntil(done, timeout);
     }
     static void framesFor(std::chrono::milliseconds duration)
     {

@@ -1,0 +1,18 @@
+#pragma once
+
+// A control of the shown screen by its panel id, as the kind the caller
+// needs: null when the id is missing or names another kind of control.
+//
+// Threads: main thread only.
+
+#include "screens/ControlLayer.h"
+
+#include <string>
+
+template <class Node>
+Node* namedControl(const std::string& id)
+{
+    const ControlLayer::ControlMap& controls = ControlLayer::controlsByName();
+    const auto it = controls.find(id);
+    return it == controls.end() ? nullptr : dynamic_cast<Node*>(it->second);
+}
