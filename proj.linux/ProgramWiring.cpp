@@ -1,6 +1,12 @@
 #include "proj.linux/ProgramWiring.h"
 
 #include "maintenance/FirmwareUpdate.h"
+#include "screens/GEQLayer.h"
+#include "screens/HWLLayer.h"
+#include "screens/PEQLayer.h"
+#include "screens/RTALayer.h"
+#include "screens/SignalGeneratorLayer.h"
+#include "screens/SubHarmonicSynthLayer.h"
 #include "shell/MainScene.h"
 #include "widgets/DeviceDefinition.h"
 #include "wizard/FTPFileManager.h"
@@ -9,8 +15,23 @@ ShellScreen* createScreen(int menuState)
 {
     // The screens join this table as they are built; until then a menu state
     // shows the background and the menu bar only.
-    (void)menuState;
-    return nullptr;
+    switch (menuState) {
+    case 8:  // room EQ (sub-state 4)
+    case 17: // output PEQ (sub-states 1 to 3)
+        return PEQLayer::create();
+    case 9:
+        return GEQLayer::create();
+    case 10:
+        return HWLLayer::create();
+    case 11:
+        return RTALayer::create();
+    case 12:
+        return SignalGeneratorLayer::create();
+    case 13:
+        return SubHarmonicSynthLayer::create();
+    default:
+        return nullptr;
+    }
 }
 
 ShellServices programServices()
