@@ -1,6 +1,7 @@
 #include "screens/TaggedButtons.h"
 
 #include "screens/ControlLayer.h"
+#include "widgets/AC2Button.h"
 #include "widgets/KX9ControlButton.h"
 
 TaggedButtons::TaggedButtons(ControlLayer* screen, cocos2d::extension::SEL_CCControlHandler handler)
@@ -41,6 +42,15 @@ void TaggedButtons::bindAll() const
 void TaggedButtons::setSelected(int tag, bool selected) const
 {
     KX9ControlButton* button = at(tag);
-    if (button != nullptr && button->isSelected() != selected)
+    if (button == nullptr)
+        return;
+    // A bound toggle shows the unit's value as its highlighted look, not as
+    // the selected state; that look is what the user reads as selected.
+    if (auto* bound = dynamic_cast<AC2Button*>(button)) {
+        if (bound->isHighlighted() != selected)
+            bound->setHighlightedLook(selected);
+        return;
+    }
+    if (button->isSelected() != selected)
         button->setSelected(selected);
 }

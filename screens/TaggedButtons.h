@@ -29,7 +29,8 @@ public:
     // twice per touch would undo itself.
     void bindAt(int index) const;
     void bindAll() const;
-    // Shows the button of that tag selected or not, when it exists and differs.
+    // Shows the button of that tag selected or not, when it exists and differs
+    // (a bound toggle by its highlighted look).
     void setSelected(int tag, bool selected) const;
 
     const std::vector<std::string>& names() const { return names_; }

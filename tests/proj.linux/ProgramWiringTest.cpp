@@ -8,14 +8,29 @@
 
 #include "maintenance/FirmwareUpdate.h"
 #include "proj.linux/ProgramWiring.h"
+#include "screens/GEQLayer.h"
+#include "screens/HWLLayer.h"
+#include "screens/PEQLayer.h"
+#include "screens/RTALayer.h"
+#include "screens/SignalGeneratorLayer.h"
+#include "screens/SubHarmonicSynthLayer.h"
 #include "shell/MenuBarLayer.h"
 #include "wizard/FTPFileManager.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+
 using namespace kx9test;
 
 namespace {
+
+template <class Screen>
+bool isA(ShellScreen* screen)
+{
+    return dynamic_cast<Screen*>(screen) != nullptr;
+}
 
 TEST(ProgramWiring, TheLibraryFindsItsRootsWhenDiscoveryIsEntered)
 {
@@ -23,8 +38,20 @@ TEST(ProgramWiring, TheLibraryFindsItsRootsWhenDiscoveryIsEntered)
     cocos2d::CCFileUtils::sharedFileUtils()->setResourceRoot(std::string(KX9_SOURCE_DIR) + "/Resources");
     cocos2d::CCFileUtils::sharedFileUtils()->setSearchPaths({"medium", "data"});
     const ShellServices services = programServices();
-    for (int state = 1; state <= 20; ++state)
-        EXPECT_EQ(nullptr, services.createScreen(state)) << state; // no screen exists yet
+    // The screens built so far, each of its own class; the other states show no screen yet.
+    const std::map<int, std::function<bool(ShellScreen*)>> built = {
+        {8, isA<PEQLayer>},  {9, isA<GEQLayer>},  {10, isA<HWLLayer>},
+        {11, isA<RTALayer>}, {12, isA<SignalGeneratorLayer>}, {13, isA<SubHarmonicSynthLayer>},
+        {17, isA<PEQLayer>},
+    };
+    for (int state = 1; state <= 20; ++state) {
+        ShellScreen* screen = services.createScreen(state);
+        const auto it = built.find(state);
+        if (it == built.end())
+            EXPECT_EQ(nullptr, screen) << state;
+        else
+            EXPECT_TRUE(it->second(screen)) << state;
+    }
     ASSERT_TRUE(services.prepareLibrary);
     services.prepareLibrary();
     EXPECT_EQ(std::string(KX9_SOURCE_DIR) + "/Resources/data/", FTPFileManager::instance().resourceRoot());

@@ -19,12 +19,13 @@ namespace kx9test {
 
 class UnitOnSim : public ::testing::Test {
 protected:
-    UnitOnSim() : sim(options())
+    // `services` for the scene; what it leaves out the stage fills in.
+    explicit UnitOnSim(ShellServices services = ShellServices()) : sim(options())
     {
         cocos2d::CCFileUtils::sharedFileUtils()->setWritablePath(dir.file("") + "/");
         cocos2d::CCUserDefault::purgeSharedUserDefault();
         stage = std::make_unique<SceneStage>(log, *manager());
-        scene = &stage->start();
+        scene = &stage->start(std::move(services));
         stage->connect(sim.address());
         EXPECT_TRUE(framesUntil([&] { return manager()->isLoggedIn(nodePath(sim.address())); }));
         log.clear();
