@@ -4,14 +4,32 @@
 #include "shell/PanelLoader.h"
 #include "shell/PanelText.h"
 
+#include "graphs/CompressorGraph.h"
+#include "graphs/CrossoverGraph.h"
+#include "graphs/GEQGraph.h"
+#include "graphs/HWLGraph.h"
+#include "graphs/LimiterGraph.h"
+#include "graphs/PEQGraph.h"
+#include "graphs/RTAGraph.h"
 #include "widgets/AC2Button.h"
 #include "widgets/AC2ButtonBump.h"
 #include "widgets/AC2ComboBox.h"
+#include "widgets/AC2CompRatioSlider.h"
+#include "widgets/AC2HWLFilterModeBMFloat.h"
+#include "widgets/AC2LabelBMString.h"
+#include "widgets/AC2LabelString.h"
+#include "widgets/AC2Meter.h"
+#include "widgets/AC2Slider.h"
 #include "widgets/EquipmentChooser.h"
 #include "widgets/FilterTable.h"
 #include "widgets/KX9ComboBox.h"
 #include "widgets/KX9ControlButton.h"
+#include "widgets/KX9Meter.h"
+#include "widgets/KX9Slider.h"
 #include "widgets/KX9TextBox.h"
+#include "widgets/KnobAdjust.h"
+#include "widgets/MicMap.h"
+#include "widgets/PeakMeter.h"
 #include "widgets/TuningsTable.h"
 
 #include "device/ControllerManager.h"
@@ -39,20 +57,45 @@ const PanelFactories::Entry kTable[] = {
     {"Image", &PanelFactories::makeImage},
     {"Label", &PanelFactories::makeLabel},
     {"HWLFilterMode", &PanelFactories::makeLabel},
+    {"Meter", &PanelFactories::makeMeter},
+    {"PeakMeter", &PanelFactories::makePeakMeter},
+    {"Slider", &PanelFactories::makeSlider},
+    {"CompRatioSlider", &PanelFactories::makeSlider},
+    {"GEQGraph", &PanelFactories::makeGraph},
+    {"PEQGraph", &PanelFactories::makeGraph},
+    {"HWLGraph", &PanelFactories::makeGraph},
+    {"CrossoverGraph", &PanelFactories::makeGraph},
+    {"RTAGraph", &PanelFactories::makeGraph},
+    {"LimiterGraph", &PanelFactories::makeGraph},
+    {"CompressorGraph", &PanelFactories::makeGraph},
     {"EquipmentChooser", &PanelFactories::makeEquipmentChooser},
     {"FilterTable", &PanelFactories::makeFilterTable},
     {"TuningsTable", &PanelFactories::makeTuningsTable},
+    {"KnobAdjust", &PanelFactories::makeKnobAdjust},
+    {"MicMap", &PanelFactories::makeMicMap},
     {"ComboBox", &PanelFactories::makeComboBox},
 };
 
-// Says once per kind that a panel asked for a form not made yet.
-void reportMissing(const std::string& what)
+// The graph of an element name. The equaliser and limiter graphs bind under
+// the screen's device object; the others are bound by their screens or use
+// fixed objects.
+KX9Graph* createGraph(const std::string& name, const std::string& objectName)
 {
-    static std::map<std::string, bool> reported;
-    if (!reported[what]) {
-        reported[what] = true;
-        std::fprintf(stderr, "PanelLoader: no factory yet for %s\n", what.c_str());
-    }
+    if (name == "GEQGraph")
+        return GEQGraph::create(objectName);
+    if (name == "PEQGraph")
+        return PEQGraph::create(objectName);
+    if (name == "LimiterGraph")
+        return LimiterGraph::create(objectName);
+    if (name == "HWLGraph")
+        return HWLGraph::create();
+    if (name == "CrossoverGraph")
+        return CrossoverGraph::create();
+    if (name == "RTAGraph")
+        return RTAGraph::create();
+    if (name == "CompressorGraph")
+        return CompressorGraph::create();
+    return nullptr;
 }
 
 // (x, y) is the point of the label that "align" names.
@@ -155,21 +198,35 @@ CCNode* PanelFactories::makeImage(const PanelElement& element)
 
 CCNode* PanelFactories::makeLabel(const PanelElement& element)
 {
-    if (element.isBound()) {
-        reportMissing(std::string("bound ") + element.name());
-        return nullptr;
-    }
     const std::string text = element.text("text");
+    Crossroads::ControllerManager* manager = Crossroads::ControllerManager::instance();
     CCNode* label = nullptr;
     if (!element.has("fontFile")) {
-        auto* ttf = cocos2d::CCLabelTTF::create(text.c_str(), element.text("font", "Arial").c_str(),
-                                                 element.loader().labelFontSize());
+        // Bound "HWLFilterMode" without a bitmap font is a plain bound text label.
+        const std::string font = element.text("font", "Arial");
+        const float size = element.loader().labelFontSize();
+        cocos2d::CCLabelTTF* ttf =
+            element.isBound() ? AC2LabelString::create(text.c_str(), font.c_str(), size, manager, element.path())
+                              : cocos2d::CCLabelTTF::create(text.c_str(), font.c_str(), size);
         if (!ttf)
             return nullptr;
         ttf->setColor(PanelLoader::parseColor3(element.attribute("color")));
         label = ttf;
     } else {
-        auto* bm = cocos2d::CCLabelBMFont::create(text.c_str(), element.attribute("fontFile"));
+        const char* font = element.attribute("fontFile");
+        cocos2d::CCLabelBMFont* bm = nullptr;
+        if (!element.isBound()) {
+            bm = cocos2d::CCLabelBMFont::create(text.c_str(), font);
+        } else if (std::strcmp(element.name(), "HWLFilterMode") == 0) {
+            AC2HWLFilterModeBMFloat* mode = AC2HWLFilterModeBMFloat::create(
+                text.c_str(), font, manager, element.path(), -1.f, cocos2d::kCCTextAlignmentLeft, CCPoint());
+            if (mode)
+                mode->setFilterNum(element.integer("filterNum"));
+            bm = mode;
+        } else {
+            bm = AC2LabelBMString::create(text.c_str(), font, manager, element.path(), -1.f,
+                                          cocos2d::kCCTextAlignmentLeft, CCPoint());
+        }
         if (!bm)
             return nullptr;
         bm->setScale(1.f);
@@ -278,6 +335,116 @@ CCNode* PanelFactories::makeComboBox(const PanelElement& element)
     return AC2ComboBox::create(keys, shown, select, element.size(), main.c_str(), button.c_str(), button.c_str(),
                                cell.c_str(), list.c_str(), 20.f, inset, direction,
                                Crossroads::ControllerManager::instance(), element.path(), font);
+}
+
+CCNode* PanelFactories::makeMeter(const PanelElement& element)
+{
+    const std::string background = element.image("backgroundImage", "Common/MeterBG.png");
+    const std::string fill = element.image("fillImage", "Common/MeterFill.png");
+    const float minimum = static_cast<float>(element.number("min", 0.0));
+    const float maximum = static_cast<float>(element.number("max", 1.0));
+    const float value = static_cast<float>(element.number("value", 1.0));
+    KX9Meter* meter = nullptr;
+    if (!element.isBound()) {
+        meter = KX9Meter::create(background.c_str(), fill.c_str());
+    } else {
+        // Control type 3 leaves the asking for values to the screen.
+        const int controlType = element.flag("manual") ? 3 : 2;
+        meter = AC2Meter::create(background.c_str(), fill.c_str(), Crossroads::ControllerManager::instance(),
+                                 element.path(), controlType, element.flag("horizontal"), element.flag("inverted"),
+                                 minimum, maximum);
+    }
+    if (meter == nullptr)
+        return nullptr;
+    meter->setMinimum(minimum);
+    meter->setMaximum(maximum);
+    const std::string steps(PanelText::shortText(element.text("step")));
+    for (std::string_view step : PanelText::split(steps, ','))
+        meter->addBreakpoint(static_cast<float>(PanelText::leadingNumber(step)));
+    if (element.isBound())
+        static_cast<AC2GuiControlT<float>*>(static_cast<AC2Meter*>(meter))->setValue(value); // as if the unit said it
+    else
+        meter->setValue(value);
+    meter->setSize(element.size());
+    meter->setAnchorPoint(CCPoint(0.5f, 0.5f));
+    return meter;
+}
+
+CCNode* PanelFactories::makePeakMeter(const PanelElement& element)
+{
+    if (!element.isBound())
+        return nullptr;
+    const std::string background = element.image("backgroundImage", "Common/MeterBG.png");
+    const std::string fill = element.image("fillImage", "Common/MeterFill.png");
+    const std::string peak = element.text("peakImage", "Common/levelTop.png"); // one image for both layouts
+    PeakMeter* meter = PeakMeter::create(background.c_str(), fill.c_str(), peak.c_str(),
+                                         Crossroads::ControllerManager::instance(), element.path());
+    if (meter == nullptr)
+        return nullptr;
+    const float value = static_cast<float>(element.number("value", 1.0));
+    meter->setSize(element.size());
+    meter->setAnchorPoint(CCPoint(0.5f, 0.5f));
+    meter->setMinimum(static_cast<float>(element.number("min", 0.0)));
+    meter->setMaximum(static_cast<float>(element.number("max", 1.0)));
+    static_cast<KX9Meter*>(meter)->setValue(value);
+    meter->setPeak(value);
+    meter->setUpperThreshold(static_cast<float>(element.number("ust", 1.0)));
+    meter->setLowerThreshold(static_cast<float>(element.number("lst", 1.0)));
+    return meter;
+}
+
+CCNode* PanelFactories::makeSlider(const PanelElement& element)
+{
+    const std::string background = element.image("backgroundImage", "Common/SliderBG.png");
+    const std::string progress = element.image("progressImage", "Common/SliderProgress.png");
+    const std::string knob = element.image("knobImage", "Common/SliderKnob.png");
+    KX9Slider* slider = nullptr;
+    if (!element.isBound()) {
+        slider = KX9Slider::create(background.c_str(), progress.c_str(), knob.c_str());
+        if (slider == nullptr)
+            return nullptr;
+        slider->setMinimum(static_cast<float>(element.number("min", 0.0)));
+        slider->setMaximum(static_cast<float>(element.number("max", 1.0)));
+        slider->setValue(static_cast<float>(element.number("value", 0.5)));
+    } else {
+        // 0 to 100: the slider binds the percent representation, whatever the panel's range.
+        Crossroads::ControllerManager* manager = Crossroads::ControllerManager::instance();
+        if (std::strcmp(element.name(), "CompRatioSlider") == 0)
+            slider = AC2CompRatioSlider::create(background.c_str(), progress.c_str(), knob.c_str(), nullptr, manager,
+                                                element.path(), 0.f, 100.f);
+        else
+            slider = AC2Slider::create(background.c_str(), progress.c_str(), knob.c_str(), nullptr, manager,
+                                       element.path(), 0.f, 100.f);
+        if (slider == nullptr)
+            return nullptr;
+    }
+    if (cocos2d::extension::CCScale9Sprite* bar = slider->progressSprite())
+        bar->setColor(PanelLoader::parseColor3(element.attribute("color")));
+    slider->setSize(element.size());
+    slider->setAnchorPoint(CCPoint(0.5f, 0.5f));
+    return slider;
+}
+
+CCNode* PanelFactories::makeGraph(const PanelElement& element)
+{
+    KX9Graph* graph = createGraph(element.name(), element.objectName());
+    if (graph == nullptr)
+        return nullptr;
+    PanelLoader::configureGraphAxes(*graph, element.name());
+    graph->setGraphSize(element.size());
+    graph->setAnchorPoint(CCPoint(0.5f, 0.5f));
+    return graph;
+}
+
+CCNode* PanelFactories::makeKnobAdjust(const PanelElement& element)
+{
+    (void)element;
+    return KnobAdjust::create();
+}
+
+CCNode* PanelFactories::makeMicMap(const PanelElement& element)
+{
+    return MicMap::create(element.text("forcePos1") == "yes");
 }
 
 CCNode* PanelFactories::makeEquipmentChooser(const PanelElement& element)

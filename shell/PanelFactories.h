@@ -5,15 +5,17 @@
 // table makes nothing, like "Blank", which only takes space in a row or
 // column.
 //
-// Kinds made so far: "Group", "Blank", "TextBox", "Button", "Image", the plain
-// "Label" and "HWLFilterMode", "EquipmentChooser", "FilterTable",
-// "TuningsTable" and "ComboBox". The kinds whose widgets or graphs are still
-// to come join the table with them: "Meter", "PeakMeter", "Slider",
-// "CompRatioSlider", "KnobAdjust", "MicMap", the bound forms of "Label" and
-// "HWLFilterMode" ("isAC2"), and the graphs "GEQGraph", "PEQGraph",
-// "HWLGraph", "CrossoverGraph", "RTAGraph", "LimiterGraph" and
-// "CompressorGraph" with their axis presets. Until then such an element makes
-// nothing and its id is not recorded (one line on standard error says so).
+// Kinds: "Group", "Blank", "TextBox", "Button", "Image", "Label",
+// "HWLFilterMode", "Meter", "PeakMeter", "Slider", "CompRatioSlider", the
+// seven graphs ("GEQGraph", "PEQGraph", "HWLGraph", "CrossoverGraph",
+// "RTAGraph", "LimiterGraph", "CompressorGraph", each with the axis preset of
+// its name), "EquipmentChooser", "FilterTable", "TuningsTable", "KnobAdjust",
+// "MicMap" and "ComboBox". With "isAC2" "true" the buttons, labels, meters,
+// sliders and combo boxes are bound to the state variable of "sv"; a
+// "PeakMeter" exists only in that form.
+//
+// A bound meter or peak meter refuses an impossible range (a minimum above
+// its maximum) with AC2Exception, which leaves the panel's load.
 //
 // Threads: main thread only.
 
@@ -45,6 +47,12 @@ public:
     static cocos2d::CCNode* makeTextBox(const PanelElement& element);
     static cocos2d::CCNode* makeButton(const PanelElement& element);
     static cocos2d::CCNode* makeComboBox(const PanelElement& element);
+    static cocos2d::CCNode* makeMeter(const PanelElement& element);
+    static cocos2d::CCNode* makePeakMeter(const PanelElement& element);
+    static cocos2d::CCNode* makeSlider(const PanelElement& element);
+    static cocos2d::CCNode* makeGraph(const PanelElement& element);
+    static cocos2d::CCNode* makeKnobAdjust(const PanelElement& element);
+    static cocos2d::CCNode* makeMicMap(const PanelElement& element);
     static cocos2d::CCNode* makeEquipmentChooser(const PanelElement& element);
     static cocos2d::CCNode* makeFilterTable(const PanelElement& element);
     static cocos2d::CCNode* makeTuningsTable(const PanelElement& element);

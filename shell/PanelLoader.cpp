@@ -3,6 +3,7 @@
 #include "shell/PanelElement.h"
 #include "shell/PanelFactories.h"
 #include "shell/PanelText.h"
+#include "graphs/GraphAxisPresets.h"
 #include "widgets/AC2Layer.h"
 
 #include "framework/CCEGLView.h"
@@ -244,6 +245,12 @@ void PanelLoader::buildPage(XMLElement* panel, std::vector<PanelPage>* pages, co
         throw;
     }
     pages->back().layer = layer;
+}
+
+void PanelLoader::configureGraphAxes(KX9Graph& graph, const std::string& elementName)
+{
+    // The presets live with the graphs, so that graph tests below the shell draw on the panels' axes.
+    applyGraphAxisPreset(graph, elementName);
 }
 
 CCNode* PanelLoader::createControl(XMLElement* element, PanelPage* page, CCNode* parent,

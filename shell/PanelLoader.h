@@ -37,6 +37,7 @@ class XMLElement;
 class XMLNode;
 } // namespace tinyxml2
 class AC2Layer;
+class KX9Graph;
 
 class PanelLoader {
 public:
@@ -98,6 +99,9 @@ public:
     static cocos2d::ccColor4B parseColor4(const char* text);
     // A white rectangle of that size (one white texel stretched), autoreleased.
     static cocos2d::CCSprite* makeColorSprite(const cocos2d::CCSize& size);
+
+    // Both axes of a new graph by its element name, before it is sized.
+    static void configureGraphAxes(KX9Graph& graph, const std::string& elementName);
 
     // Makes the control of one element, places it, records its id in the page,
     // registers it with the page layer and adds it to `parent`. Null when the

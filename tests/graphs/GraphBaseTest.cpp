@@ -175,9 +175,9 @@ TEST_F(GraphBase, AxisPresetsByElementName)
     const Expected table[] = {
         {"GEQGraph", 1, 18, 22500, {18}, freqGrid, {}, freqLabels, false, 0, -12, 12, {-12, 0}, {-8, -4, 4, 8, 12},
          {}, {-12, -8, -4, 0, 4, 8, 12}},
-        {"RTAGraph", 1, 18, 22000, {18}, freqGrid, {}, freqLabels, false, 0, -50, 10, {0},
+        {"RTAGraph", 1, 18, 22000, {18}, {40, 80, 200, 500, 1000, 2000, 5000, 10000, 22000}, {}, freqLabels, false, 0, -50, 10, {0},
          {-50, -40, -30, -20, -10, 10}, {}, {-50, -40, -30, -20, -10, 0, 10}},
-        {"PEQGraph", 1, 20, 22000, {20}, {40, 80, 200, 500, 1000, 2000, 5000, 10000, 22000}, {}, freqLabels, false, 0,
+        {"PEQGraph", 1, 20, 22000, {20}, freqGrid, {}, freqLabels, false, 0,
          -20, 20, {-20, 0}, {-12, -6, 6, 12, 20}, {}, {-20, -12, -6, 0, 6, 12, 20}},
         {"HWLGraph", 1, 20, 20000, {20}, freqGrid, {}, freqLabels, false, 0, -20, 0, {-20, 0}, {-15, -10, -5}, {},
          {-20, -15, -10, -5, 0}},

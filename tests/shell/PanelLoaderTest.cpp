@@ -1,22 +1,33 @@
 // The panel loader on real files: pages in document order, the "Include"
-// expansion, the "Settings" element, the "404" fallback, the factories made
-// so far (groups, images, labels) with the attributes every control shares,
-// the lenient reading of attribute texts, and the panels that ship with the
-// program.
+// expansion, the "Settings" element, the "404" fallback, the factories with
+// the attributes every control shares (the bound forms that reach a unit are
+// tried against the simulated unit in PanelFactorySimTest), the lenient
+// reading of attribute texts, and the panels that ship with the program.
 
 #include "tests/shell/PanelFiles.h"
 
 #include "shell/PanelElement.h"
 #include "shell/PanelFactories.h"
 
+#include "widgets/AC2CompRatioSlider.h"
 #include "widgets/AC2GuiControl.h"
+#include "widgets/AC2Meter.h"
+#include "widgets/AC2Slider.h"
+#include "widgets/ControlSV.h"
 #include "widgets/DeviceDefinition.h"
 #include "widgets/EquipmentChooser.h"
 #include "widgets/FilterTable.h"
 #include "widgets/KX9ComboBox.h"
 #include "widgets/KX9ControlButton.h"
+#include "widgets/KX9Meter.h"
+#include "widgets/KX9Slider.h"
 #include "widgets/KX9TextBox.h"
+#include "widgets/KnobAdjust.h"
+#include "widgets/MicMap.h"
+#include "widgets/PeakMeter.h"
 #include "widgets/TuningsTable.h"
+
+#include "device/AC2Exception.h"
 
 #include "framework/cocos-ext.h"
 #include "framework/cocos2d.h"
@@ -457,6 +468,136 @@ TEST_F(PanelLoaderTest, TheTablesAreMadeOfTheirSize)
     ASSERT_NE(nullptr, node<TuningsTable>(pages[0], "tunings"));
     // They keep their own anchor: the position names a corner.
     EXPECT_FLOAT_EQ(64.f, node<CCNode>(pages[0], "tunings")->getPositionX());
+}
+
+TEST_F(PanelLoaderTest, MetersAndSlidersTakeTheirRangeValueStepsAndSize)
+{
+    // Bound forms without "sv" hold no state variable, so nothing reaches a unit here.
+    const std::vector<PanelPage> pages = onePage(R"(
+        <Meter id="meter" pos="10,10;1,6" min="-60" max="0" value="-30" step="-40,,-20,5"/>
+        <Meter id="defaults"/>
+        <Slider id="slider" pos="16,10;8,1" min="10" max="20" value="15" color="255,0,0"/>
+        <CompRatioSlider id="plainRatio" pos="16,14;8,1"/>
+        <PeakMeter id="plainPeak"/>
+        <Meter id="manual" isAC2="true" min="0" max="100" value="40" manual="true" horizontal="true" inverted="true"/>
+        <Meter id="polled" isAC2="true" min="-60" max="0" value="-30"/>
+        <Meter id="above" isAC2="true" min="-60" max="0"/>
+        <Slider id="boundSlider" isAC2="true" min="5" max="7" value="6"/>
+        <CompRatioSlider id="boundRatio" isAC2="true"/>
+        <PeakMeter id="peak" isAC2="true" pos="4,10;1,8" min="-60" max="0" value="-20" ust="-50" lst="-55"/>)");
+    auto* meter = node<KX9Meter>(pages[0], "meter");
+    ASSERT_NE(nullptr, meter);
+    EXPECT_EQ(nullptr, dynamic_cast<AC2GuiControl*>(meter));
+    EXPECT_FLOAT_EQ(-60.f, meter->getMinimumValue());
+    EXPECT_FLOAT_EQ(0.f, meter->getMaximumValue());
+    EXPECT_FLOAT_EQ(-30.f, meter->getValue());
+    EXPECT_EQ((std::vector<float>{-40.f, -20.f}), meter->breakpoints()); // 5 lies outside the range
+    EXPECT_FLOAT_EQ(32.f, meter->getContentSize().width);
+    EXPECT_FLOAT_EQ(192.f, meter->getContentSize().height);
+    EXPECT_FLOAT_EQ(0.5f, meter->getAnchorPoint().x);
+    EXPECT_FLOAT_EQ(320.f, meter->getPositionX());
+    EXPECT_FALSE(meter->isHorizontal());
+    auto* defaults = node<KX9Meter>(pages[0], "defaults");
+    ASSERT_NE(nullptr, defaults);
+    EXPECT_FLOAT_EQ(1.f, defaults->getMaximumValue());
+    EXPECT_FLOAT_EQ(1.f, defaults->getValue());
+
+    auto* slider = node<KX9Slider>(pages[0], "slider");
+    ASSERT_NE(nullptr, slider);
+    EXPECT_EQ(nullptr, dynamic_cast<AC2GuiControl*>(slider));
+    EXPECT_FLOAT_EQ(10.f, slider->getMinimumValue());
+    EXPECT_FLOAT_EQ(20.f, slider->getMaximumValue());
+    EXPECT_FLOAT_EQ(15.f, slider->getValue());
+    EXPECT_EQ(0, slider->progressSprite()->getColor().g);
+    EXPECT_FLOAT_EQ(256.f, slider->getContentSize().width);
+    EXPECT_FLOAT_EQ(0.5f, slider->getAnchorPoint().y);
+    auto* plainRatio = node<KX9Slider>(pages[0], "plainRatio");
+    ASSERT_NE(nullptr, plainRatio);
+    EXPECT_EQ(nullptr, dynamic_cast<AC2GuiControl*>(plainRatio));
+    EXPECT_FLOAT_EQ(0.5f, plainRatio->getValue());
+    EXPECT_EQ(pages[0].ids.end(), pages[0].ids.find("plainPeak")); // a peak meter is bound or nothing
+
+    // Bound meters poll (type 2) unless the screen asks for them (type 3);
+    // 0 to 100 is the percent representation.
+    auto* manual = node<AC2Meter>(pages[0], "manual");
+    ASSERT_NE(nullptr, manual);
+    EXPECT_EQ(3, manual->getControlSV()->controlType());
+    EXPECT_EQ(Crossroads::SV_ASPECT_PERCENT, manual->getControlSV()->nativeAspect());
+    EXPECT_TRUE(manual->isHorizontal());
+    EXPECT_TRUE(manual->isInverted());
+    EXPECT_FLOAT_EQ(0.4f, manual->getFraction()); // shown as the unit's 40 %
+    auto* polled = node<AC2Meter>(pages[0], "polled");
+    ASSERT_NE(nullptr, polled);
+    EXPECT_EQ(2, polled->getControlSV()->controlType());
+    EXPECT_EQ(Crossroads::SV_ASPECT_UNITS, polled->getControlSV()->nativeAspect());
+    EXPECT_FLOAT_EQ(-60.f, polled->getMinimumValue());
+    EXPECT_FLOAT_EQ(-30.f, polled->getValue()); // shown as the unit's
+    auto* above = node<AC2Meter>(pages[0], "above");
+    ASSERT_NE(nullptr, above);
+    EXPECT_FLOAT_EQ(0.f, above->getValue()); // "value" absent is 1, above the range: ignored
+
+    // Bound sliders always span 0 to 100 (percent), whatever the panel says.
+    auto* boundSlider = node<AC2Slider>(pages[0], "boundSlider");
+    ASSERT_NE(nullptr, boundSlider);
+    EXPECT_EQ(nullptr, dynamic_cast<AC2CompRatioSlider*>(boundSlider));
+    EXPECT_FLOAT_EQ(0.f, boundSlider->getMinimumValue());
+    EXPECT_FLOAT_EQ(100.f, boundSlider->getMaximumValue());
+    EXPECT_EQ(Crossroads::SV_ASPECT_PERCENT, boundSlider->getControlSV()->nativeAspect());
+    EXPECT_NE(nullptr, node<AC2CompRatioSlider>(pages[0], "boundRatio"));
+
+    auto* peak = node<PeakMeter>(pages[0], "peak");
+    ASSERT_NE(nullptr, peak);
+    EXPECT_FLOAT_EQ(-60.f, peak->getMinimumValue());
+    EXPECT_FLOAT_EQ(0.f, peak->getMaximumValue());
+    EXPECT_FLOAT_EQ(-20.f, peak->getPeakValue());
+    EXPECT_FLOAT_EQ(-50.f, peak->getMinimumVisibleLevel());
+    EXPECT_FLOAT_EQ(-55.f, peak->getFloorLevel());
+    EXPECT_FLOAT_EQ(256.f, peak->getContentSize().height);
+    EXPECT_EQ(Crossroads::SV_ASPECT_UNITS, peak->getControlSV()->nativeAspect());
+}
+
+TEST_F(PanelLoaderTest, ABoundMeterWithAnImpossibleRangeStopsTheLoad)
+{
+    struct Case {
+        const char* element;
+        const char* message;
+    };
+    const Case cases[] = {
+        // The bound meter sets its maximum first, while its minimum is still 0.
+        {R"(<Meter isAC2="true" min="-10" max="-5"/>)", "AC2Meter attempt to set max < min"},
+        {R"(<Meter isAC2="true" min="10" max="5"/>)", "AC2Meter attempt to set min > max"},
+        // The peak meter sets its minimum first, while its maximum is still 1.
+        {R"(<PeakMeter isAC2="true" min="2" max="10"/>)", "AC2Meter attempt to set min > max"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.element);
+        try {
+            onePage(c.element);
+            ADD_FAILURE() << "loaded";
+        } catch (const AC2::AC2Exception& e) {
+            EXPECT_STREQ(c.message, e.what());
+        }
+    }
+    // A plain meter moves the other end instead.
+    const std::vector<PanelPage> pages = onePage(R"(<Meter id="plain" min="10" max="5"/>)");
+    ASSERT_NE(nullptr, node<KX9Meter>(pages[0], "plain"));
+}
+
+TEST_F(PanelLoaderTest, TheKnobAndTheMicrophoneMapKeepTheirOwnAnchor)
+{
+    const std::vector<PanelPage> pages = onePage(R"(
+        <KnobAdjust id="knob" pos="10,10;4,4"/>
+        <MicMap id="map" forcePos1="yes" pos="20,10;8,8"/>)");
+    auto* knob = node<KnobAdjust>(pages[0], "knob");
+    ASSERT_NE(nullptr, knob);
+    EXPECT_FLOAT_EQ(0.f, knob->getAnchorPoint().x);
+    EXPECT_FLOAT_EQ(320.f, knob->getPositionX());
+    auto* map = node<MicMap>(pages[0], "map");
+    ASSERT_NE(nullptr, map);
+    // Forced to the first position, it follows no unit value.
+    EXPECT_EQ(nullptr, map->measurementCountControl());
+    EXPECT_EQ(nullptr, map->micPositionControl());
+    EXPECT_FLOAT_EQ(640.f, map->getPositionX());
 }
 
 TEST(PanelElement, StatePathsGoUnderTheScreensObjectOnTheCurrentUnit)
