@@ -52,8 +52,20 @@ void SubHarmonicSynthLayer::onEnableState(const std::string& state)
 {
     if (state != "On" && state != "Off")
         return;
+    synthOff_ = state == "Off";
     for (AC2Slider* s : sliders_) {
         if (s != nullptr)
             s->setEnabled(state == "On");
+    }
+}
+
+void SubHarmonicSynthLayer::update(float dt)
+{
+    (void)dt;
+    if (!synthOff_)
+        return;
+    for (AC2Slider* s : sliders_) {
+        if (s != nullptr && s->isEnabled())
+            s->setEnabled(false);
     }
 }

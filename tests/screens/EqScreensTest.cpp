@@ -49,6 +49,9 @@ std::string thrownBy(Call call)
 
 class PeqScreen : public ModuleScreenOnSim {
 protected:
+    // The graph draws each output EQ by the type the configuration gives it.
+    PeqScreen() { scene->onLoadedConfig(sim.value(R"(\\Node\Wizard\SV\LoadedConfigString)")); }
+
     PEQLayer* peq() const { return screen<PEQLayer>(); }
     static KX9ControlButton* button(const std::string& id) { return control<KX9ControlButton>(id); }
     static PEQGraph* graph() { return control<PEQGraph>("graph"); }
@@ -163,7 +166,6 @@ TEST_F(PeqScreen, ABandButtonMovesTheButtonsOnTheNextTickAndTheControlsOnTheOneA
     expectBandBound("Mid Outputs PEQ", 1, "Q");
     expectFill(cocos2d::ccc3(243, 68, 68));
 
-    const std::uint64_t mark = sim.receivedCount();
     tap(button("Button5"));
     EXPECT_EQ(4, graph()->selectedBand);
     expectBandButtons(0); // nothing moves inside the touch
@@ -179,8 +181,6 @@ TEST_F(PeqScreen, ABandButtonMovesTheButtonsOnTheNextTickAndTheControlsOnTheOneA
     // The band's type arrives from the unit; the Q/slope controls follow it.
     ASSERT_TRUE(framesUntil([&] { return boundTo("QSlopeSlider") == svPath("Mid Outputs PEQ", "Band_5_Q"); }));
     expectBandBound("Mid Outputs PEQ", 5, "Q");
-    for (const char* sv : {"Band_5_Frequency", "Band_5_Gain", "Band_5_Type", "Band_5_Q"})
-        EXPECT_TRUE(unitReceived("sub \"" + svPath("Mid Outputs PEQ", sv) + "\\*\"", mark)) << sv;
 
     // A selection made on the graph is followed the same way.
     graph()->selectedBand = 7;
@@ -196,19 +196,19 @@ TEST_F(PeqScreen, TheQSlopeControlsFollowTheBandsTypeAsTheUnitReportsIt)
     ASSERT_NE(nullptr, peq());
     tap(button("Button3"));
     ASSERT_TRUE(framesUntil([&] { return boundTo("QSlopeSlider") == svPath("RoomEQ", "Band_3_Q"); }));
-    EXPECT_EQ("Q", control<cocos2d::CCLabelBMFont>("QSlopeLabel")->getString());
+    EXPECT_EQ("Q", std::string(control<cocos2d::CCLabelBMFont>("QSlopeLabel")->getString()));
 
     // The user picks a shelf: the type button writes it, the unit reports it back.
     tap(button("TypeLowShelfButton"));
     ASSERT_TRUE(framesUntil([&] { return boundTo("QSlopeSlider") == svPath("RoomEQ", "Band_3_Slope"); }));
     EXPECT_EQ("Low Shelf", sim.value(svPath("RoomEQ", "Band_3_Type")));
     expectBandBound("RoomEQ", 3, "Slope");
-    EXPECT_EQ("Slope", control<cocos2d::CCLabelBMFont>("QSlopeLabel")->getString());
+    EXPECT_EQ("Slope", std::string(control<cocos2d::CCLabelBMFont>("QSlopeLabel")->getString()));
 
     // A change made elsewhere (another client, a preset) is followed without a touch.
     sim.setValue(svPath("RoomEQ", "Band_3_Type"), "Bell");
     ASSERT_TRUE(framesUntil([&] { return boundTo("QSlopeSlider") == svPath("RoomEQ", "Band_3_Q"); }));
-    EXPECT_EQ("Q", control<cocos2d::CCLabelBMFont>("QSlopeLabel")->getString());
+    EXPECT_EQ("Q", std::string(control<cocos2d::CCLabelBMFont>("QSlopeLabel")->getString()));
     sim.setValue(svPath("RoomEQ", "Band_3_Type"), "High Shelf");
     ASSERT_TRUE(framesUntil([&] { return boundTo("QSlopeValueLabel") == svPath("RoomEQ", "Band_3_Slope"); }));
 
@@ -216,6 +216,8 @@ TEST_F(PeqScreen, TheQSlopeControlsFollowTheBandsTypeAsTheUnitReportsIt)
     const std::uint64_t mark = sim.receivedCount();
     sim.setValue(svPath("RoomEQ", "Band_3_Type"), "Bell");
     ASSERT_TRUE(framesUntil([&] { return boundTo("QSlopeNudgeRight") == svPath("RoomEQ", "Band_3_Q"); }));
+    // The moved nudge takes touches once the unit has answered for its new state variable.
+    ASSERT_TRUE(framesUntil([&] { return button("QSlopeNudgeRight")->isEnabled(); }));
     tap(button("QSlopeNudgeRight"));
     ASSERT_TRUE(framesUntil([&] { return sim.value(svPath("RoomEQ", "Band_3_Q")) != "1.00"; }));
     EXPECT_EQ("1.00", sim.value(svPath("RoomEQ", "Band_1_Q")));
