@@ -58,6 +58,8 @@ protected:
                                           DeviceDefinition::kNoMac, "2.1.4"));
         manager()->addDevice(nodePath(sim.address()));
         ASSERT_TRUE(framesUntil([&] { return manager()->isLoggedIn(nodePath(sim.address())); }));
+        // The output EQ graph draws by the type the configuration gives it.
+        mainScene->onLoadedConfig(sim.value(R"(\\Node\Wizard\SV\LoadedConfigString)"));
     }
     void TearDown() override
     {

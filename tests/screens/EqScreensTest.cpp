@@ -6,6 +6,7 @@
 // that outlives the screen and the quick curves that never stay lit.
 
 #include "tests/screens/ModuleScreenOnSim.h"
+#include "tests/screens/ShownTitle.h"
 
 #include "graphs/GEQGraph.h"
 #include "graphs/PEQGraph.h"
@@ -27,13 +28,6 @@ namespace {
 constexpr int kRoomEqScreen = 8;
 constexpr int kGraphicEqScreen = 9;
 constexpr int kOutputPeqScreen = 17;
-
-std::string titleText()
-{
-    const auto it = ControlLayer::controlsByName().find("title");
-    auto* title = it != ControlLayer::controlsByName().end() ? dynamic_cast<cocos2d::CCLabelBMFont*>(it->second) : nullptr;
-    return title != nullptr ? title->getString() : "(no title)";
-}
 
 // The message of what `call` throws, or "(nothing)".
 template <class Call>
@@ -115,7 +109,7 @@ TEST_F(PeqScreen, TheSubStateChoosesPanelTitleAndObject)
         ASSERT_NE(nullptr, peq());
         EXPECT_STREQ(c.panel, peq()->panelName());
         EXPECT_EQ(c.object, peq()->objectName());
-        EXPECT_EQ(c.title, titleText());
+        EXPECT_EQ(c.title, shownTitle());
         EXPECT_EQ(c.hasRunWizard, button("RunWizard") != nullptr);
         // The panel's own bindings resolve under the screen's object.
         EXPECT_EQ(svPath(c.object, "ParametricEQ"), boundTo("OnOffButton"));
@@ -314,7 +308,7 @@ TEST_F(GeqScreen, TheSubStateChoosesTitleAndObjectOnTheOnePanel)
         ASSERT_NE(nullptr, geq());
         EXPECT_STREQ("GEQ", geq()->panelName());
         EXPECT_EQ(c.object, geq()->objectName());
-        EXPECT_EQ(c.title, titleText());
+        EXPECT_EQ(c.title, shownTitle());
         EXPECT_EQ(svPath(c.object, "GraphicEQ"), boundTo("OnOffButton"));
         EXPECT_EQ(svPath(c.object, "QuickCurve"), boundTo("QuickCurveFlat"));
     }

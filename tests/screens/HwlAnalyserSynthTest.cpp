@@ -5,6 +5,7 @@
 // synth off.
 
 #include "tests/screens/ModuleScreenOnSim.h"
+#include "tests/screens/ShownTitle.h"
 
 #include "graphs/RTAGraph.h"
 #include "screens/HWLLayer.h"
@@ -28,13 +29,6 @@ constexpr int kHowlGuardScreen = 10;
 constexpr int kAnalyserScreen = 11;
 constexpr int kSignalGeneratorScreen = 12;
 constexpr int kSynthScreen = 13;
-
-std::string titleText()
-{
-    const auto it = ControlLayer::controlsByName().find("title");
-    auto* title = it != ControlLayer::controlsByName().end() ? dynamic_cast<cocos2d::CCLabelBMFont*>(it->second) : nullptr;
-    return title != nullptr ? title->getString() : "(no title)";
-}
 
 class SmallScreens : public ModuleScreenOnSim {
 protected:
@@ -76,7 +70,7 @@ TEST_F(SmallScreens, EachScreenShowsItsTitleAndBindsItsPanelUnderItsObject)
         EXPECT_STREQ(c.title, shown->title());
         EXPECT_EQ(c.object, shown->objectName());
         EXPECT_STREQ(c.panel, shown->panelName());
-        EXPECT_EQ(0u, titleText().find(c.title)) << titleText();
+        EXPECT_EQ(0u, shownTitle().find(c.title)) << shownTitle();
         if (c.controlId != nullptr) {
             EXPECT_EQ(svPath(c.object, c.stateVariable), boundTo(c.controlId));
         }
@@ -88,15 +82,15 @@ TEST_F(SmallScreens, TheHowlGuardTitleNamesEveryFilterModeTheUnitReports)
     open(kHowlGuardScreen);
     HWLLayer* hwl = screen<HWLLayer>();
     ASSERT_NE(nullptr, hwl);
-    ASSERT_TRUE(framesUntil([&] { return titleText() == "Howl Guard ( Live mode )"; })) << titleText();
+    ASSERT_TRUE(framesUntil([&] { return shownTitle() == "Howl Guard ( Live mode )"; })) << shownTitle();
     for (const char* mode : {"Fixed", "Off", "Live"}) {
         sim.setValue(svPath("Hwl", "FilterMode"), mode);
-        ASSERT_TRUE(framesUntil([&] { return titleText() == std::string("Howl Guard ( ") + mode + " mode )"; }))
-            << titleText();
+        ASSERT_TRUE(framesUntil([&] { return shownTitle() == std::string("Howl Guard ( ") + mode + " mode )"; }))
+            << shownTitle();
     }
     // The user's choice on the mode buttons comes back the same way.
     tap(button("FixedButton"));
-    ASSERT_TRUE(framesUntil([&] { return titleText() == "Howl Guard ( Fixed mode )"; })) << titleText();
+    ASSERT_TRUE(framesUntil([&] { return shownTitle() == "Howl Guard ( Fixed mode )"; })) << shownTitle();
     EXPECT_EQ("Fixed", sim.value(svPath("Hwl", "FilterMode")));
 }
 
