@@ -622,6 +622,15 @@ void CrossroadsConsoleDevice::dispatchAnswer()
             record.asyncGetInFlight = false;
         break;
     case Answer::Unsub:
+        if (record.unsubsInFlight > 0) {
+            --record.unsubsInFlight;
+            // The answer to an unsub of ours that a new "sub" has followed:
+            // the unit's "subr" for that one is still to come, and taking
+            // this answer for it would lose the subscription (no later unsub
+            // would ever be sent).
+            if (record.subscribed)
+                return;
+        }
         handle->setEnabledFlag(false);
         handle->setAvailableFlag(false);
         record.subscribed = false;

@@ -189,6 +189,7 @@ void CrossroadsConsoleGuiSV::resetHandle()
     for (const int aspect : {0, 1, 2, 3, 4, 5, 9}) {
         AspectRecord& r = record(aspect);
         r.setInFlight = r.asyncGetInFlight = r.hasParked = r.subscribed = r.valid = false;
+        r.unsubsInFlight = 0;
     }
     setEnabledFlag(false);
     setAvailableFlag(false);
@@ -325,8 +326,10 @@ void CrossroadsConsoleGuiSV::unsubscribe(SV_ASPECT_TYPE aspect, bool force)
     AspectRecord& r = record(aspect);
     if (!force && !r.subscribed)
         return;
-    if (!pollMode() && aspect != SV_ASPECT_ENUM && !localAspect(aspect))
+    if (!pollMode() && aspect != SV_ASPECT_ENUM && !localAspect(aspect)) {
         queue(guard, "unsub", commandSuffix(aspect), nullptr, false);
+        ++r.unsubsInFlight;
+    }
     r.subscribed = r.setInFlight = r.asyncGetInFlight = false;
 }
 

@@ -23,7 +23,13 @@ ControlLayer::ControlMap& ControlLayer::controlsByName()
 ControlLayer::ControlLayer() = default;
 
 // The page layers and dot sprites are children and go with the node.
-ControlLayer::~ControlLayer() = default;
+ControlLayer::~ControlLayer()
+{
+    // A screen destroyed without its teardown (the scene itself going away)
+    // must not leave the next screen its dangling controls.
+    if (built_)
+        controlsByName().clear();
+}
 
 bool ControlLayer::init()
 {

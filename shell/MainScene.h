@@ -94,6 +94,8 @@ public:
     int returnWizardSubState() const { return returnWizardSubState_; }
     ShellScreen* currentLayer() const { return currentLayer_; }
     MenuBarLayer* menuBar() const { return menuBar_; }
+    // What the scene reaches of the layers above the shell; screens use it too.
+    const ShellServices& services() const { return services_; }
     Crossroads::ControllerManager* manager() const { return manager_; }
 
     // --- The unit-level values ---------------------------------------------

@@ -7,7 +7,9 @@
 // means "nothing to do" (tests leave out what they do not exercise).
 
 #include <functional>
+#include <memory>
 
+class FirmwareOfferListener;
 class ShellScreen;
 
 struct ShellServices {
@@ -23,4 +25,7 @@ struct ShellServices {
     std::function<void()> startFirmwareCheck;
     // After a login: the preset screen forgets the rows it remembered.
     std::function<void()> resetPresetSelection;
+    // Registers a listener of the firmware version checks; it stays
+    // registered until the returned token is released.
+    std::function<std::shared_ptr<void>(FirmwareOfferListener* listener)> watchFirmwareOffers;
 };

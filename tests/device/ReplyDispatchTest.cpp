@@ -359,6 +359,38 @@ TEST_F(Dispatch, LinesOfOneHandleFollowEachOtherAcrossHandles)
     expectDouble(*threshold, SV_ASPECT_UNITS, -2);
 }
 
+// Unbinding and binding again at once (a refresh, the mini meters coming
+// back) sends "unsub" then "sub"; the unit answers both in turn. Its "unsub"
+// answer belongs to the old subscription and must not cancel the new one, or
+// the next unbind would never send "unsub" and the unit would push for ever.
+// An "unsub" the unit sends on its own still ends the subscription.
+TEST_F(Dispatch, UnsubAnswerOvertakenByANewSubKeepsTheNewSubscription)
+{
+    const auto threshold = handle(kThreshold);
+    listen(threshold, "t", 1);
+    receive({star("subr", "-20.0 dB", "-20", "66.666667", "-20")});
+    bindings.clear();                 // unsub
+    listen(threshold, "t", 1);        // sub again before the unit has answered
+    EXPECT_EQ((std::vector<std::string>{"sub " + q(kThreshold + "\\*") + "\n", "unsub " + q(kThreshold + "\\*") + "\n",
+                                        "sub " + q(kThreshold + "\\*") + "\n"}),
+              concat(replies, link->takeQueuedCommands()));
+    receive({"unsub " + q(kThreshold + "\\*") + "\n", star("subr", "-20.0 dB", "-20", "66.666667", "-20")});
+    EXPECT_EQ(1.0, threshold->getValue(SV_ASPECT_AVAILABLE).asDouble());
+
+    bindings.clear();
+    EXPECT_EQ(std::vector<std::string>{"unsub " + q(kThreshold + "\\*") + "\n"}, link->takeQueuedCommands());
+
+    // Subscribed again and answered; then the unit drops it on its own.
+    listen(threshold, "t", 1);
+    link->takeQueuedCommands();
+    receive({"unsub " + q(kThreshold + "\\*") + "\n"}); // answers the unsub above
+    receive({star("subr", "-20.0 dB", "-20", "66.666667", "-20")});
+    receive({"unsub " + q(kThreshold + "\\*") + "\n"}); // unsolicited
+    EXPECT_EQ(0.0, threshold->getValue(SV_ASPECT_AVAILABLE).asDouble());
+    threshold->subscribe(SV_ASPECT_ALL, false); // no longer marked: it goes out again
+    EXPECT_EQ(std::vector<std::string>{"sub " + q(kThreshold + "\\*") + "\n"}, link->takeQueuedCommands());
+}
+
 TEST_F(Dispatch, AnswerForADestroyedHandleChangesNothing)
 {
     handle(kThreshold, SV_FLAG_POLL); // made and dropped at once

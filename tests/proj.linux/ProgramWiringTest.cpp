@@ -8,11 +8,15 @@
 
 #include "maintenance/FirmwareUpdate.h"
 #include "proj.linux/ProgramWiring.h"
+#include "screens/DiscoLayer.h"
 #include "screens/GEQLayer.h"
 #include "screens/HWLLayer.h"
+#include "screens/HelpLayer.h"
+#include "screens/HomeLayer.h"
 #include "screens/PEQLayer.h"
 #include "screens/RTALayer.h"
 #include "screens/SignalGeneratorLayer.h"
+#include "screens/StartLayer.h"
 #include "screens/SubHarmonicSynthLayer.h"
 #include "shell/MenuBarLayer.h"
 #include "wizard/FTPFileManager.h"
@@ -38,13 +42,14 @@ TEST(ProgramWiring, TheLibraryFindsItsRootsWhenDiscoveryIsEntered)
     cocos2d::CCFileUtils::sharedFileUtils()->setResourceRoot(std::string(KX9_SOURCE_DIR) + "/Resources");
     cocos2d::CCFileUtils::sharedFileUtils()->setSearchPaths({"medium", "data"});
     const ShellServices services = programServices();
-    // The screens built so far, each of its own class; the other states show no screen yet.
+    // The screens built so far, each of its own class; numbers outside the menu make none.
     const std::map<int, std::function<bool(ShellScreen*)>> built = {
-        {8, isA<PEQLayer>},  {9, isA<GEQLayer>},  {10, isA<HWLLayer>},
-        {11, isA<RTALayer>}, {12, isA<SignalGeneratorLayer>}, {13, isA<SubHarmonicSynthLayer>},
-        {17, isA<PEQLayer>},
+        {1, isA<StartLayer>}, {2, isA<DiscoLayer>}, {3, isA<HomeLayer>},
+        {4, isA<HelpLayer>},  {8, isA<PEQLayer>},  {9, isA<GEQLayer>},
+        {10, isA<HWLLayer>},  {11, isA<RTALayer>}, {12, isA<SignalGeneratorLayer>},
+        {13, isA<SubHarmonicSynthLayer>}, {17, isA<PEQLayer>},
     };
-    for (int state = 1; state <= 20; ++state) {
+    for (int state = 0; state <= 21; ++state) {
         ShellScreen* screen = services.createScreen(state);
         const auto it = built.find(state);
         if (it == built.end())

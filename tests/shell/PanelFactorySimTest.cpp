@@ -253,9 +253,11 @@ TEST_F(FactoriesOnSim, GraphsBindUnderTheirObjectAndTakeTheAxesOfTheirName)
     EXPECT_EQ(20000.f, dynamic_cast<KX9Graph*>(pages[1].ids.at("graph"))->xAxis.grid.back());
 
     // The room equaliser graph's bands are those of its object on the unit.
-    const std::vector<std::string> subscriptions = sim.subscriptions();
-    EXPECT_TRUE(std::any_of(subscriptions.begin(), subscriptions.end(), [](const std::string& s) {
-        return s.find(R"(\\Preset\RoomEQ\SV\Band_1_)") != std::string::npos;
+    EXPECT_TRUE(framesUntil([&] {
+        const std::vector<std::string> subscriptions = sim.subscriptions();
+        return std::any_of(subscriptions.begin(), subscriptions.end(), [](const std::string& s) {
+            return s.find(R"(\\Preset\RoomEQ\SV\Band_1_)") != std::string::npos;
+        });
     }));
 
     // Names differing in case make nothing.

@@ -75,7 +75,12 @@ TEST_F(UnitLevel, ALoginBindsTheUnitLevelValuesOutsideTheRegistryAndGoesHome)
     EXPECT_EQ(1, scene->currentPresetNumber());
     EXPECT_EQ(0, scene->presetIndicatorState());
     EXPECT_FALSE(scene->wizardExit());
-    EXPECT_TRUE(AC2GuiControl::controlRegistry().empty());
+    // Only the menu bar's mini meters stay bound outside a screen.
+    AC2GuiControl::controlRegistry().forEach([](AC2GuiControl* control) {
+        const std::string path = control->getControlSV()->getPath().toString(false, true);
+        EXPECT_TRUE(path.find("\\OutputGains\\") != std::string::npos || path.find("Meter") != std::string::npos)
+            << path;
+    });
     const std::vector<std::string> subscriptions = sim.subscriptions();
     for (const char* path : {"LoadedConfigString", "WizardState", "WizardExit", "WizardEvent", "CurrentPreset",
                              "Changed", "Name_1"})
@@ -90,8 +95,12 @@ TEST_F(UnitLevel, ALoginBindsTheUnitLevelValuesOutsideTheRegistryAndGoesHome)
     const std::uint64_t from = sim.receivedCount();
     scene->subscribeDevice();
     settle();
-    for (const std::string& line : received(from))
-        EXPECT_THAT(line, ::testing::Not(HasSubstr("sub ")));
+    // (The mini meters are bound again on every refresh, as they always are.)
+    for (const std::string& line : received(from)) {
+        if (line.find("\\OutputGains\\") == std::string::npos && line.find("Meter") == std::string::npos) {
+            EXPECT_THAT(line, ::testing::Not(HasSubstr("sub ")));
+        }
+    }
 }
 
 TEST_F(UnitLevel, TheFirmwareCheckRunsAfterALoginOnlyWhenSwitchedOn)

@@ -19,7 +19,7 @@ namespace kx9test {
 
 class UnitOnSim : public ::testing::Test {
 protected:
-    // `services` for the scene; what it leaves out the stage fills in.
+    // The screens come from `services` (recording screens when it has none).
     explicit UnitOnSim(ShellServices services = ShellServices()) : sim(options())
     {
         cocos2d::CCFileUtils::sharedFileUtils()->setWritablePath(dir.file("") + "/");

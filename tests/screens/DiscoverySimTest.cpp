@@ -1,0 +1,276 @@
+// The discovery and login screen against simulated units, in real time (the
+// discovery queries after 1 s and every 3 s; the screen ticks every 0.5 s):
+// two units on 127.0.0.2 and 127.0.0.3 found through broadcast addresses
+// that the test's adapter list gives (loopback only), one chosen and logged
+// in, landing on the home screen; a refused default password, the password
+// dialog's "Cancel", a wrong and then the right password; and a unit entered
+// by hand, whose name and version are read from it.
+
+#include "tests/screens/ScreenServices.h"
+#include "tests/device/TempDir.h"
+#include "tests/sim/SimUnit.h"
+
+#include "platform/NetworkAdapter.h"
+#include "widgets/KX9ControlButton.h"
+#include "widgets/KX9Dialog.h"
+#include "widgets/KX9MessageBox.h"
+#include "widgets/KX9TextBox.h"
+#include "widgets/TableDataSource.h"
+
+#include "device/ControllerManager.h"
+#include "device/CrossroadsConsoleDiscovery.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+using namespace kx9test;
+using boost::asio::ip::make_address_v4;
+
+namespace {
+
+const std::string kUnitA = "127.0.0.2";
+const std::string kUnitB = "127.0.0.3";
+
+SimOptions unitOptions(const std::string& address, const std::string& instance,
+                       std::vector<std::string> extra = {})
+{
+    SimOptions o;
+    o.address = address;
+    o.arguments = {"--instance", instance};
+    o.arguments.insert(o.arguments.end(), extra.begin(), extra.end());
+    return o;
+}
+
+class DiscoveryOnSim : public ::testing::Test {
+protected:
+    DiscoveryOnSim()
+    {
+        cocos2d::CCFileUtils::sharedFileUtils()->setWritablePath(dir.file("") + "/");
+        cocos2d::CCUserDefault::purgeSharedUserDefault();
+        DiscoLayer::deviceList().clearRows();
+        DiscoLayer::manualDevices().clear();
+        stage = std::make_unique<SceneStage>(log, *manager());
+        stage->start(screenServices(&log, watch, {1, 2, 3, 4}));
+        SceneStage::tick(); // the start screen
+    }
+    ~DiscoveryOnSim() override
+    {
+        stage.reset();
+        manager()->stopAll();
+        DiscoLayer::setAdapterSource(nullptr);
+        cocos2d::CCUserDefault::purgeSharedUserDefault();
+        cocos2d::CCFileUtils::sharedFileUtils()->setWritablePath("");
+    }
+
+    static Crossroads::ControllerManager* manager() { return Crossroads::ControllerManager::instance(); }
+    // Each adapter's own address with a full mask: its broadcast address is that unit.
+    static void adaptersAt(const std::vector<std::string>& addresses)
+    {
+        DiscoLayer::setAdapterSource([addresses] {
+            std::vector<Platform::NetworkAdapter> adapters;
+            for (const std::string& address : addresses)
+                adapters.push_back({"lo", make_address_v4(address), make_address_v4("255.255.255.255")});
+            return adapters;
+        });
+    }
+    // Frames of 1/30 s at the pace of the clock, until the condition holds.
+    static bool runUntil(const std::function<bool()>& done, std::chrono::seconds timeout = std::chrono::seconds(15))
+    {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (std::chrono::steady_clock::now() < deadline) {
+            SceneStage::tick();
+            if (done())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(33));
+        }
+        return false;
+    }
+    DiscoLayer* showDiscovery()
+    {
+        stage->show(MainScene::kDiscoveryScreen);
+        return dynamic_cast<DiscoLayer*>(stage->scene().currentLayer());
+    }
+    // The texts of a unit button's labels: name, then address.
+    static std::vector<std::string> labelsOf(cocos2d::CCNode* button)
+    {
+        std::vector<std::string> texts;
+        cocos2d::CCArray* children = button->getChildren();
+        for (unsigned int i = 0; children != nullptr && i < children->count(); ++i) {
+            if (auto* label = dynamic_cast<cocos2d::CCLabelBMFont*>(children->objectAtIndex(i)))
+                texts.emplace_back(label->getString());
+        }
+        return texts;
+    }
+    // A tap in the middle of a button, wherever its parent is.
+    static void tap(cocos2d::CCNode* button)
+    {
+        const cocos2d::CCRect box = button->boundingBox(); // whatever its anchor
+        const cocos2d::CCPoint centre =
+            button->getParent()->convertToWorldSpace(cocos2d::CCPoint(box.getMidX(), box.getMidY()));
+        HeadlessStage::click(centre.x, 768.f - centre.y);
+    }
+    static void type(const char* text)
+    {
+        HeadlessStage::text(text);
+        HeadlessStage::key(SDLK_RETURN);
+    }
+    bool onHome() const
+    {
+        return stage->scene().menuState() == MainScene::kHomeScreen &&
+               dynamic_cast<HomeLayer*>(stage->scene().currentLayer()) != nullptr;
+    }
+    static bool logged(SimUnit& unit, const std::string& line)
+    {
+        for (const SimUnit::LogLine& received : unit.received())
+            if (received.text == line)
+                return true;
+        return false;
+    }
+
+    TempDir dir;
+    Log log;
+    std::shared_ptr<FirmwareWatch> watch = std::make_shared<FirmwareWatch>();
+    std::unique_ptr<SceneStage> stage;
+};
+
+TEST_F(DiscoveryOnSim, FindsTwoUnitsByBroadcastAndLogsInToTheChosenOne)
+{
+    SimUnit left(unitOptions(kUnitA, "Stage Left"));
+    SimUnit right(unitOptions(kUnitB, "Stage Right"));
+    adaptersAt({kUnitA, kUnitB});
+
+    DiscoLayer* disco = showDiscovery();
+    ASSERT_NE(nullptr, disco);
+    EXPECT_EQ(DiscoLayer::kWaitingForUnit, disco->state());
+    ASSERT_TRUE(runUntil([&] { return disco->state() == DiscoLayer::kWaitingForUnit && disco->messageBox()->isActive(); }));
+    {
+        std::lock_guard<std::recursive_mutex> lock(disco->discovery()->addressMutex());
+        EXPECT_EQ((std::vector<boost::asio::ip::address_v4>{make_address_v4(kUnitA), make_address_v4(kUnitB)}),
+                  disco->discovery()->broadcastAddresses());
+    }
+
+    // The first answer starts five ticks of settling with an empty grid.
+    ASSERT_TRUE(runUntil([&] { return disco->state() == DiscoLayer::kSettling; }));
+    const auto settling = std::chrono::steady_clock::now();
+    ASSERT_TRUE(runUntil([&] {
+        EXPECT_TRUE(disco->state() != DiscoLayer::kSettling || disco->unitButtons().empty());
+        return disco->state() == DiscoLayer::kChoosing;
+    }));
+    EXPECT_GE(std::chrono::steady_clock::now() - settling, std::chrono::milliseconds(2000));
+
+    ASSERT_TRUE(runUntil([&] { return disco->unitButtons().size() == 2; }));
+    const std::vector<KX9ControlButton*> buttons = disco->unitButtons();
+    EXPECT_EQ((std::vector<std::string>{"Stage Left", kUnitA}), labelsOf(buttons[0]));
+    EXPECT_EQ((std::vector<std::string>{"Stage Right", kUnitB}), labelsOf(buttons[1]));
+    EXPECT_EQ(DiscoLayer::kUnitButtonTag + 1, buttons[1]->getTag());
+
+    tap(buttons[1]);
+    EXPECT_EQ(DiscoLayer::kConnectRequested, disco->state());
+    EXPECT_EQ(1, DiscoLayer::deviceList().selectedIndex());
+    ASSERT_TRUE(runUntil([&] { return onHome(); }));
+
+    const DeviceDefinition unit = currentDevice();
+    EXPECT_EQ(DeviceDefinition::kDiscovered, unit.kind);
+    EXPECT_EQ("Stage Right", unit.instanceName);
+    EXPECT_EQ(kUnitB, unit.address);
+    EXPECT_EQ("2.1.4", unit.softwareVersion);
+    EXPECT_TRUE(logged(right, "connect administrator lanternquiver"));
+    EXPECT_FALSE(logged(left, "connect administrator lanternquiver"));
+    // Home follows the chosen unit's configuration.
+    EXPECT_TRUE(runUntil([&] {
+        const auto& controls = ControlLayer::controlsByName();
+        const auto content = controls.find("Content");
+        return content != controls.end() && content->second->isVisible();
+    }, std::chrono::seconds(5)));
+}
+
+TEST_F(DiscoveryOnSim, ARefusedDefaultPasswordAsksForTheUnitsPassword)
+{
+    SimUnit left(unitOptions(kUnitA, "Stage Left"));
+    SimUnit right(unitOptions(kUnitB, "Stage Right", {"--password", "secret"}));
+    adaptersAt({kUnitA, kUnitB});
+    DiscoLayer* disco = showDiscovery();
+    ASSERT_NE(nullptr, disco);
+    ASSERT_TRUE(runUntil([&] { return disco->unitButtons().size() == 2; }));
+    KX9Dialog* dialog = disco->passwordDialog();
+    ASSERT_NE(nullptr, dialog);
+
+    // The default password is refused: the dialog asks; "Cancel" goes back to the grid.
+    tap(disco->unitButtons()[1]);
+    ASSERT_TRUE(runUntil([&] { return disco->state() == DiscoLayer::kWaitingForPassword && dialog->isShown(); }));
+    EXPECT_TRUE(logged(right, "connect administrator lanternquiver"));
+    tap(dialog->getCancelButton());
+    ASSERT_TRUE(runUntil([&] { return disco->state() == DiscoLayer::kChoosing; }));
+    EXPECT_FALSE(dialog->isShown());
+
+    // Chosen again, the unit is tried with the default password first once more.
+    const std::uint64_t mark = right.receivedCount();
+    ASSERT_TRUE(runUntil([&] { return disco->unitButtons().size() == 2; }));
+    tap(disco->unitButtons()[1]);
+    ASSERT_TRUE(runUntil([&] { return disco->state() == DiscoLayer::kWaitingForPassword && dialog->isShown(); }));
+    EXPECT_TRUE(right.waitForLine("connect administrator lanternquiver", std::chrono::milliseconds(100), mark));
+
+    // A wrong password: five polls, "Password Failed", the dialog again, empty.
+    type("guess");
+    ASSERT_TRUE(runUntil([&] { return disco->state() == DiscoLayer::kPasswordFailed; }));
+    EXPECT_TRUE(logged(right, "connect administrator guess"));
+    ASSERT_TRUE(runUntil([&] { return disco->state() == DiscoLayer::kWaitingForPassword && dialog->isShown(); }));
+    EXPECT_EQ("", dialog->text());
+
+    // The right one logs in and lands on home.
+    type("secret");
+    ASSERT_TRUE(runUntil([&] { return onHome(); }));
+    EXPECT_TRUE(logged(right, "connect administrator secret"));
+    EXPECT_EQ(kUnitB, currentDevice().address);
+}
+
+TEST_F(DiscoveryOnSim, AUnitEnteredByHandIsAskedForItsNameAndVersion)
+{
+    SimOptions options;
+    options.discoveryPort = -1; // it never answers discovery
+    SimUnit unit(options);
+    adaptersAt({}); // and no adapter is asked
+
+    DiscoLayer* disco = showDiscovery();
+    ASSERT_NE(nullptr, disco);
+    ASSERT_TRUE(runUntil([&] { return disco->messageBox()->isActive(); }));
+    tap(disco->manualEntryButton());
+    EXPECT_EQ(DiscoLayer::kAddressEntry, disco->state());
+    ASSERT_TRUE(runUntil([&] { return disco->addressDialog()->isShown(); }));
+
+    // Not an address (the box takes only what can grow into one): cleared, the dialog stays.
+    type("127.0");
+    ASSERT_TRUE(runUntil([&] { return disco->state() == DiscoLayer::kWaitingForAddress; }));
+    runUntil([] { return false; }, std::chrono::seconds(1));
+    EXPECT_EQ(DiscoLayer::kWaitingForAddress, disco->state());
+    EXPECT_TRUE(disco->addressDialog()->isShown());
+    EXPECT_EQ("", disco->addressDialog()->text());
+    EXPECT_TRUE(DiscoLayer::manualDevices().empty());
+
+    type(unit.address().c_str());
+    ASSERT_TRUE(runUntil([&] { return disco->unitButtons().size() == 1; }));
+    EXPECT_FALSE(disco->addressDialog()->isShown());
+    EXPECT_EQ((std::vector<std::string>{"(manual)", unit.address()}), labelsOf(disco->unitButtons()[0]));
+
+    // The same address again is kept once.
+    tap(disco->manualEntryButton());
+    ASSERT_TRUE(runUntil([&] { return disco->addressDialog()->isShown(); }));
+    type(unit.address().c_str());
+    ASSERT_TRUE(runUntil([&] { return disco->state() == DiscoLayer::kChoosing && !disco->addressDialog()->isShown(); }));
+    EXPECT_EQ(1u, DiscoLayer::manualDevices().size());
+
+    ASSERT_TRUE(runUntil([&] { return disco->unitButtons().size() == 1; }));
+    tap(disco->unitButtons()[0]);
+    ASSERT_TRUE(runUntil([&] { return onHome(); }));
+    const DeviceDefinition chosen = currentDevice();
+    EXPECT_EQ(DeviceDefinition::kEnteredByHand, chosen.kind);
+    EXPECT_EQ(unit.address(), chosen.address);
+    EXPECT_EQ("KX9 Sim " + unit.address(), chosen.instanceName);
+    EXPECT_EQ("2.1.4", chosen.softwareVersion);
+}
+
+} // namespace
