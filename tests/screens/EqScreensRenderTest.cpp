@@ -67,15 +67,14 @@ protected:
             // The screen lets go of its bindings while the unit is there.
             mainScene->setMenuState(MainScene::kHomeScreen);
             cocos2d::CCDirector::sharedDirector()->tick(1.f / 30.f);
-        }
-        cocos2d::CCDirector::purgeSharedDirector();
-        if (mainScene != nullptr)
+            mainScene->removeFromParent();
             mainScene->release();
+        }
+        WindowTest::TearDown();
         manager()->stopAll();
         setCurrentDevice(DeviceDefinition());
         cocos2d::CCUserDefault::purgeSharedUserDefault();
         cocos2d::CCFileUtils::sharedFileUtils()->setWritablePath("");
-        WindowTest::TearDown();
     }
 
     static Crossroads::ControllerManager* manager() { return Crossroads::ControllerManager::instance(); }
