@@ -8,11 +8,17 @@
 #include "screens/CrossoverLayer.h"
 #include "screens/DelayLayer.h"
 #include "screens/DiscoLayer.h"
+#include "screens/GEQLayer.h"
+#include "screens/HWLLayer.h"
 #include "screens/HelpLayer.h"
 #include "screens/HomeLayer.h"
 #include "screens/InputOutputMeterLayer.h"
 #include "screens/LimiterLayer.h"
+#include "screens/PEQLayer.h"
+#include "screens/RTALayer.h"
+#include "screens/SignalGeneratorLayer.h"
 #include "screens/StartLayer.h"
+#include "screens/SubHarmonicSynthLayer.h"
 #include "shell/MainScene.h"
 #include "widgets/DeviceDefinition.h"
 #include "wizard/FTPFileManager.h"
@@ -37,6 +43,19 @@ ShellScreen* createScreen(int menuState)
         return PresetLayer::create();
     case 7:
         return InputOutputMeterLayer::create();
+    case 8:  // room EQ (sub-state 4)
+    case 17: // output PEQ (sub-states 1 to 3)
+        return PEQLayer::create();
+    case 9:
+        return GEQLayer::create();
+    case 10:
+        return HWLLayer::create();
+    case 11:
+        return RTALayer::create();
+    case 12:
+        return SignalGeneratorLayer::create();
+    case 13:
+        return SubHarmonicSynthLayer::create();
     case 14:
         return CompressorLayer::create();
     case 15: // the input delay (sub-state 0)

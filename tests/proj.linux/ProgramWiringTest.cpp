@@ -14,11 +14,17 @@
 #include "screens/CrossoverLayer.h"
 #include "screens/DelayLayer.h"
 #include "screens/DiscoLayer.h"
+#include "screens/GEQLayer.h"
+#include "screens/HWLLayer.h"
 #include "screens/HelpLayer.h"
 #include "screens/HomeLayer.h"
 #include "screens/InputOutputMeterLayer.h"
 #include "screens/LimiterLayer.h"
+#include "screens/PEQLayer.h"
+#include "screens/RTALayer.h"
+#include "screens/SignalGeneratorLayer.h"
 #include "screens/StartLayer.h"
+#include "screens/SubHarmonicSynthLayer.h"
 #include "shell/MenuBarLayer.h"
 #include "wizard/FTPFileManager.h"
 #include "wizard/WizardLayer.h"
@@ -44,13 +50,15 @@ TEST(ProgramWiring, TheLibraryFindsItsRootsWhenDiscoveryIsEntered)
     cocos2d::CCFileUtils::sharedFileUtils()->setResourceRoot(std::string(KX9_SOURCE_DIR) + "/Resources");
     cocos2d::CCFileUtils::sharedFileUtils()->setSearchPaths({"medium", "data"});
     const ShellServices services = programServices();
-    // Each built screen comes as its own class; numbers outside the menu make none.
+    // Every menu state from 1 to 20 makes a screen of its own class; numbers outside the menu make none.
     const std::map<int, std::function<bool(ShellScreen*)>> built = {
-        {1, isA<StartLayer>},   {2, isA<DiscoLayer>},  {3, isA<HomeLayer>},
-        {4, isA<HelpLayer>},    {5, isA<UtilitiesLayer>}, {6, isA<PresetLayer>},
-        {7, isA<InputOutputMeterLayer>}, {14, isA<CompressorLayer>}, {15, isA<DelayLayer>},
-        {16, isA<CrossoverLayer>},       {18, isA<LimiterLayer>},    {19, isA<DelayLayer>},
-        {20, isA<WizardLayer>},
+        {1, isA<StartLayer>},            {2, isA<DiscoLayer>},       {3, isA<HomeLayer>},
+        {4, isA<HelpLayer>},             {5, isA<UtilitiesLayer>},   {6, isA<PresetLayer>},
+        {7, isA<InputOutputMeterLayer>}, {8, isA<PEQLayer>},         {9, isA<GEQLayer>},
+        {10, isA<HWLLayer>},             {11, isA<RTALayer>},        {12, isA<SignalGeneratorLayer>},
+        {13, isA<SubHarmonicSynthLayer>}, {14, isA<CompressorLayer>}, {15, isA<DelayLayer>},
+        {16, isA<CrossoverLayer>},       {17, isA<PEQLayer>},        {18, isA<LimiterLayer>},
+        {19, isA<DelayLayer>},           {20, isA<WizardLayer>},
     };
     for (int state = 0; state <= 21; ++state) {
         ShellScreen* const screen = services.createScreen(state);
