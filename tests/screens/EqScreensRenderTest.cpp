@@ -4,92 +4,20 @@
 // draw its panel over the bare scene; a screenshot of each goes to the test
 // artifacts.
 
-#include "tests/device/OfflineLink.h"
-#include "tests/device/TempDir.h"
-#include "tests/framework/WindowTest.h"
-#include "tests/sim/SimUnit.h"
+#include "tests/screens/ProgramWindowOnSim.h"
 
-#include "proj.linux/ProgramWiring.h"
-#include "shell/MainScene.h"
-#include "shell/PanelLoader.h"
 #include "shell/ShellScreen.h"
-#include "widgets/DeviceDefinition.h"
-
-#include "device/ControllerManager.h"
 
 #include <chrono>
 #include <cstdlib>
-#include <thread>
+#include <vector>
 
 using namespace kx9test;
 
 namespace {
 
-SimOptions noDiscovery()
-{
-    SimOptions o;
-    o.discoveryPort = -1;
-    return o;
-}
-
-class EqScreensRender : public WindowTest {
+class EqScreensRender : public ProgramWindowOnSim {
 protected:
-    EqScreensRender() : sim(noDiscovery()) {}
-
-    void SetUp() override
-    {
-        WindowTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        cocos2d::CCFileUtils::sharedFileUtils()->setResourceRoot(std::string(KX9_SOURCE_DIR) + "/Resources");
-        cocos2d::CCFileUtils::sharedFileUtils()->setSearchPaths({"medium", "data"});
-        cocos2d::CCFileUtils::sharedFileUtils()->setWritablePath(dir.file("") + "/");
-        cocos2d::CCUserDefault::purgeSharedUserDefault();
-        PanelLoader::instance()->setDeviceKind(PanelLoader::kTablet);
-        PanelLoader::instance()->setDesignSize(cocos2d::CCSize(kWidth, kHeight));
-
-        ShellServices services;
-        services.createScreen = &createScreen;
-        mainScene = new MainScene(std::move(services), manager());
-        mainScene->setMenuState(MainScene::kHomeScreen);
-        scene->addChild(mainScene); // under the window's running scene
-
-        setCurrentDevice(DeviceDefinition(DeviceDefinition::kDiscovered, "KX9 test", sim.address(),
-                                          DeviceDefinition::kNoMac, "2.1.4"));
-        manager()->addDevice(nodePath(sim.address()));
-        ASSERT_TRUE(framesUntil([&] { return manager()->isLoggedIn(nodePath(sim.address())); }));
-        // The output EQ graph draws by the type the configuration gives it.
-        mainScene->onLoadedConfig(sim.value(R"(\\Node\Wizard\SV\LoadedConfigString)"));
-    }
-    void TearDown() override
-    {
-        if (mainScene != nullptr) {
-            // The screen lets go of its bindings while the unit is there.
-            mainScene->setMenuState(MainScene::kHomeScreen);
-            cocos2d::CCDirector::sharedDirector()->tick(1.f / 30.f);
-            mainScene->removeFromParent();
-            mainScene->release();
-        }
-        WindowTest::TearDown();
-        manager()->stopAll();
-        setCurrentDevice(DeviceDefinition());
-        cocos2d::CCUserDefault::purgeSharedUserDefault();
-        cocos2d::CCFileUtils::sharedFileUtils()->setWritablePath("");
-    }
-
-    static Crossroads::ControllerManager* manager() { return Crossroads::ControllerManager::instance(); }
-    static bool framesUntil(const std::function<bool()>& done)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-        while (std::chrono::steady_clock::now() < deadline) {
-            cocos2d::CCDirector::sharedDirector()->tick(1.f / 30.f);
-            if (done())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return false;
-    }
-
     // The screen shown after the unit's first answers arrived, read back.
     void showAndRender(int menuState, int subState)
     {
@@ -115,10 +43,6 @@ protected:
         }
         return n;
     }
-
-    TempDir dir;
-    SimUnit sim;
-    MainScene* mainScene = nullptr;
 };
 
 TEST_F(EqScreensRender, EachScreenDrawsItsPanel)
