@@ -159,19 +159,19 @@ TEST_F(PanelLoaderTest, AMalformedFileFallsBackAndAMissingFallbackEndsTheChain)
 
 TEST_F(PanelLoaderTest, IncludesAreExpandedWhereTheyStandAtAnyDepth)
 {
-    panel("Parts/TwoLabels", R"(<!-- not copied -->
+    panel("Fragments/TwoLabels", R"(<!-- not copied -->
         <Label id="first" text="1"/><Label id="second" text="2"/>)");
-    panel("Parts/Nested", R"(<Group id="group" pos="50%,50%;4,4"><Include name="Parts/TwoLabels"/></Group>
-                             <Include name="Parts/Deeper"/>)");
-    panel("Parts/Deeper", R"(<Label id="deepest" text="3"/>)");
-    panel("Parts/Settings", R"(<Settings gridX="32" gridY="24" fromInclude="yes"/>)");
-    panel("Composite", R"(<Include name="Parts/Settings"/>
+    panel("Fragments/Nested", R"(<Group id="group" pos="50%,50%;4,4"><Include name="Fragments/TwoLabels"/></Group>
+                             <Include name="Fragments/Deeper"/>)");
+    panel("Fragments/Deeper", R"(<Label id="deepest" text="3"/>)");
+    panel("Fragments/Settings", R"(<Settings gridX="32" gridY="24" fromInclude="yes"/>)");
+    panel("Composite", R"(<Include name="Fragments/Settings"/>
         <Panel>
           <Label id="before" text="b"/>
-          <Include name="Parts/TwoLabels"/>
+          <Include name="Fragments/TwoLabels"/>
           <Label id="after" text="a"/>
         </Panel>
-        <Panel><Include name="Parts/Nested"/><Include name="Parts/Deeper"/><Include/><Include name="Gone"/></Panel>)");
+        <Panel><Include name="Fragments/Nested"/><Include name="Fragments/Deeper"/><Include/><Include name="Gone"/></Panel>)");
     const std::vector<PanelPage> pages = load("Composite");
     EXPECT_EQ("yes", loader.setting("fromInclude")); // expanded before the settings were read
     ASSERT_EQ(2u, pages.size());
