@@ -39,6 +39,11 @@ function(kx9_test name)
     if(NOT ARG_TIMEOUT)
       set(ARG_TIMEOUT 120)
     endif()
+    if(KX9_SANITIZE)
+      # The system's OpenGL driver and D-Bus keep allocations past exit; the
+      # same code runs leak-checked in the headless tests.
+      set_tests_properties(${name} PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1")
+    endif()
   else()
     add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
   endif()
