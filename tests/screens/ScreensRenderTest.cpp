@@ -6,6 +6,7 @@
 #include "tests/framework/WindowTest.h"
 #include "tests/proj.linux/ScreenPixels.h"
 #include "tests/screens/ScreenServices.h"
+#include "tests/shell/SceneFrames.h"
 #include "tests/shell/UnitSimFixture.h"
 
 #include "shell/MenuBarLayer.h"
@@ -14,7 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <thread>
+#include <functional>
 
 using namespace kx9test;
 
@@ -76,15 +77,7 @@ protected:
     static bool framesUntil(const std::function<bool()>& done,
                             std::chrono::milliseconds timeout = std::chrono::milliseconds(5000))
     {
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
-        for (;;) {
-            cocos2d::CCDirector::sharedDirector()->tick(1.f / 30.f);
-            if (done())
-                return true;
-            if (std::chrono::steady_clock::now() >= deadline)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
+        return sceneFramesUntil(done, timeout);
     }
     void show(int menuState)
     {
