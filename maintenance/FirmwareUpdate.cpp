@@ -357,14 +357,10 @@ void FirmwareUpdate::runUpload()
     }
 
     CURL* const curl = handle.get();
-    curl_easy_setopt(curl, CURLOPT_URL, destination.c_str());
-    curl_easy_setopt(curl, CURLOPT_PORT, static_cast<long>(kUnitPort));
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "ftp");
+    CurlEasyHandle::prepareUnitRequest(curl, destination, kUnitPort, kUnitCredentials);
     curl_easy_setopt(curl, CURLOPT_READFUNCTION, readFileCallback);
     curl_easy_setopt(curl, CURLOPT_READDATA, file.get());
     curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(curl, CURLOPT_USERPWD, kUnitCredentials);
-    curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     if (transfer.uploadSize != 0) {
         curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, curlProgress);
