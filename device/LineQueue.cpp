@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace Crossroads {
 
 template <typename F>
@@ -64,6 +68,11 @@ void LineQueue::releaseSpareRing()
     if (count_ == 0 && slots_.size() > kIdleSlots) {
         std::vector<std::string>().swap(slots_);
         head_ = 0;
+#ifdef __GLIBC__
+        // Freed is not yet given back: the allocator keeps a burst's pages
+        // for itself until told to return them.
+        ::malloc_trim(0);
+#endif
     }
 }
 
