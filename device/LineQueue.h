@@ -14,9 +14,11 @@ namespace Crossroads {
 // Not synchronised: the owner holds its lock around every call.
 class LineQueue {
 public:
-    // A ring of this many slots is kept when the queue runs empty; a larger
-    // one is released.
-    static constexpr std::size_t kIdleSlots = 256;
+    // A ring of up to this many slots (about 1.5 MiB with the unit's lines)
+    // is kept when the queue runs empty, so that steady traffic, however
+    // busy, reuses it; a larger one only a burst can have grown, and it is
+    // released.
+    static constexpr std::size_t kIdleSlots = 16384;
 
     // Takes the line's content; `line` comes back empty with a recycled buffer.
     void push(std::string& line);

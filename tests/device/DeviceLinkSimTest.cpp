@@ -577,8 +577,14 @@ TEST_F(DirectLinkOnSim, FloodKeepsFramesShortAndMemoryBounded)
     std::size_t mostQueued = 0;
     std::size_t heldDuring = 0;
     std::size_t residentDuring = 0;
-    const auto floodEnd = Clock::now() + milliseconds(2500);
+    // Until the backlog has overrun its bound, and a little beyond; a
+    // sanitizer build takes longer to get there.
+    const auto dropped = [&] { return wasLogged("Unit sends more than can be handled; connection dropped\n"); };
+    const auto deadline = Clock::now() + milliseconds(20000);
+    auto floodEnd = deadline;
     while (Clock::now() < floodEnd) {
+        if (floodEnd == deadline && dropped())
+            floodEnd = Clock::now() + milliseconds(500);
         heardThisFrame = 0;
         link->processReplies();
         mostPerFrame = std::max(mostPerFrame, heardThisFrame);
@@ -591,7 +597,7 @@ TEST_F(DirectLinkOnSim, FloodKeepsFramesShortAndMemoryBounded)
     EXPECT_LE(mostPerFrame, CrossroadsConsoleDevice::kMaxLinesPerPoll);
     EXPECT_GE(mostPerFrame, CrossroadsConsoleDevice::kMaxLinesPerPoll / 2); // it did flood
     EXPECT_LE(mostQueued, CrossroadsConsoleDevice::kMaxQueuedLines);
-    EXPECT_TRUE(wasLogged("Unit sends more than can be handled; connection dropped\n"));
+    EXPECT_TRUE(dropped());
 
     // Logged in again, nothing left waiting, and the values are the unit's.
     sim.setValue(kPresetName, "After the flood");
