@@ -69,6 +69,15 @@ public: // the table's checks reach in
         }
     }
 
+    static std::vector<std::string> enumEntries(const std::shared_ptr<GuiSV>& sv)
+    {
+        std::vector<std::string> entries;
+        sv->getEnumList(entries);
+        return entries;
+    }
+    // The switch's list as the unit sends it, complete.
+    void receiveOffOnList() { receive({"lc " + q(kSwitch + "\\EN") + "\n", "Off\n", "On\n", "endlc\n"}); }
+
     bool loggedLine(const std::string& text) const
     {
         return std::find(logged.begin(), logged.end(), text) != logged.end();
@@ -468,15 +477,12 @@ TEST_F(Dispatch, ListOpenedWhileAnotherIsOpenAbandonsTheOlderOne)
     const auto second = handle(kThreshold);
     listen(first, "first", 5);
     listen(second, "second", 5);
-    receive({"lc " + q(kSwitch + "\\EN") + "\n", "Off\n", "On\n", "endlc\n"});
+    receiveOffOnList();
     trace.clear();
     receive({"lc " + q(kSwitch + "\\EN") + "\n", "Auto\n", "lc " + q(kThreshold + "\\EN") + "\n", "x\n", "endlc\n"});
     // The older list never ends: its handle keeps its last complete list.
-    std::vector<std::string> entries;
-    first->getEnumList(entries);
-    EXPECT_EQ((std::vector<std::string>{"Off", "On"}), entries);
-    second->getEnumList(entries);
-    EXPECT_EQ(std::vector<std::string>{"x"}, entries);
+    EXPECT_EQ((std::vector<std::string>{"Off", "On"}), enumEntries(first));
+    EXPECT_EQ(std::vector<std::string>{"x"}, enumEntries(second));
     EXPECT_EQ(std::vector<std::string>{"second:5"}, trace);
 }
 
@@ -487,7 +493,7 @@ TEST_F(Dispatch, ListPastItsBoundIsDroppedAndTheLastCompleteOneStays)
     const auto threshold = handle(kThreshold);
     listen(onOff, "l", 5);
     listen(threshold, "u", 1);
-    receive({"lc " + q(kSwitch + "\\EN") + "\n", "Off\n", "On\n", "endlc\n"});
+    receiveOffOnList();
     trace.clear();
     const std::string push = "set " + q(kThreshold + "\\f") + " \"-";
     struct Bound {
@@ -512,9 +518,7 @@ TEST_F(Dispatch, ListPastItsBoundIsDroppedAndTheLastCompleteOneStays)
         // late "endlc" closes nothing.
         receive({bound.entry + "\n", push + "1\"\n", "endlc\n"});
         EXPECT_TRUE(loggedLine("Enumeration list too long; dropped, the last complete list stays\n"));
-        std::vector<std::string> entries;
-        onOff->getEnumList(entries);
-        EXPECT_EQ((std::vector<std::string>{"Off", "On"}), entries);
+        EXPECT_EQ((std::vector<std::string>{"Off", "On"}), enumEntries(onOff));
         expectDouble(*threshold, SV_ASPECT_UNITS, -1);
         EXPECT_EQ(std::vector<std::string>{"u:1"}, trace);
         receive({push + "2\"\n"}); // changes back and forth, to be heard each round
@@ -522,9 +526,7 @@ TEST_F(Dispatch, ListPastItsBoundIsDroppedAndTheLastCompleteOneStays)
     }
     // A list within its bound still replaces the old one.
     receive({"lc " + q(kSwitch + "\\EN") + "\n", "Auto\n", "endlc\n"});
-    std::vector<std::string> entries;
-    onOff->getEnumList(entries);
-    EXPECT_EQ(std::vector<std::string>{"Auto"}, entries);
+    EXPECT_EQ(std::vector<std::string>{"Auto"}, enumEntries(onOff));
     EXPECT_EQ(std::vector<std::string>{"l:5"}, trace);
 }
 
