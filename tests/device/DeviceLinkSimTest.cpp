@@ -577,27 +577,35 @@ TEST_F(DirectLinkOnSim, FloodKeepsFramesShortAndMemoryBounded)
     std::size_t mostQueued = 0;
     std::size_t heldDuring = 0;
     std::size_t residentDuring = 0;
-    // Until the backlog has overrun its bound, and a little beyond; a
-    // sanitizer build takes longer to get there.
-    const auto dropped = [&] { return wasLogged("Unit sends more than can be handled; connection dropped\n"); };
-    const auto deadline = Clock::now() + milliseconds(20000);
-    auto floodEnd = deadline;
-    while (Clock::now() < floodEnd) {
-        if (floodEnd == deadline && dropped())
-            floodEnd = Clock::now() + milliseconds(500);
+    const auto watch = [&] {
+        mostQueued = std::max(mostQueued, link->queuedReplies());
+        residentDuring = std::max(residentDuring, residentBytes());
+    };
+    // The program's frames: each takes its share and no more.
+    const auto framesEnd = Clock::now() + milliseconds(1000);
+    while (Clock::now() < framesEnd) {
         heardThisFrame = 0;
         link->processReplies();
         mostPerFrame = std::max(mostPerFrame, heardThisFrame);
-        mostQueued = std::max(mostQueued, link->queuedReplies());
+        watch();
+        std::this_thread::sleep_for(milliseconds(33));
+    }
+    // Then the main loop is held up (a window dragged, a system dialog):
+    // the backlog grows until it overruns its bound, whatever the pace of
+    // the unit and of the build.
+    const auto dropped = [&] { return wasLogged("Unit sends more than can be handled; connection dropped\n"); };
+    const auto deadline = Clock::now() + milliseconds(60000);
+    while (!dropped() && Clock::now() < deadline) {
+        watch();
+        // Counting the held bytes walks the queue under its lock: not too often.
         heldDuring = std::max(heldDuring, link->inputQueueHeldBytes());
-        residentDuring = std::max(residentDuring, residentBytes());
-        std::this_thread::sleep_for(milliseconds(33)); // the program's frame
+        std::this_thread::sleep_for(milliseconds(50));
     }
     sim.control({"flood", "0"});
     EXPECT_LE(mostPerFrame, CrossroadsConsoleDevice::kMaxLinesPerPoll);
     EXPECT_GE(mostPerFrame, CrossroadsConsoleDevice::kMaxLinesPerPoll / 2); // it did flood
     EXPECT_LE(mostQueued, CrossroadsConsoleDevice::kMaxQueuedLines);
-    EXPECT_TRUE(dropped());
+    EXPECT_TRUE(dropped()) << "at most " << mostQueued << " lines waited";
 
     // Logged in again, nothing left waiting, and the values are the unit's.
     sim.setValue(kPresetName, "After the flood");

@@ -572,9 +572,12 @@ void SimServer::floodTick()
         const std::string head = "set " + CommandLine::quote(path) + " \"";
         const std::string tail = "\"" + lineEnd(false);
         std::string batch;
+        batch.reserve(static_cast<std::size_t>(lines) * (head.size() + 3 + tail.size()));
         for (std::uint64_t i = 0; i < lines; ++i) {
             // A new value on every line, so that every line is a change to dispatch.
-            batch += head + std::to_string((floodLines_ + i) % 1000) + tail;
+            batch += head;
+            batch += std::to_string((floodLines_ + i) % 1000);
+            batch += tail;
         }
         floodLines_ += lines;
         for (const auto& connection : openConnections()) {
