@@ -2,12 +2,12 @@
 // store with the descriptor and the image, pyftpdlib as the unit's file store,
 // tinyproxy as the proxy.
 
+#include "servers/TransferTestEnvironment.h"
 #include "wizard/TransferRig.h"
 
 #include "device/AtomicFileWriter.h"
 #include "maintenance/FirmwareUpdate.h"
 #include "maintenance/FirmwareVersion.h"
-#include "wizard/CurlEasyHandle.h"
 
 #include <boost/property_tree/ptree.hpp>
 #include <gtest/gtest.h>
@@ -70,16 +70,6 @@ std::string descriptor(const std::string& revisions, const std::string& product 
            "  <Vendor Name=\"ktz\"><Product Name=\"" + product + "\">" + revisions + "</Product></Vendor>\n"
            "</config></xml>\n";
 }
-
-// Shorter transfer limits for one test, so that a stalled peer fails it in
-// seconds: 2 s to connect, 2 s below 16 bytes/s, 2 s for an FTP reply.
-class ShortLimits {
-public:
-    ShortLimits() { CurlEasyHandle::setTransferLimits({2, 16, 2}); }
-    ~ShortLimits() { CurlEasyHandle::setTransferLimits(TransferLimits()); }
-    ShortLimits(const ShortLimits&) = delete;
-    ShortLimits& operator=(const ShortLimits&) = delete;
-};
 
 class FirmwareService : public TransferRig {
 protected:
@@ -304,7 +294,7 @@ TEST_F(FirmwareService, CheckInTestModeReadsTheTestDescriptorThroughTheProxy)
 
 TEST_F(FirmwareService, CheckFailuresAreNetworkErrorsAndKeepTheStoredDescriptor)
 {
-    const ShortLimits limits;
+    const ShortTransferLimits limits;
     std::string stored = descriptor("<Revision Version=\"1.0.0.0\" ImageUrl=\"http://s/a\"/>");
     put("writable/update.xml", text(stored));
     unitVersion_ = "0.5.0.0";
@@ -389,7 +379,7 @@ TEST_F(FirmwareService, DownloadWritesTheImageWholeWithProgressToHundred)
 // the one a download before it put in place.
 TEST_F(FirmwareService, AFailedDownloadKeepsTheOldImageAndLeavesNothingToSend)
 {
-    const ShortLimits limits;
+    const ShortTransferLimits limits;
     startStore();
     startUnit();
     unitAddress_ = unit_->address();
@@ -488,7 +478,7 @@ TEST_F(FirmwareService, TheUnitThatConfirmedTheWholeImageIsAskedToReboot)
 // never in a reboot: the unit keeps the firmware it runs.
 TEST_F(FirmwareService, AnUploadTheUnitDidNotConfirmNeverAsksForTheReboot)
 {
-    const ShortLimits limits;
+    const ShortTransferLimits limits;
     startStore();
     startUnit();
     struct Case {

@@ -8,6 +8,7 @@
 
 #include "tests/framework/HeadlessStage.h"
 #include "tests/servers/ServerProcess.h"
+#include "tests/servers/TransferTestEnvironment.h"
 #include "tests/shell/UnitSimFixture.h"
 
 #include "maintenance/FirmwareUpdate.h"
@@ -20,7 +21,6 @@
 #include "widgets/KX9Dialog.h"
 #include "widgets/KX9Meter.h"
 #include "widgets/KX9TextBox.h"
-#include "wizard/CurlEasyHandle.h"
 #include "wizard/NetworkSettings.h"
 
 #include "framework/CCLabelBMFont.h"
@@ -31,7 +31,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -59,36 +58,6 @@ std::string descriptor(const std::string& version, const std::string& imageUrl)
 {
     return descriptorOf("<Revision Version=\"" + version + "\" ImageUrl=\"" + imageUrl + "\"/>");
 }
-
-// Shorter transfer limits for one test, so that a stalled peer fails it in
-// seconds: 2 s to connect, 2 s below 16 bytes/s, 2 s for an FTP reply.
-class ShortLimits {
-public:
-    ShortLimits() { CurlEasyHandle::setTransferLimits({2, 16, 2}); }
-    ~ShortLimits() { CurlEasyHandle::setTransferLimits(TransferLimits()); }
-    ShortLimits(const ShortLimits&) = delete;
-    ShortLimits& operator=(const ShortLimits&) = delete;
-};
-
-// ftp_proxy and all_proxy (and their capitals) for one test.
-class EnvironmentProxy {
-public:
-    explicit EnvironmentProxy(const std::string& url)
-    {
-        for (const char* name : kNames)
-            ::setenv(name, url.c_str(), 1);
-    }
-    ~EnvironmentProxy()
-    {
-        for (const char* name : kNames)
-            ::unsetenv(name);
-    }
-    EnvironmentProxy(const EnvironmentProxy&) = delete;
-    EnvironmentProxy& operator=(const EnvironmentProxy&) = delete;
-
-private:
-    static constexpr const char* kNames[] = {"ftp_proxy", "FTP_PROXY", "all_proxy", "ALL_PROXY"};
-};
 
 // Removes the image the moment its download reports success, before the
 // screen can start the upload: an image gone from the disk in between.
@@ -212,14 +181,7 @@ protected:
             log.begin(), log.end(), [&](const std::string& line) { return line.rfind(start, 0) == 0; }));
     }
     // The unit's "Reboot" writes it received since `from`.
-    std::vector<std::string> reboots(std::uint64_t from)
-    {
-        std::vector<std::string> found;
-        for (const std::string& line : sets(from))
-            if (line.find(R"(\Node\SV\Reboot)") != std::string::npos)
-                found.push_back(line);
-        return found;
-    }
+    std::vector<std::string> reboots(std::uint64_t from) { return setsOf(from, R"(\Node\SV\Reboot)"); }
     void write(const std::string& relative, const std::string& bytes) const
     {
         std::ofstream out(dir.file(relative), std::ios::binary);
@@ -442,7 +404,7 @@ TEST_F(UtilitiesScreen, AnUpdateSendsTheImageAndRebootsTheUnitThatConfirmedIt)
 // error view with the menu bar free, and the unit is never asked to reboot.
 TEST_F(UtilitiesScreen, AnUpdateTheUnitDidNotConfirmShowsTheErrorAndLeavesTheUnitAlone)
 {
-    const ShortLimits limits;
+    const ShortTransferLimits limits;
     startFileStore();
     const std::string olderImage(5000, 'o');
     struct Case {
@@ -518,7 +480,7 @@ TEST_F(UtilitiesScreen, AnUpdateTheUnitDidNotConfirmShowsTheErrorAndLeavesTheUni
 // once, the screen answers, and the stall limit ends the upload in an error.
 TEST_F(UtilitiesScreen, WhileTheUnitHoldsTheUploadEveryFrameReturnsAndTheScreenAnswers)
 {
-    const ShortLimits limits;
+    const ShortTransferLimits limits;
     startCloud("2.2.0.0", std::string(2 << 20, 's'));
     startFileStore({"stall STOR 500000"});
     ASSERT_NE(nullptr, open());

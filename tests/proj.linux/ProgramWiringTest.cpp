@@ -117,14 +117,7 @@ protected:
         service.startPhase(phase);
         return framesUntil([&] { return service.joinWorkerIfFinished(); }, std::chrono::seconds(20));
     }
-    std::vector<std::string> reboots(std::uint64_t from)
-    {
-        std::vector<std::string> found;
-        for (const std::string& line : sets(from))
-            if (line.find(R"(\Node\SV\Reboot)") != std::string::npos)
-                found.push_back(line);
-        return found;
-    }
+    std::vector<std::string> reboots(std::uint64_t from) { return setsOf(from, R"(\Node\SV\Reboot)"); }
 
     FirmwareUpdate& service = FirmwareUpdate::instance();
     std::unique_ptr<ServerProcess> cloud;
