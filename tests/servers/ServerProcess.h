@@ -35,14 +35,16 @@ public:
     void stop();
 
     // The FTP server: user "bg5rrd", password "rigtower!735", serving root;
-    // every command received goes to log, one per line. faults names the file
+    // every command received goes to log, one per line, and each upload that
+    // ended "received <name> <bytes>" before it is answered. faults names the file
     // of fault switches the server reads at every command (see ftp_server.py;
     // writeFtpFaults below).
     static std::unique_ptr<ServerProcess> ftp(const std::string& root, const std::string& log, int port = 21,
                                               const std::string& address = "", const std::string& faults = "");
     // The HTTP server serving root on a free port; one line per request in log:
     // "GET <target> via=<Via header or ->". Files beside a served file switch
-    // faults for it: <name>.cut, <name>.stall, <name>.status (http_server.py).
+    // faults for it: <name>.cut, <name>.stall, <name>.status, <name>.unsized
+    // (http_server.py).
     static std::unique_ptr<ServerProcess> http(const std::string& root, const std::string& log);
     // tinyproxy on a free port, configured and logging into folder
     // (folder/tinyproxy.log); with a user, only that user and password pass.
@@ -69,7 +71,8 @@ private:
 std::vector<std::string> readLines(const std::string& path);
 
 // Replaces the FTP server's fault switches, one per line ("stall STOR 4096",
-// "cut RETR 100", "store_reply 451 Refused.", "refuse RNFR"); none: no fault.
+// "cut RETR 100", "store_reply 451 Refused.", "store_delay 1.5", "refuse RNFR");
+// none: no fault.
 // Written whole before it is renamed into place, so the server never reads
 // half a file.
 void writeFtpFaults(const std::string& path, const std::vector<std::string>& faults);

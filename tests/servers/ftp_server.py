@@ -2,8 +2,9 @@
 """FTP server standing in for the unit's file store in the tests.
 
 Serves --root to one user (full rights), logs every command it receives to
---log (one line each, the password masked) and prints "ready <port>" on
-standard output once it listens. Exit code 3: the address is taken.
+--log (one line each, the password masked) and, once an upload's data
+connection has ended, "received <name> <bytes>" before the upload is
+answered; prints "ready <port>" on standard output once it listens. Exit code 3: the address is taken.
 Run with /usr/bin/python3 (Debian's python3-pyftpdlib); loopback only.
 
 Faults: --faults names a file read again at every command and every data
@@ -16,12 +17,16 @@ fault a line (a missing file or an empty one: none):
                       the transfer is answered "226" all the same
   store_reply <text>  a completed upload is answered with <text> (for example
                       "451 Refused.") instead of "226"
+  store_delay <S>     the answer to a completed upload comes S seconds (a
+                      decimal) after its last byte: a unit that checks the image
+                      before it gives its verdict
   refuse <CMD>        CMD (for example RNFR or SIZE) is answered "550 Refused."
 """
 import argparse
 import errno
 import ipaddress
 import logging
+import os
 import sys
 
 from pyftpdlib.authorizers import DummyAuthorizer
@@ -125,10 +130,26 @@ def main():
             return super().recv(allowed)
 
         def close(self):
+            delay = 0.0
             if self.receive and self.transfer_finished and not self._closed:
+                if log is not None and self.file_obj is not None:
+                    log.write("received %s %d\n" % (os.path.basename(self.file_obj.name),
+                                                     self.get_transmitted_bytes()))
                 for words in faults():
                     if words[0] == "store_reply" and len(words) >= 2:
                         self._resp = (" ".join(words[1:]).strip(), logging.debug)
+                    elif words[0] == "store_delay" and len(words) == 2:
+                        delay = float(words[1])
+            if delay > 0 and self._resp:
+                reply, self._resp = self._resp, None
+                channel = self.cmd_channel
+                super().close()
+
+                def answer():
+                    if channel.connected:
+                        channel.respond(reply[0], logfun=reply[1])
+                channel.ioloop.call_later(delay, answer)
+                return
             super().close()
 
     class Handler(FTPHandler):

@@ -11,7 +11,9 @@ transfer interrupted half-way. A file <name>.stall holding N announces the
 whole length, sends the first N bytes and then holds the connection open
 without sending more: a store that stalls. A file <name>.status holding an
 HTTP status code answers every request for <name> with that status and a
-small error page of announced length.
+small error page of announced length. A file <name>.unsized (its content is
+not read) sends <name> whole without announcing its length: the end shows
+only as the connection closing.
 Run with /usr/bin/python3; loopback only.
 """
 import argparse
@@ -51,6 +53,8 @@ def main():
             elif os.path.isfile(local + ".stall"):
                 self.send_part(local, ".stall")
                 stop.wait()
+            elif os.path.isfile(local + ".unsized"):
+                self.send_unsized(local)
             else:
                 super().do_GET()
 
@@ -74,6 +78,16 @@ def main():
             self.send_header("Content-Length", str(len(data)))
             self.end_headers()
             self.wfile.write(data[:keep])
+            self.wfile.flush()
+            self.close_connection = True
+
+        def send_unsized(self, local):
+            with open(local, "rb") as f:
+                data = f.read()
+            self.send_response(200)
+            self.send_header("Content-Type", "application/octet-stream")
+            self.end_headers()
+            self.wfile.write(data)
             self.wfile.flush()
             self.close_connection = True
 
