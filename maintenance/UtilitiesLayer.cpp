@@ -370,6 +370,10 @@ void UtilitiesLayer::update(float)
         showNode(progressMeter_, true);
         showOnMeter(progressMeter_, percent);
         shownProgress_ = percent;
+        // A full meter stays on screen for a frame before the next step takes
+        // its place, however fast the worker ended.
+        if (percent == 100)
+            return;
     }
     // The service's final report of the phase: its answer, its success (100)
     // or its error.
