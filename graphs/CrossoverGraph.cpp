@@ -238,11 +238,18 @@ void CrossoverGraph::traceBand(int band, std::vector<CCPoint>& points, bool& clo
             continue;
         const CCPoint at = edge == 0 ? highPass : lowPass;
         sprite->setPosition(isFinite(at) ? at : kHidden);
-        if (CCTexture2D* texture = CCTextureCache::sharedTextureCache()->addImage(handleImage(band, selected).c_str()))
-            sprite->setTexture(texture);
+        CachedTexture& picture = handleTextures_[band][selected ? 1 : 0];
+        if (!picture.resolved())
+            picture.resolve(handleImage(band, selected));
+        if (picture.texture() != nullptr)
+            sprite->setTexture(picture.texture());
         const int z = selected ? 2 : 1;
-        if (sprite->getZOrder() != z)
+        if (sprite->getZOrder() != z) {
             reorderChild(sprite, z);
+            // The handles are drawn after this draw() in this same visit: in
+            // their new order now, not one frame late.
+            sortAllChildren();
+        }
         sprite->setScale(selected ? 1.0f : 0.8f);
     }
 }
