@@ -337,11 +337,9 @@ bool PEQGraph::recomputeIfNeeded()
     std::array<float, kRows> magnitude{};
     for (int i = 0; i < kBands; ++i) {
         filters.computeCoefficients(i);
-        biquadMagnitudeDbOnGrid(filters.coefficients, rowPhase_.data(), kRows, magnitude.data());
-        for (std::size_t j = 0; j < kRows; ++j) {
-            sum[j] += magnitude[j];
+        biquadMagnitudeDbOnGrid(filters.coefficients, rowPhase_.data(), kRows, magnitude.data(), sum.data());
+        for (std::size_t j = 0; j < kRows; ++j)
             curves_[j][static_cast<std::size_t>(i)] = clip(magnitude[j]);
-        }
     }
     for (std::size_t j = 0; j < kRows; ++j) {
         if (responseValid_)

@@ -90,7 +90,8 @@ TEST(BiquadMagnitude, ClosedFormMatchesComplexEvaluation)
     EXPECT_GT(compared, 500000);
 }
 
-// The split and whole-grid evaluations are the per-point one.
+// The split and whole-grid evaluations are the per-point one, bit for bit
+// (the grid is longer than one vector step and not a multiple of it).
 TEST(BiquadMagnitude, GridEvaluationGivesThePointValues)
 {
     std::vector<double> phase;
@@ -104,11 +105,22 @@ TEST(BiquadMagnitude, GridEvaluationGivesThePointValues)
         std::vector<float> grid(phase.size() + 1, 123.0f);
         biquadMagnitudeDbOnGrid(c, phase.data(), static_cast<int>(phase.size()), grid.data());
         EXPECT_EQ(123.0f, grid.back()); // nothing written past the count
+        // With a sum, the same values are also added to it.
+        std::vector<float> summed(phase.size() + 1, 0.0f);
+        std::vector<float> sum(phase.size() + 1);
+        for (std::size_t j = 0; j < sum.size(); ++j)
+            sum[j] = 0.5f * static_cast<float>(j);
+        biquadMagnitudeDbOnGrid(c, phase.data(), static_cast<int>(phase.size()), summed.data(), sum.data());
+        EXPECT_EQ(0.5f * static_cast<float>(phase.size()), sum.back());
+        for (std::size_t j = 0; j < phase.size(); ++j) {
+            EXPECT_EQ(grid[j], summed[j]);
+            EXPECT_EQ(0.5f * static_cast<float>(j) + grid[j], sum[j]) << j;
+        }
         const std::vector<double> hz = evaluationFrequencies(250.0);
         for (std::size_t j = 0; j < hz.size(); ++j) {
             const float point = biquadMagnitudeDb(c, static_cast<float>(hz[j]), kPeriod);
-            EXPECT_FLOAT_EQ(point, biquadMagnitudeDbAtPhase(c, phase[j])) << hz[j];
-            EXPECT_FLOAT_EQ(point, grid[j]) << hz[j];
+            EXPECT_EQ(point, biquadMagnitudeDbAtPhase(c, phase[j])) << hz[j];
+            EXPECT_EQ(point, grid[j]) << hz[j];
         }
     }
 }
