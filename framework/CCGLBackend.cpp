@@ -93,7 +93,8 @@ enum CCGLBackend::Code : std::uint32_t {
 
 CCGLBackend::CCGLBackend()
 {
-    m_batch.reserve(kMaxBatchQuads * 4);
+    // The batch grows to what the screens draw (kept from frame to frame);
+    // reserving the largest batch up front would hold 640 KiB for nothing.
     m_indices.reserve(kMaxBatchQuads * 6);
     for (unsigned q = 0; q < kMaxBatchQuads; ++q) {
         const auto base = static_cast<GLushort>(q * 4);
