@@ -22,10 +22,11 @@
 #include "device/ControllerManager.h"
 #include "framework/cocos2d.h"
 
+#include "OnlyLoopback.h"
+
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
-#include <net/if.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -51,18 +52,6 @@ double cpuSeconds(const rusage& usage)
 {
     return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
-}
-
-// Only loopback: no discovery or unit traffic can leave the machine.
-bool onlyLoopback()
-{
-    struct if_nameindex* names = if_nameindex();
-    bool only = names != nullptr;
-    for (struct if_nameindex* n = names; n != nullptr && n->if_name != nullptr; ++n)
-        only = only && std::strcmp(n->if_name, "lo") == 0;
-    if (names != nullptr)
-        if_freenameindex(names);
-    return only;
 }
 
 // The anchor's CPU seconds per second over kSeconds.

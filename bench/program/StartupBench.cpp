@@ -10,10 +10,11 @@
 //   unshare -rn sh -c 'ip link set lo up; LIBGL_ALWAYS_SOFTWARE=1 ../tools/with-xvfb.sh
 //     bench/program/startup_bench --benchmark_repetitions=7'
 
+#include "OnlyLoopback.h"
+
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
-#include <net/if.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -38,17 +39,6 @@ struct Start {
     double firstFrameMs = -1.0;
     double residentMb = -1.0;
 };
-
-bool onlyLoopback()
-{
-    struct if_nameindex* names = if_nameindex();
-    bool only = names != nullptr;
-    for (struct if_nameindex* n = names; n != nullptr && n->if_name != nullptr; ++n)
-        only = only && std::strcmp(n->if_name, "lo") == 0;
-    if (names != nullptr)
-        if_freenameindex(names);
-    return only;
-}
 
 long long monotonicNs()
 {

@@ -66,6 +66,12 @@ void countFileSystemCall(const char* what)
     count(fileSystemCount, what);
 }
 
+// open's third argument, present only when the flags create a file.
+bool takesMode(int flags)
+{
+    return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE;
+}
+
 } // namespace
 
 namespace kx9test {
@@ -133,13 +139,10 @@ extern "C" {
 
 int open(const char* path, int flags, ...)
 {
-    mode_t mode = 0;
-    if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
-        va_list args;
-        va_start(args, flags);
-        mode = static_cast<mode_t>(va_arg(args, int));
-        va_end(args);
-    }
+    va_list args;
+    va_start(args, flags);
+    const mode_t mode = takesMode(flags) ? static_cast<mode_t>(va_arg(args, int)) : 0;
+    va_end(args);
     countFileSystemCall("open");
     static const auto real = next<int (*)(const char*, int, ...)>("open");
     return real(path, flags, mode);
@@ -147,13 +150,10 @@ int open(const char* path, int flags, ...)
 
 int openat(int dir, const char* path, int flags, ...)
 {
-    mode_t mode = 0;
-    if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
-        va_list args;
-        va_start(args, flags);
-        mode = static_cast<mode_t>(va_arg(args, int));
-        va_end(args);
-    }
+    va_list args;
+    va_start(args, flags);
+    const mode_t mode = takesMode(flags) ? static_cast<mode_t>(va_arg(args, int)) : 0;
+    va_end(args);
     countFileSystemCall("openat");
     static const auto real = next<int (*)(int, const char*, int, ...)>("openat");
     return real(dir, path, flags, mode);
