@@ -85,4 +85,6 @@ private:
     cocos2d::CCSprite* handleSprites_[kBands][2] = {};
     // Each band's handle picture, plain [0] and selected [1].
     CachedTexture handleTextures_[kBands][2];
+    // Each band's traced outline, kept so that a frame allocates nothing.
+    std::array<std::vector<cocos2d::CCPoint>, kBands> bandPoints_;
 };
