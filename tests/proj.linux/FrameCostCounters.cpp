@@ -125,12 +125,21 @@ void* operator new(std::size_t size)
     throw std::bad_alloc();
 }
 
+// The nothrow form too (std::stable_sort's buffer), since the plain delete
+// below frees what it returns.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    count(allocationCount, "operator new");
+    return std::malloc(size == 0 ? 1 : size);
+}
+
 // GCC cannot see that the replaced operator new above allocates with malloc.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpragmas"
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
 #pragma GCC diagnostic pop
 
 // --- File system ---------------------------------------------------------------
