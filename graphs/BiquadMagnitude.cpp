@@ -60,7 +60,8 @@ struct ClosedForm {
     // db for kBlock points: the same arithmetic in the same order, so the
     // same bits, in two loops the compiler vectorises (the quadratics in
     // double, the logarithms in float).
-    void dbBlock(const double* __restrict phi, float* __restrict out, float* __restrict sum) const
+    void dbBlock(const double* __restrict phi, float* __restrict out, float* __restrict sum, bool clip, float low,
+                 float high) const
     {
         float num[kBlock];
         float den[kBlock];
@@ -73,6 +74,11 @@ struct ClosedForm {
             out[k] = 10.0f * (log10Approx(num[k]) - log10Approx(den[k]));
         for (int k = 0; k < kBlock; ++k)
             sum[k] += out[k];
+        if (clip) {
+            // As the graphs clip: no number is drawn at 0.
+            for (int k = 0; k < kBlock; ++k)
+                out[k] = out[k] != out[k] ? 0.0f : std::min(std::max(out[k], low), high);
+        }
     }
 
     double num0, num1, num2;
@@ -125,13 +131,16 @@ float biquadMagnitudeDb(const BiquadCoefficients& c, float frequency, float samp
 // built without fused multiply-adds), and so are the results, bit for bit.
 __attribute__((target_clones("avx512f", "avx2", "default")))
 void biquadMagnitudeDbOnGrid(const BiquadCoefficients& c, const double* phaseTerms, int count, float* out,
-                             float* sum)
+                             float* sum, const DbRange* clip)
 {
+    const bool clipped = clip != nullptr;
+    const float low = clipped ? clip->low : 0.0f;
+    const float high = clipped ? clip->high : 0.0f;
     const ClosedForm form(c);
     float unused[kBlock] = {};
     int j = 0;
     for (; j + kBlock <= count; j += kBlock)
-        form.dbBlock(phaseTerms + j, out + j, sum != nullptr ? sum + j : unused);
+        form.dbBlock(phaseTerms + j, out + j, sum != nullptr ? sum + j : unused, clipped, low, high);
     if (j < count) {
         // The last few points through one padded step.
         const int rest = count - j;
@@ -141,7 +150,7 @@ void biquadMagnitudeDbOnGrid(const BiquadCoefficients& c, const double* phaseTer
         std::copy(phaseTerms + j, phaseTerms + count, phi);
         if (sum != nullptr)
             std::copy(sum + j, sum + count, partial);
-        form.dbBlock(phi, db, partial);
+        form.dbBlock(phi, db, partial, clipped, low, high);
         std::copy(db, db + rest, out + j);
         if (sum != nullptr)
             std::copy(partial, partial + rest, sum + j);

@@ -57,6 +57,9 @@ bool same(double a, double b)
     return a == b || (std::isnan(a) && std::isnan(b));
 }
 
+// What clip() keeps, for the whole-grid evaluation.
+constexpr DbRange kDrawnRange{-PEQGraph::kClip, PEQGraph::kClip};
+
 constexpr const char* kUnknownTypeMessage = "Unknown PEQ config type while drawing PEQ graph";
 
 bool sameBand(const FilterBand& a, const FilterBand& b)
@@ -337,9 +340,10 @@ bool PEQGraph::recomputeIfNeeded()
     std::array<float, kRows> magnitude{};
     for (int i = 0; i < kBands; ++i) {
         filters.computeCoefficients(i);
-        biquadMagnitudeDbOnGrid(filters.coefficients, rowPhase_.data(), kRows, magnitude.data(), sum.data());
+        biquadMagnitudeDbOnGrid(filters.coefficients, rowPhase_.data(), kRows, magnitude.data(), sum.data(),
+                                &kDrawnRange);
         for (std::size_t j = 0; j < kRows; ++j)
-            curves_[j][static_cast<std::size_t>(i)] = clip(magnitude[j]);
+            curves_[j][static_cast<std::size_t>(i)] = magnitude[j];
     }
     for (std::size_t j = 0; j < kRows; ++j) {
         if (responseValid_)

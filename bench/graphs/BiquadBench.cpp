@@ -90,7 +90,7 @@ void recompute(benchmark::State& state, const Curve& curve)
 
 // The fast path, as the graphs take it: the sine terms of the grid computed
 // once (a graph's grid never changes), then one call per band for the whole
-// grid that also adds the band into the sum, and the band clipped.
+// grid that also adds the band into the sum and clips the band.
 void recomputeOnGrid(benchmark::State& state, const Curve& curve)
 {
     FilterSet set = bank(curve);
@@ -100,6 +100,7 @@ void recomputeOnGrid(benchmark::State& state, const Curve& curve)
         phase[j] = biquadPhaseTerm(hz[j], FilterSet::kSamplePeriod);
     }
     const auto points = static_cast<std::size_t>(curve.points);
+    const DbRange range{curve.clipLow, curve.clipHigh};
     std::vector<float> columns(points * static_cast<std::size_t>(curve.bands + 1));
     for (auto _ : state) {
         float* sum = &columns[points * static_cast<std::size_t>(curve.bands)];
@@ -107,9 +108,7 @@ void recomputeOnGrid(benchmark::State& state, const Curve& curve)
         for (int i = 0; i < curve.bands; ++i) {
             set.computeCoefficients(i);
             float* column = &columns[points * static_cast<std::size_t>(i)];
-            biquadMagnitudeDbOnGrid(set.coefficients, phase.data(), curve.points, column, sum);
-            for (std::size_t j = 0; j < points; ++j)
-                column[j] = std::clamp(column[j], curve.clipLow, curve.clipHigh);
+            biquadMagnitudeDbOnGrid(set.coefficients, phase.data(), curve.points, column, sum, &range);
         }
         for (std::size_t j = 0; j < points; ++j) {
             sum[j] = std::clamp(sum[j], curve.clipLow, curve.clipHigh);

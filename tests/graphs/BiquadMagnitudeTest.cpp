@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -115,6 +116,16 @@ TEST(BiquadMagnitude, GridEvaluationGivesThePointValues)
         for (std::size_t j = 0; j < phase.size(); ++j) {
             EXPECT_EQ(grid[j], summed[j]);
             EXPECT_EQ(0.5f * static_cast<float>(j) + grid[j], sum[j]) << j;
+        }
+        // With a range, the values are held to it after they went into the sum.
+        const DbRange range{-3.0f, 1.5f};
+        std::vector<float> clipped(phase.size());
+        std::vector<float> clippedSum(phase.size(), 0.0f);
+        biquadMagnitudeDbOnGrid(c, phase.data(), static_cast<int>(phase.size()), clipped.data(), clippedSum.data(),
+                                &range);
+        for (std::size_t j = 0; j < phase.size(); ++j) {
+            EXPECT_EQ(std::min(std::max(grid[j], range.low), range.high), clipped[j]) << j;
+            EXPECT_EQ(grid[j], clippedSum[j]) << j;
         }
         const std::vector<double> hz = evaluationFrequencies(250.0);
         for (std::size_t j = 0; j < hz.size(); ++j) {
