@@ -75,9 +75,14 @@ struct ClosedForm {
         for (int k = 0; k < kBlock; ++k)
             sum[k] += out[k];
         if (clip) {
-            // As the graphs clip: no number is drawn at 0.
-            for (int k = 0; k < kBlock; ++k)
-                out[k] = out[k] != out[k] ? 0.0f : std::min(std::max(out[k], low), high);
+            // As the graphs clip (std::min of std::max; no number is drawn at
+            // 0), written as selections so that the loop has no branch.
+            for (int k = 0; k < kBlock; ++k) {
+                const float v = out[k];
+                const float atLeast = v < low ? low : v;
+                const float held = high < atLeast ? high : atLeast;
+                out[k] = v == v ? held : 0.0f;
+            }
         }
     }
 
