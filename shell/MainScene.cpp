@@ -245,9 +245,14 @@ void MainScene::checkConnection()
 {
     if (menuState_ <= kDiscoveryScreen)
         return;
-    NetPath node(0);
-    node.setNode(currentNodePath());
-    if (!manager_->isLoggedIn(node) || manager_->deviceState(node) != 0)
+    std::string address = currentNodePath();
+    if (!checkedNodeSet_ || address != checkedAddress_) {
+        checkedNodeSet_ = true;
+        checkedNode_ = NetPath(0);
+        checkedNode_.setNode(address);
+        checkedAddress_ = std::move(address);
+    }
+    if (!manager_->isLoggedIn(checkedNode_) || manager_->deviceState(checkedNode_) != 0)
         requestedMenuState_ = kDiscoveryScreen;
 }
 

@@ -24,6 +24,7 @@
 #include "widgets/AC2GuiSVUnits.h"
 
 #include "Objects/KX9/DeviceConfig.h"
+#include "device/NetPath.h"
 #include "framework/CCScene.h"
 
 #include <atomic>
@@ -171,6 +172,11 @@ private:
 
     ShellServices services_;
     Crossroads::ControllerManager* manager_;
+    // The current unit's node for the connection check, rebuilt only when the
+    // unit's address changes: the check runs every frame.
+    bool checkedNodeSet_ = false;
+    std::string checkedAddress_;
+    Crossroads::NetPath checkedNode_{0};
 
     DeviceConfig deviceConfig_;
     int geqMode_ = 0;

@@ -20,13 +20,6 @@ constexpr double kStartAngle = -1.9634954084936207; // -5π/8: down and left
 constexpr double kSweep = 3.141592653589793 * 1.75;  // 315 degrees over 100 %
 constexpr float kLineWidth = 3.f;
 
-// Smooth, wide lines are OpenGL state: only a real window has it.
-bool drawingToOpenGL()
-{
-    const CCRenderBackend* backend = CCDirector::sharedDirector()->getRenderBackend();
-    return backend != nullptr && backend->kind() == CCRenderBackend::Kind::OpenGL;
-}
-
 } // namespace
 
 KnobAdjust* KnobAdjust::create()
@@ -65,16 +58,15 @@ float KnobAdjust::pointerAngle(float value)
 
 void KnobAdjust::draw()
 {
-    const bool openGL = drawingToOpenGL();
-    if (openGL) {
-        glEnable(GL_LINE_SMOOTH);
-        glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
-        glLineWidth(kLineWidth);
-    }
+    // Smooth, wide lines are OpenGL state, set through the backend so that it
+    // takes its place in the frame (the recording backend drops it).
+    CCRenderBackend* backend = CCDirector::sharedDirector()->getRenderBackend();
+    backend->setCapability(GL_LINE_SMOOTH, true);
+    backend->setHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
+    backend->setLineWidth(kLineWidth);
     const float angle = pointerAngle(value_);
     ccDrawColor4B(255, 255, 255, 255);
     ccDrawCircle(CCPointZero, kRadius, 360.f, 64, false, 1.f, 1.f);
     ccDrawLine(CCPointZero, CCPoint(kRadius * std::cos(angle), kRadius * std::sin(angle)));
-    if (openGL)
-        glDisable(GL_LINE_SMOOTH);
+    backend->setCapability(GL_LINE_SMOOTH, false);
 }
