@@ -231,6 +231,15 @@ void WizardLayer::buildControls()
     for (const auto& value : boundValues_)
         value->refresh(true);
     schedule(schedule_selector(ControlLayer::scheduledUpdate), kTickInterval);
+    // Every frame, so that a library transfer moves on as fast as its peer
+    // answers; it never waits, so a stalled peer costs a frame nothing.
+    schedule(schedule_selector(WizardLayer::advanceLibraryTransfer));
+}
+
+void WizardLayer::advanceLibraryTransfer(float dt)
+{
+    (void)dt;
+    FTPFileManager::instance().advanceTransfer();
 }
 
 void WizardLayer::bindPage(EquipmentChooser* chooser)
