@@ -67,20 +67,27 @@ std::unique_ptr<PresetTransfer> PresetTransfer::startDownload(const std::string&
     return transfer;
 }
 
-void PresetTransfer::beginUpload()
+bool PresetTransfer::prepare(const std::function<void()>& localWork)
 {
     try {
         buffer_ = std::make_unique<PresetTransferBuffer>();
-        readFile(name_, *buffer_, folder_);
+        localWork();
     } catch (const std::exception&) {
         finish(false);
-        return;
+        return false;
     }
-    CURL* const handle = handle_.get();
-    if (handle == nullptr) {
+    if (handle_.get() == nullptr) {
         finish(false);
-        return;
+        return false;
     }
+    return true;
+}
+
+void PresetTransfer::beginUpload()
+{
+    if (!prepare([this] { readFile(name_, *buffer_, folder_); }))
+        return;
+    CURL* const handle = handle_.get();
     UnitFileUpload::Target target;
     target.folderUrl = "ftp://" + node_ + ":" + std::to_string(kUnitPort) + kPresetsFolderUrl;
     target.name = slotFileName(slot_);
@@ -100,18 +107,9 @@ void PresetTransfer::beginUpload()
 
 void PresetTransfer::beginDownload()
 {
-    try {
-        existed_ = fileExists(sanitiseName(name_), presetsFolder);
-        buffer_ = std::make_unique<PresetTransferBuffer>();
-    } catch (const std::exception&) {
-        finish(false);
+    if (!prepare([this] { existed_ = fileExists(sanitiseName(name_), presetsFolder); }))
         return;
-    }
     CURL* const handle = handle_.get();
-    if (handle == nullptr) {
-        finish(false);
-        return;
-    }
     CurlEasyHandle::prepareUnitRequest(handle, slotUrl(node_, slot_), kUnitPort, kUnitCredentials);
     curl_easy_setopt(handle, CURLOPT_TIMEOUT, kTimeoutSeconds);
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, presetWriteCallback);

@@ -83,6 +83,9 @@ private:
     enum class Kind { Upload, Download };
 
     PresetTransfer(Kind kind, std::string node, int slot, std::string name, std::string folder);
+    // A fresh buffer and the local work before the first request; false (the
+    // transfer has failed) when that work throws or there is no handle.
+    bool prepare(const std::function<void()>& localWork);
     void beginUpload();
     void beginDownload();
     void requestEnded(CURLcode result);

@@ -21,12 +21,13 @@
 // plans the next pass from the results. Each step is tried up to three times,
 // and a third failure ends the phase.
 //
-// Main thread only. Nothing here waits on the network: the wizard screen
-// calls advanceTransfer() in every frame, which moves the running step's
-// transfer on as far as the sockets allow at that moment, and its update calls
-// the pump, which ends a step whose transfer is over, reports the progress and
-// starts the next one. A peer that stalls therefore holds up only its own
-// step, until the transfer limits end it.
+// Main thread only; the requests of a step run on the session's worker
+// (CurlRequestDriver), so nothing here waits on the network. The wizard
+// screen calls advanceTransfer() in every frame, which starts the step's next
+// request as soon as one has ended, and its update calls the pump, which ends
+// a step whose transfer is over, reports the progress and starts the next
+// step. A peer that stalls holds up only its own step, until the transfer
+// limits end it.
 class FTPFileManager {
 public:
     using Callback = std::function<void()>;
@@ -59,7 +60,8 @@ public:
     // attempt), reports the progress, and starts the next step. Starts at most
     // one step per call and never waits; nothing at all with an empty queue.
     void runQueuedActions();
-    // Moves the running step's transfer on without waiting; nothing else.
+    // Moves the running step's transfer on without waiting (its next request
+    // starts once one has ended); nothing else.
     void advanceTransfer();
 
     // Start a phase. The callbacks run inside the pump; the busy flag is already

@@ -231,8 +231,8 @@ void WizardLayer::buildControls()
     for (const auto& value : boundValues_)
         value->refresh(true);
     schedule(schedule_selector(ControlLayer::scheduledUpdate), kTickInterval);
-    // Every frame, so that a library transfer moves on as fast as its peer
-    // answers; it never waits, so a stalled peer costs a frame nothing.
+    // Every frame, so that a library transfer's next request starts as soon
+    // as one has ended; looking never waits on the network.
     schedule(schedule_selector(WizardLayer::advanceLibraryTransfer));
 }
 

@@ -151,34 +151,37 @@ TEST_F(PresetFile, DuplicateKeysKeepTheLaterValueAndKeysComeOutInOrder)
 
 TEST_F(PresetFile, SourceInAnotherEncodingIsWrittenInEncodingTwo)
 {
-    FileBytes source;
-    source.properties({{0, 9}, {1, 1}, {10, 1}}).utf16("H").utf16("Old").u16(7).u32(1);
-    source.key(0, 1, 2).u8(9).utf16("x");
-    write("Old", source.bytes);
-
-    rewritePresetFile(path("Old"), "New", path("New"));
-    FileBytes expected;
-    expected.presetProperties().text("H").text("New").u16(7).u32(1);
-    expected.key(0, 1, 2).u8(9).text("x");
-    EXPECT_EQ(hex(expected.bytes), hex(read("New")));
-    EXPECT_FALSE(exists("Old"));
-}
-
-TEST_F(PresetFile, TextBeyondAsciiSurvivesARename)
-{
+    struct Case {
+        const char* what;
+        FileBytes source;
+        std::string name;
+        FileBytes expected;
+    };
+    FileBytes ascii;
+    ascii.properties({{0, 9}, {1, 1}, {10, 1}}).utf16("H").utf16("Old").u16(7).u32(1);
+    ascii.key(0, 1, 2).u8(9).utf16("x");
+    FileBytes asciiExpected;
+    asciiExpected.presetProperties().text("H").text("New").u16(7).u32(1);
+    asciiExpected.key(0, 1, 2).u8(9).text("x");
     // Private use (U+E000), a full-width letter (U+FF21), U+FFFD and a pair
-    // (U+10000), in a file of string encoding 1; a byte-order mark carries no text.
-    FileBytes source;
-    source.properties({{0, 9}, {1, 1}, {10, 2}}).utf16(u"\xFEFF" u"H\xE000").utf16(u"Old").u16(7).u32(1);
-    source.key(0, 1, 2).u8(9).utf16(u"\xFF21\xFFFD\xD800\xDC00");
-    write("Old", source.bytes);
-
-    rewritePresetFile(path("Old"), "New \xEE\x80\x81", path("New"));
-    FileBytes expected;
-    expected.presetProperties().text("H\xEE\x80\x80").text("New \xEE\x80\x81").u16(7).u32(1);
-    expected.key(0, 1, 2).u8(9).text("\xEF\xBC\xA1\xEF\xBF\xBD\xF0\x90\x80\x80");
-    EXPECT_EQ(hex(expected.bytes), hex(read("New")));
-    EXPECT_FALSE(exists("Old"));
+    // (U+10000); a byte-order mark carries no text.
+    FileBytes wide;
+    wide.properties({{0, 9}, {1, 1}, {10, 2}}).utf16(u"\xFEFF" u"H\xE000").utf16(u"Old").u16(7).u32(1);
+    wide.key(0, 1, 2).u8(9).utf16(u"\xFF21\xFFFD\xD800\xDC00");
+    FileBytes wideExpected;
+    wideExpected.presetProperties().text("H\xEE\x80\x80").text("New \xEE\x80\x81").u16(7).u32(1);
+    wideExpected.key(0, 1, 2).u8(9).text("\xEF\xBC\xA1\xEF\xBF\xBD\xF0\x90\x80\x80");
+    const Case cases[] = {
+        {"ASCII in UTF-16", ascii, "New", asciiExpected},
+        {"text beyond ASCII survives", wide, "New \xEE\x80\x81", wideExpected},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write("Old", c.source.bytes);
+        rewritePresetFile(path("Old"), c.name, path("New"));
+        EXPECT_EQ(hex(c.expected.bytes), hex(read("New")));
+        EXPECT_FALSE(exists("Old"));
+    }
 }
 
 TEST_F(PresetFile, RejectedSourcesLeaveBothFilesUntouched)

@@ -441,26 +441,6 @@ TEST_F(LibrarySync, StartWhileBusyIsRefused)
     EXPECT_TRUE(httpLog().empty());
 }
 
-// Proxy variables of the environment for one test.
-class EnvironmentProxy {
-public:
-    explicit EnvironmentProxy(const std::string& url)
-    {
-        for (const char* name : kNames)
-            ::setenv(name, url.c_str(), 1);
-    }
-    ~EnvironmentProxy()
-    {
-        for (const char* name : kNames)
-            ::unsetenv(name);
-    }
-    EnvironmentProxy(const EnvironmentProxy&) = delete;
-    EnvironmentProxy& operator=(const EnvironmentProxy&) = delete;
-
-private:
-    static constexpr const char* kNames[] = {"ftp_proxy", "FTP_PROXY", "all_proxy", "ALL_PROXY"};
-};
-
 TEST_F(LibrarySync, ScanAndApplyReachTheUnitDirectlyWhateverTheEnvironmentNamesAsProxy)
 {
     const auto proxy = ServerProcess::silent(0, "", path("proxy/connections.log"));
@@ -497,10 +477,7 @@ TEST_F(LibrarySync, AnApplyThatBreaksOffLeavesTheUnitsOlderCopy)
         {"no rename, and cut", {"refuse RNFR", "cut STOR 100"}, false},
         {"stalled for good", {"stall STOR 100"}, false},
     };
-    struct LimitsForTheTest {
-        LimitsForTheTest() { CurlEasyHandle::setTransferLimits({2, 16, 2}); }
-        ~LimitsForTheTest() { CurlEasyHandle::setTransferLimits(TransferLimits()); }
-    } limits;
+    const ShortTransferLimits limits;
     put("writable/SpeakerTunings/" + kP8New, content(kP8New));
     startPeers();
     for (const Case& c : cases) {

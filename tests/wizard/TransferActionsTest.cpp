@@ -545,27 +545,6 @@ TEST_F(TransferActions, UnitListingGivesUpAfterFiveSecondsWithoutAnswer)
     EXPECT_LT(elapsed, std::chrono::seconds(8));
 }
 
-
-// Proxy variables of the environment for one test, and the transfer limits.
-class EnvironmentProxy {
-public:
-    explicit EnvironmentProxy(const std::string& address)
-    {
-        for (const char* name : kNames)
-            ::setenv(name, address.c_str(), 1);
-    }
-    ~EnvironmentProxy()
-    {
-        for (const char* name : kNames)
-            ::unsetenv(name);
-    }
-    EnvironmentProxy(const EnvironmentProxy&) = delete;
-    EnvironmentProxy& operator=(const EnvironmentProxy&) = delete;
-
-private:
-    static constexpr const char* kNames[] = {"ftp_proxy", "FTP_PROXY", "all_proxy", "ALL_PROXY", "http_proxy"};
-};
-
 TEST_F(TransferActions, TheUnitAndTheCloudNeverUseAProxyFromTheEnvironment)
 {
     const auto proxy = ServerProcess::silent(0, "", path("proxy/connections.log"));
@@ -601,10 +580,7 @@ TEST_F(TransferActions, TheUnitAndTheCloudNeverUseAProxyFromTheEnvironment)
 
 TEST_F(TransferActions, APeerThatStallsEndsTheTransferWithinTheStallLimit)
 {
-    struct LimitsForTheTest {
-        LimitsForTheTest() { CurlEasyHandle::setTransferLimits({2, 16, 2}); }
-        ~LimitsForTheTest() { CurlEasyHandle::setTransferLimits(TransferLimits()); }
-    } limits;
+    const ShortTransferLimits limits;
     const Bytes big = pattern(400000, 4);
     put("unit/SpeakerTunings/" + kP8, big);
     put("writable/SpeakerTunings/" + kA12, big);

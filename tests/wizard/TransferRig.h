@@ -11,6 +11,7 @@
 
 #include "framework/CCFileUtils.h"
 #include "framework/CCUserDefault.h"
+#include "wizard/CurlEasyHandle.h"
 #include "wizard/NetworkSettings.h"
 
 #include <boost/crc.hpp>
@@ -134,6 +135,35 @@ protected:
     std::unique_ptr<ServerProcess> unit_;
     std::unique_ptr<ServerProcess> cloud_;
     std::unique_ptr<ServerProcess> proxy_;
+};
+
+// Proxy variables of the environment (ftp_proxy, all_proxy and the others) for
+// one test: the unit must never be reached through them.
+class EnvironmentProxy {
+public:
+    explicit EnvironmentProxy(const std::string& url)
+    {
+        for (const char* name : kNames)
+            ::setenv(name, url.c_str(), 1);
+    }
+    ~EnvironmentProxy()
+    {
+        for (const char* name : kNames)
+            ::unsetenv(name);
+    }
+    EnvironmentProxy(const EnvironmentProxy&) = delete;
+    EnvironmentProxy& operator=(const EnvironmentProxy&) = delete;
+
+private:
+    static constexpr const char* kNames[] = {"ftp_proxy", "FTP_PROXY", "all_proxy", "ALL_PROXY", "http_proxy"};
+};
+
+// Transfer limits of 2 seconds (connect, stall, reply) for one test.
+struct ShortTransferLimits {
+    ShortTransferLimits() { CurlEasyHandle::setTransferLimits({2, 16, 2}); }
+    ~ShortTransferLimits() { CurlEasyHandle::setTransferLimits(TransferLimits()); }
+    ShortTransferLimits(const ShortTransferLimits&) = delete;
+    ShortTransferLimits& operator=(const ShortTransferLimits&) = delete;
 };
 
 // Lines of a log that contain the text.
