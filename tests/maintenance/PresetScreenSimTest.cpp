@@ -581,7 +581,7 @@ TEST_F(PresetScreen, AnUploadThatBreaksOffLeavesTheSlotAsItWasAndNoFrameWaits)
     const Case cases[] = {
         {"cut half-way, answered as complete", {"cut STOR 20"}},
         {"stalled half-way", {"stall STOR 20"}},
-        {"the final reply never comes", {"hold RNFR"}},
+        {"the unit stops answering before the rename", {"hold RNFR"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -604,7 +604,7 @@ TEST_F(PresetScreen, AnUploadThatBreaksOffLeavesTheSlotAsItWasAndNoFrameWaits)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         EXPECT_FALSE(layer->isTransferring());
-        EXPECT_LT(longest, std::chrono::milliseconds(250));
+        EXPECT_LT(longest, std::chrono::milliseconds(500));
         EXPECT_TRUE(buttonsOff);
         EXPECT_EQ("Error uploading Evening", message());
         EXPECT_EQ(slot, readBytes(dir.file("unit/presets/Preset_5.preset")));

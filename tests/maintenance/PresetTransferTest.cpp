@@ -123,6 +123,7 @@ TEST_F(PresetTransfers, AnUploadReplacesTheSlotsFileOnlyWithAWholeOne)
         {"cut, and no rename on the unit", {"cut STOR 30000", "refuse RNFR"}, false},
         {"no size anywhere proves nothing", {"unknown SIZE", "list_without_size"}, false},
         {"stalled half-way", {"stall STOR 30000"}, false},
+        {"every byte taken, but never confirmed", {"stall STOR 60000"}, false},
         {"the unit stops answering before the rename", {"hold RNFR"}, false},
     };
     for (const Case& c : cases) {

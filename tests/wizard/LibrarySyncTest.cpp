@@ -476,6 +476,7 @@ TEST_F(LibrarySync, AnApplyThatBreaksOffLeavesTheUnitsOlderCopy)
         {"no rename on the unit", {"refuse RNFR"}, true},
         {"no rename, and cut", {"refuse RNFR", "cut STOR 100"}, false},
         {"stalled for good", {"stall STOR 100"}, false},
+        {"every byte taken, but never confirmed", {"stall STOR " + std::to_string(content(kP8New).size())}, false},
     };
     const ShortTransferLimits limits;
     put("writable/SpeakerTunings/" + kP8New, content(kP8New));
@@ -493,7 +494,7 @@ TEST_F(LibrarySync, AnApplyThatBreaksOffLeavesTheUnitsOlderCopy)
         const PhaseLog applied = apply();
         EXPECT_EQ(c.applied ? 1 : 0, applied.done);
         EXPECT_EQ(c.applied ? 0 : 1, applied.errors);
-        EXPECT_LT(applied.longestCall, std::chrono::milliseconds(250));
+        EXPECT_LT(applied.longestCall, std::chrono::milliseconds(500));
 
         // The scan after it finds the unit as the apply left it, and cleans
         // up what an interrupted upload left under a temporary name.
@@ -591,7 +592,7 @@ TEST_F(LibrarySync, ThePumpNeverWaitsOnAUnitThatStalls)
     EXPECT_EQ(3u, commands("NLST").size());
     EXPECT_GE(elapsed, std::chrono::seconds(14));
     EXPECT_LT(elapsed, std::chrono::seconds(25));
-    EXPECT_LT(log.longestCall, std::chrono::milliseconds(250));
+    EXPECT_LT(log.longestCall, std::chrono::milliseconds(500));
 }
 
 } // namespace

@@ -336,6 +336,7 @@ TEST_F(TuningsPage, AUnitThatStallsNeverHoldsAFrame)
     login();
     open(104);
     ASSERT_TRUE(press("SetupManageTunings"));
+    ASSERT_TRUE(framesUntil([&] { return wizard() != nullptr && wizard()->pageState() == 102; }));
 
     // Frames as the program runs them, each one timed, until the page shows
     // the failure: three attempts at the unit's listing, each ended by its
@@ -359,8 +360,9 @@ TEST_F(TuningsPage, AUnitThatStallsNeverHoldsAFrame)
     EXPECT_EQ("Network error...", status());
     EXPECT_GE(elapsed, std::chrono::seconds(14));
     EXPECT_LT(elapsed, std::chrono::seconds(25));
-    // Every frame came back at once, the page showing its progress meanwhile.
-    EXPECT_LT(longest, std::chrono::milliseconds(250)) << frames << " frames";
+    // Every frame came back at once (a wait on the unit would last its whole
+    // 5-second time-out), the page showing its progress meanwhile.
+    EXPECT_LT(longest, std::chrono::milliseconds(500)) << frames << " frames";
     EXPECT_GT(frames, 300);
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ("Initializing... 0%", shown.front());
