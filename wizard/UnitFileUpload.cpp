@@ -29,10 +29,6 @@ std::optional<std::uint64_t> decimal(const std::string& text)
     return std::stoull(text);
 }
 
-// The unit refused a store at its start (CURLE_UPLOAD_FAILED) or at its end
-// (libcurl reports any final reply but 226 or 250 as CURLE_PARTIAL_FILE).
-bool unitRefusedTheStore(CURLcode result) { return result == CURLE_UPLOAD_FAILED || result == CURLE_PARTIAL_FILE; }
-
 std::vector<std::string> words(const std::string& text)
 {
     std::istringstream in(text);
@@ -122,9 +118,14 @@ UnitFileUpload::Outcome UnitFileUpload::requestEnded(CURL* handle, CURLcode resu
         if (result == CURLE_OK)
             return next(handle, direct ? Stage::SizeOfDirect : Stage::SizeOfTemporary);
         // The unit answered, but not with its positive final reply: what it
-        // may hold of the file is no copy. Without an answer the connection is
-        // gone, and nothing more is asked of it.
-        if (unitRefusedTheStore(result))
+        // may hold of the file is no copy (a store refused at its start left
+        // nothing under the name). Without an answer the connection is gone,
+        // and nothing more is asked of it.
+        // (libcurl: a refusal at the start is CURLE_UPLOAD_FAILED, any final
+        // reply but 226 or 250 CURLE_PARTIAL_FILE.)
+        if (result == CURLE_UPLOAD_FAILED)
+            return cleanUp(handle, false, Outcome::Failed);
+        if (result == CURLE_PARTIAL_FILE)
             return cleanUp(handle, direct, Outcome::Failed);
         return Outcome::Failed;
     }
