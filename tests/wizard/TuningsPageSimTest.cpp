@@ -356,6 +356,12 @@ TEST_F(TuningsPage, AUnitThatStallsNeverHoldsAFrame)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     const auto elapsed = std::chrono::steady_clock::now() - start;
+    const auto ms = [](std::chrono::steady_clock::duration d) {
+        return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(d).count());
+    };
+    RecordProperty("longest_frame_ms", ms(longest));
+    RecordProperty("frames", frames);
+    RecordProperty("until_error_ms", ms(elapsed));
     ASSERT_TRUE(wizard() != nullptr && wizard()->errorShown());
     EXPECT_EQ("Network error...", status());
     EXPECT_GE(elapsed, std::chrono::seconds(14));
