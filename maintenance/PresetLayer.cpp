@@ -226,6 +226,7 @@ void PresetLayer::buildControls()
     fileRows_->select(s_rememberedFileRow);
 
     schedule(schedule_selector(ControlLayer::scheduledUpdate), kTickInterval);
+    schedule(schedule_selector(PresetLayer::advanceTransfer));
 }
 
 KX9ControlButton* PresetLayer::button(int tag) const
@@ -299,6 +300,9 @@ void PresetLayer::releaseBindings()
 
 void PresetLayer::onExitScreen()
 {
+    // A transfer still running ends here, unfinished: nothing is reloaded.
+    transfer_.reset();
+    afterTransfer_ = nullptr;
     removeTemporaryFolder();
     if (deviceRows_->hasSelection())
         s_rememberedDeviceRow = deviceRows_->selectedIndex();
@@ -400,7 +404,8 @@ void PresetLayer::reloadFileListAndSelect(const std::string& name)
 void PresetLayer::onButton(CCObject* sender, CCControlEvent)
 {
     auto* node = dynamic_cast<CCNode*>(sender);
-    if (node == nullptr)
+    // One transfer at a time, and no dialog answered under it.
+    if (node == nullptr || transfer_)
         return;
     switch (node->getTag()) {
     case kStoreTag:
@@ -467,7 +472,8 @@ void PresetLayer::update(float dt)
         ~ShowAtEnd() { layer->setVisible(true); }
     } showAtEnd{this};
 
-    if (state_ == kIdle) {
+    // A running transfer keeps the buttons off until it has ended.
+    if (state_ == kIdle && !transfer_) {
         updateButtons();
         if (deviceTable_ != nullptr)
             deviceTable_->update(dt);
@@ -660,17 +666,20 @@ void PresetLayer::fileToSlot()
         return;
     }
     const std::string clean = sanitiseName(dialogText());
+    std::string file;
     try {
-        const std::string file = selectedFilePreset().name;
+        file = selectedFilePreset().name;
         const std::string temporary = makeDataPath(clean, presetsTempFolder);
         removeFile(clean, presetsTempFolder);
         copyFile(file, clean, presetsFolder, presetsTempFolder);
-        // The copy carries the name the slot is to show; the user's file stays as it is.
+        // The copy carries the name the slot is to show; the user's file stays
+        // as it is. A file the reader refuses is not sent at all.
         rewritePresetFile(temporary, clean, temporary);
-        uploadPreset(selectedSlot(), clean, presetsTempFolder);
-        removeFile(clean, presetsTempFolder);
+        uploadPreset(selectedSlot(), clean, presetsTempFolder,
+                     [clean](bool) { removeQuietly(clean, presetsTempFolder); });
     } catch (...) {
         removeQuietly(clean, presetsTempFolder);
+        showMessage("Error transferring " + file);
     }
     state_ = kCloseName;
 }
@@ -783,11 +792,17 @@ void PresetLayer::slotToFileRenamed()
             state_ = kWaitToFileRenamed;
             return;
         }
-        if (downloadPreset(selectedSlot(), clean)) {
+        downloadPreset(selectedSlot(), clean, [this, text, clean](bool downloaded) {
+            if (!downloaded)
+                return;
             // The file is named by the user, so the preset inside takes that name too.
-            const std::string path = makeDataPath(clean, presetsFolder);
-            rewritePresetFile(path, clean, path);
-        }
+            try {
+                const std::string path = makeDataPath(clean, presetsFolder);
+                rewritePresetFile(path, clean, path);
+            } catch (...) {
+                showMessage("Error renaming " + text);
+            }
+        });
     } catch (...) {
         showMessage("Error renaming " + text);
     }
@@ -796,28 +811,54 @@ void PresetLayer::slotToFileRenamed()
 
 // ---- transfers -----------------------------------------------------------------------
 
-bool PresetLayer::uploadPreset(int slot, const std::string& name, const std::string& folder)
+void PresetLayer::uploadPreset(int slot, const std::string& name, const std::string& folder, AfterTransfer after)
 {
-    std::string message;
-    const bool uploaded = PresetTransfer::uploadPreset(
-        currentNodePath(), slot, name, folder,
-        [this](int reloaded) {
-            if (reloadPresetValue_)
-                reloadPresetValue_->setGuiValue(static_cast<float>(reloaded));
-        },
-        message);
-    if (!uploaded)
-        showMessage(message);
-    return uploaded;
+    startTransfer(PresetTransfer::startUpload(currentNodePath(), slot, name, folder,
+                                              [this](int reloaded) {
+                                                  if (reloadPresetValue_)
+                                                      reloadPresetValue_->setGuiValue(static_cast<float>(reloaded));
+                                              }),
+                  std::move(after));
 }
 
-bool PresetLayer::downloadPreset(int slot, const std::string& name)
+void PresetLayer::downloadPreset(int slot, const std::string& name, AfterTransfer after)
 {
-    std::string message;
-    const bool downloaded = PresetTransfer::downloadPreset(
-        currentNodePath(), slot, name,
-        [this](const std::string& row) { reloadFileListAndSelect(sanitiseName(row)); }, message);
-    if (!downloaded)
-        showMessage(message);
-    return downloaded;
+    startTransfer(PresetTransfer::startDownload(currentNodePath(), slot, name,
+                                                [this](const std::string& row) {
+                                                    reloadFileListAndSelect(sanitiseName(row));
+                                                }),
+                  std::move(after));
+}
+
+void PresetLayer::startTransfer(std::unique_ptr<PresetTransfer> transfer, AfterTransfer after)
+{
+    transfer_ = std::move(transfer);
+    afterTransfer_ = std::move(after);
+    for (const int tag : {kStoreTag, kRecallTag, kRenameSlotTag, kCopyTag, kDeleteTag, kRenameFileTag, kToSlotTag,
+                          kToFileTag})
+        enable(button(tag), false);
+    // One that ended at once (a file that cannot be read) finishes now.
+    advanceTransfer(0.f);
+}
+
+void PresetLayer::advanceTransfer(float dt)
+{
+    (void)dt;
+    if (!transfer_ || !transfer_->advance())
+        return;
+    const std::unique_ptr<PresetTransfer> ended = std::move(transfer_);
+    const AfterTransfer after = std::move(afterTransfer_);
+    afterTransfer_ = nullptr;
+    if (!ended->succeeded())
+        showMessage(ended->message());
+    if (after) {
+        try {
+            after(ended->succeeded());
+        } catch (...) {
+            // The transfer's own outcome stands; what follows it reports itself.
+        }
+    }
+    // The buttons come back with the transfer's end, not a tick later.
+    if (state_ == kIdle)
+        updateButtons();
 }

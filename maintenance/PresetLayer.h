@@ -16,14 +16,17 @@
 //
 // All controls are built in code: the screen has no panel file.
 //
-// Threads: main thread only. The transfers run synchronously inside the tick
-// or the button handler and hold the frame loop for at most their time-out.
+// Threads: main thread only. A transfer to or from the unit runs off the frame
+// (PresetTransfer): the screen starts it from the tick or the button handler,
+// looks in every frame whether it has ended and then finishes it; meanwhile
+// the buttons are off and the screen stays live.
 
 #include "screens/ControlLayer.h"
 #include "widgets/AC2GuiSVString.h"
 #include "widgets/AC2GuiSVUnits.h"
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -36,6 +39,7 @@ class KX9MessageBox;
 class PresetCell;
 class PresetDefinition;
 class PresetDefinitionBase;
+class PresetTransfer;
 class TableDataSource;
 
 class PresetLayer : public ControlLayer {
@@ -125,9 +129,12 @@ public:
     PresetDefinition& selectedDevicePreset() const;
     PresetDefinitionBase& selectedFilePreset() const;
 
-    // The preset transfers, each reporting its own failure in the message box.
-    bool uploadPreset(int slot, const std::string& name, const std::string& folder);
-    bool downloadPreset(int slot, const std::string& name);
+    // The preset transfers: each starts, reports its own failure in the
+    // message box when it ends, and then runs after(succeeded).
+    using AfterTransfer = std::function<void(bool succeeded)>;
+    void uploadPreset(int slot, const std::string& name, const std::string& folder, AfterTransfer after = {});
+    void downloadPreset(int slot, const std::string& name, AfterTransfer after = {});
+    bool isTransferring() const { return transfer_ != nullptr; }
 
     // --- Inspection ----------------------------------------------------------
     int state() const { return state_; }
@@ -177,6 +184,9 @@ private:
     void slotToFileRenamed();
 
     void releaseBindings();
+    void startTransfer(std::unique_ptr<PresetTransfer> transfer, AfterTransfer after);
+    // In every frame: finishes the transfer once it has ended.
+    void advanceTransfer(float dt);
 
     int state_ = kIdle;
     DeviceTable* deviceTable_ = nullptr; // child
@@ -203,6 +213,9 @@ private:
     std::unique_ptr<AC2GuiSVUnits<bool>> renamePresetValue_;
     std::unique_ptr<AC2GuiSVUnits<int>> currentPresetValue_;
     std::unique_ptr<AC2GuiSVString> changedValue_;
+
+    std::unique_ptr<PresetTransfer> transfer_; // while one runs
+    AfterTransfer afterTransfer_;
 
     int namesReceived_ = 0;
     int currentPreset_ = 0;

@@ -231,6 +231,15 @@ void WizardLayer::buildControls()
     for (const auto& value : boundValues_)
         value->refresh(true);
     schedule(schedule_selector(ControlLayer::scheduledUpdate), kTickInterval);
+    // Every frame, so that a library transfer's next request starts as soon
+    // as one has ended; looking never waits on the network.
+    schedule(schedule_selector(WizardLayer::advanceLibraryTransfer));
+}
+
+void WizardLayer::advanceLibraryTransfer(float dt)
+{
+    (void)dt;
+    FTPFileManager::instance().advanceTransfer();
 }
 
 void WizardLayer::bindPage(EquipmentChooser* chooser)
