@@ -167,12 +167,44 @@ TEST_F(SimFaults, RawLinesToOneOrAllConnections)
     EXPECT_EQ("get \"x\" 1\n", second->readLine());
 }
 
+TEST_F(SimFaults, AnOddNumberIsReportedInEveryFormUntilTheValueChanges)
+{
+    auto client = loggedIn();
+    client->sendLine("sub " + quoted(kThreshold + "\\*"));
+    ASSERT_TRUE(client->readLine());
+    for (const char* odd : {"nan", "-inf", "1e308", "-0"}) {
+        sim.control({"odd", kThreshold, odd});
+        const std::string all = quoted(odd) + " " + quoted(odd) + " " + quoted(odd) + " " + quoted(odd);
+        EXPECT_EQ("set " + quoted(kThreshold + "\\*") + " " + all + "\n", client->readLine()) << odd;
+        client->sendLine("get " + quoted(kThreshold + "\\%"));
+        EXPECT_EQ("get " + quoted(kThreshold + "\\%") + " " + quoted(odd) + "\n", client->readLine()) << odd;
+    }
+    // A value set again ends it, also when it equals the value from before.
+    sim.setValue(kThreshold, "-20");
+    EXPECT_EQ("set " + quoted(kThreshold + "\\*") + " \"-20.0 dB\" \"-20\" \"66.666667\" \"-20\"\n",
+              client->readLine());
+}
+
+TEST_F(SimFaults, AMutedPathIsNeverAnswered)
+{
+    auto client = loggedIn();
+    sim.control({"mute", kThreshold, "on"});
+    client->sendLine("get " + quoted(kThreshold + "\\f"));
+    client->sendLine("get " + quoted(kMute + "\\f"));
+    EXPECT_EQ("get " + quoted(kMute + "\\f") + " \"0\"\n", client->readLine());
+    sim.control({"mute", kThreshold, "off"});
+    client->sendLine("get " + quoted(kThreshold + "\\f"));
+    EXPECT_EQ("get " + quoted(kThreshold + "\\f") + " \"-20\"\n", client->readLine());
+}
+
 TEST_F(SimFaults, BadControlRequestsAreErrorsAndChangeNothing)
 {
     const std::vector<std::vector<std::string>> requests = {
         {"frobnicate"}, {"setr", "later"}, {"crlf"}, {"delay", "-5"}, {"refuse-login", "x"},
         {"set", "\\\\Preset\\Nothing\\SV\\Here", "1"}, {"value", "nonsense"}, {"send", "0", "x"},
         {"enable", kThreshold, "maybe"}, {"unsub", "nonsense"}, {"lc-push", "yes"},
+        {"odd", kThreshold, ""}, {"odd", "\\\\Preset\\Nothing\\SV\\Here", "nan"}, {"mute", kThreshold, "yes"},
+        {"mute", "\\\\Preset\\Nothing\\SV\\Here", "on"},
     };
     for (const auto& request : requests) {
         EXPECT_THROW(sim.control(request), std::runtime_error) << request[0];

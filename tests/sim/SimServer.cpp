@@ -300,7 +300,7 @@ void SimServer::onCommand(SimConnection& connection, const std::vector<std::stri
     }
     StateVariable* sv = table_.find(path);
     const Aspect aspect = aspectOf(suffix);
-    if (sv == nullptr || aspect == Aspect::Unknown) {
+    if (sv == nullptr || aspect == Aspect::Unknown || muted_.count(path) != 0) {
         return;  // the unit does not answer for paths it does not have
     }
     const bool reads = word == "get" || word == "asyncget" || word == "sub";
@@ -489,6 +489,30 @@ bool SimServer::setValue(const std::string& path, const std::string& text)
     }
     if (sv->setText(text)) {
         pushValue(path);
+    }
+    return true;
+}
+
+bool SimServer::setOddValue(const std::string& path, const std::string& text)
+{
+    StateVariable* sv = table_.find(path);
+    if (sv == nullptr) {
+        return false;
+    }
+    sv->setOddForm(text);
+    pushValue(path);
+    return true;
+}
+
+bool SimServer::setMuted(const std::string& path, bool muted)
+{
+    if (table_.find(path) == nullptr) {
+        return false;
+    }
+    if (muted) {
+        muted_.insert(path);
+    } else {
+        muted_.erase(path);
     }
     return true;
 }

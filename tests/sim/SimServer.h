@@ -59,6 +59,11 @@ public:
     // A change made at the unit itself; subscribers get it pushed. False for an unknown path.
     bool setValue(const std::string& path, const std::string& text);
     bool setEnabled(const std::string& path, bool enabled);
+    // An odd number (nan, inf, -1e308, ...) reported in every representation
+    // of the path and pushed to its subscribers, until the value changes again.
+    bool setOddValue(const std::string& path, const std::string& text);
+    // A muted path gets no answer to any request, as a unit that lacks it; false for an unknown path.
+    bool setMuted(const std::string& path, bool muted);
     std::vector<std::string> statusLines() const;
     std::vector<std::string> subscriptionLines() const;
     std::vector<std::string> lockLines() const;
@@ -99,6 +104,7 @@ private:
     std::list<std::shared_ptr<SimConnection>> connections_;
     std::vector<HeldAnswer> heldSetr_;
     std::set<std::string> locks_;
+    std::set<std::string> muted_;
     int nextConnectionId_ = 1;
     std::size_t accepted_ = 0;
     std::size_t loginsAccepted_ = 0;

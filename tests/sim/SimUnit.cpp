@@ -261,6 +261,16 @@ void SimUnit::setValue(const std::string& path, const std::string& text)
     control({"set", path, text});
 }
 
+void SimUnit::setOddValue(const std::string& path, const std::string& text)
+{
+    control({"odd", path, text});
+}
+
+void SimUnit::setMuted(const std::string& path, bool muted)
+{
+    control({"mute", path, muted ? "on" : "off"});
+}
+
 std::vector<std::string> SimUnit::subscriptions()
 {
     return control({"subs"});

@@ -105,6 +105,9 @@ double StateVariable::clamp(double units) const
 
 std::string StateVariable::textForm() const
 {
+    if (!oddForm_.empty()) {
+        return oddForm_;
+    }
     switch (kind) {
     case Kind::String:
         return text_;
@@ -127,11 +130,17 @@ std::string StateVariable::textForm() const
 
 std::string StateVariable::unitsForm() const
 {
+    if (!oddForm_.empty()) {
+        return oddForm_;
+    }
     return kind == Kind::String ? std::string("0") : numberText(units_);
 }
 
 std::string StateVariable::percentForm() const
 {
+    if (!oddForm_.empty()) {
+        return oddForm_;
+    }
     double percent = 0.0;
     if (kind == Kind::Enum) {
         if (entries.size() > 1) {
@@ -145,6 +154,9 @@ std::string StateVariable::percentForm() const
 
 std::string StateVariable::rawForm() const
 {
+    if (!oddForm_.empty()) {
+        return oddForm_;
+    }
     return kind == Kind::String ? text_ : numberText(units_);
 }
 
@@ -155,11 +167,13 @@ std::string StateVariable::stepForm() const
 
 bool StateVariable::setUnits(double units)
 {
+    const bool wasOdd = !oddForm_.empty();
+    oddForm_.clear();
     if (kind == Kind::String) {
         return false;
     }
     const double v = clamp(units);
-    const bool changed = v != units_;
+    const bool changed = wasOdd || v != units_;
     units_ = v;
     return changed;
 }
@@ -185,7 +199,8 @@ bool StateVariable::setText(const std::string& text)
     double number = 0.0;
     switch (kind) {
     case Kind::String: {
-        const bool changed = text != text_;
+        const bool changed = !oddForm_.empty() || text != text_;
+        oddForm_.clear();
         text_ = text;
         return changed;
     }

@@ -36,6 +36,11 @@ public:
 
     double units() const { return units_; }
 
+    // A number the table cannot hold (nan, inf, -1e308, ...), reported in
+    // every representation as it is written, until the value changes again.
+    void setOddForm(const std::string& text) { oddForm_ = text; }
+    const std::string& oddForm() const { return oddForm_; }
+
     // A number in the protocol's floating form: fixed notation with at most six
     // decimals, trailing zeros and a bare point removed.
     static std::string numberText(double value);
@@ -54,6 +59,7 @@ private:
 
     double units_ = 0.0;  // numeric kinds; the entry index of an enumeration
     std::string text_;    // string kind
+    std::string oddForm_; // empty: the forms come from the value
 };
 
 } // namespace kx9sim
