@@ -89,7 +89,7 @@ void ControlSession::readNext()
 
 std::string ControlSession::help()
 {
-    return "status | log [FROM] | subs | locks | value PATH | set PATH TEXT | odd PATH TEXT | mute PATH on|off\n"
+    return "status | log [FROM] | subs | locks | value PATH | set PATH TEXT | odd PATH TEXT [FORMS] | mute PATH on|off\n"
            "enable PATH true|false\n"
            "drop | close-after-greeting on|off | refuse-login N | credentials USER PASSWORD\n"
            "setr normal|hold|novalue|none | release | crlf off|on|all | unsub PATH | lc-push on|off\n"
@@ -133,7 +133,7 @@ std::vector<std::string> ControlSession::execute(SimServer& server, const std::v
         if (args[2].empty()) {
             throw SimError("odd takes a text that is not empty");
         }
-        if (!server.setOddValue(args[1], args[2])) {
+        if (!server.setOddValue(args[1], args[2], args.size() > 3 ? args[3] : std::string())) {
             throw SimError("no such state variable: " + args[1]);
         }
     } else if (word == "mute") {

@@ -59,9 +59,12 @@ public:
     // A change made at the unit itself; subscribers get it pushed. False for an unknown path.
     bool setValue(const std::string& path, const std::string& text);
     bool setEnabled(const std::string& path, bool enabled);
-    // An odd number (nan, inf, -1e308, ...) reported in every representation
-    // of the path and pushed to its subscribers, until the value changes again.
-    bool setOddValue(const std::string& path, const std::string& text);
+    // An odd number (nan, inf, -1e308, ...) reported in the given
+    // representations of the path ("text,units,percent,raw", "all"; empty:
+    // the numbers of a numeric value, the text of a text value) and pushed to
+    // its subscribers, until the value changes again. Throws SimError for an
+    // unknown representation; false for an unknown path.
+    bool setOddValue(const std::string& path, const std::string& text, const std::string& forms);
     // A muted path gets no answer to any request, as a unit that lacks it; false for an unknown path.
     bool setMuted(const std::string& path, bool muted);
     std::vector<std::string> statusLines() const;

@@ -261,9 +261,12 @@ void SimUnit::setValue(const std::string& path, const std::string& text)
     control({"set", path, text});
 }
 
-void SimUnit::setOddValue(const std::string& path, const std::string& text)
+void SimUnit::setOddValue(const std::string& path, const std::string& text, const std::string& forms)
 {
-    control({"odd", path, text});
+    if (forms.empty())
+        control({"odd", path, text});
+    else
+        control({"odd", path, text, forms});
 }
 
 void SimUnit::setMuted(const std::string& path, bool muted)

@@ -103,10 +103,20 @@ double StateVariable::clamp(double units) const
     return v;
 }
 
+bool StateVariable::anyOdd() const
+{
+    for (const std::string& form : oddForms_) {
+        if (!form.empty()) {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::string StateVariable::textForm() const
 {
-    if (!oddForm_.empty()) {
-        return oddForm_;
+    if (!odd(Form::Text).empty()) {
+        return odd(Form::Text);
     }
     switch (kind) {
     case Kind::String:
@@ -130,16 +140,16 @@ std::string StateVariable::textForm() const
 
 std::string StateVariable::unitsForm() const
 {
-    if (!oddForm_.empty()) {
-        return oddForm_;
+    if (!odd(Form::Units).empty()) {
+        return odd(Form::Units);
     }
     return kind == Kind::String ? std::string("0") : numberText(units_);
 }
 
 std::string StateVariable::percentForm() const
 {
-    if (!oddForm_.empty()) {
-        return oddForm_;
+    if (!odd(Form::Percent).empty()) {
+        return odd(Form::Percent);
     }
     double percent = 0.0;
     if (kind == Kind::Enum) {
@@ -154,8 +164,8 @@ std::string StateVariable::percentForm() const
 
 std::string StateVariable::rawForm() const
 {
-    if (!oddForm_.empty()) {
-        return oddForm_;
+    if (!odd(Form::Raw).empty()) {
+        return odd(Form::Raw);
     }
     return kind == Kind::String ? text_ : numberText(units_);
 }
@@ -167,8 +177,8 @@ std::string StateVariable::stepForm() const
 
 bool StateVariable::setUnits(double units)
 {
-    const bool wasOdd = !oddForm_.empty();
-    oddForm_.clear();
+    const bool wasOdd = anyOdd();
+    clearOdd();
     if (kind == Kind::String) {
         return false;
     }
@@ -199,8 +209,8 @@ bool StateVariable::setText(const std::string& text)
     double number = 0.0;
     switch (kind) {
     case Kind::String: {
-        const bool changed = !oddForm_.empty() || text != text_;
-        oddForm_.clear();
+        const bool changed = anyOdd() || text != text_;
+        clearOdd();
         text_ = text;
         return changed;
     }
