@@ -17,13 +17,19 @@ bool finiteAsFloat(double value)
     return value >= -kFloatMax && value <= kFloatMax;
 }
 
+// Adding +0 turns -0 into 0: a control shows no "-0.00".
+float shown(double value)
+{
+    return static_cast<float>(value) + 0.0f;
+}
+
 } // namespace
 
 std::optional<float> toFloat(double value)
 {
     if (!finiteAsFloat(value))
         return std::nullopt;
-    return static_cast<float>(value);
+    return shown(value);
 }
 
 std::optional<int> toInt(double value, int low, int high)
@@ -49,7 +55,7 @@ std::optional<float> limited(double value, float low, float high)
 {
     if (!finiteAsFloat(value))
         return std::nullopt;
-    return static_cast<float>(std::min(std::max(value, static_cast<double>(low)), static_cast<double>(high)));
+    return shown(std::min(std::max(value, static_cast<double>(low)), static_cast<double>(high)));
 }
 
 std::optional<float> toCoordinate(double value)
@@ -57,7 +63,7 @@ std::optional<float> toCoordinate(double value)
     if (!std::isfinite(value))
         return std::nullopt;
     const double limit = kCoordinateLimit;
-    return static_cast<float>(std::min(std::max(value, -limit), limit));
+    return shown(std::min(std::max(value, -limit), limit));
 }
 
 std::optional<float> leadingNumber(const char* text, const char** end)

@@ -8,7 +8,8 @@
 // double beyond float's range such as 1e308) is not used at all: whatever it
 // would have set keeps its last valid state. A finite number is limited to
 // the range of its use before it is converted, so that no conversion is ever
-// undefined and nothing is drawn out of all proportion to the screen.
+// undefined and nothing is drawn out of all proportion to the screen; -0
+// comes out as 0.
 //
 // Threads: any; the functions keep no state.
 
