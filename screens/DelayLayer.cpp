@@ -208,10 +208,12 @@ void DelayLayer::onSetButton(cocos2d::CCObject* sender, cocos2d::extension::CCCo
 
 void DelayLayer::sendEntry(std::size_t index)
 {
-    // An empty box, or one left with text it refuses, has no figure: sending
-    // its unit label alone would ask the unit for a delay of nothing.
+    // An empty box, one left with text it refuses, or a sign alone has no
+    // figure: sending its unit label alone would ask the unit for a delay of nothing.
     const KX9TextBox* box = textBoxes_[index];
-    if (box->getString().empty() || !box->isTextValid())
+    const char* end = nullptr;
+    UnitValue::leadingNumber(box->getString().c_str(), &end);
+    if (!box->isTextValid() || end == box->getString().c_str())
         return;
     const std::string text = box->getString() + unitLabels_[index]->getString();
     const std::size_t band = index / kUnits;
