@@ -60,7 +60,7 @@ constexpr int kMessageBoxZ = 2147483647;
 constexpr int kPresetNameInput = 9;
 constexpr int kAnyInput = 1;
 // Ahead of the buttons' priority (1), so that their states are current when they see a touch.
-constexpr int kTouchPriority = 0;
+constexpr int kBeforeTheButtons = 0;
 
 // A number truncated to an integer and made even (lowest bit cleared).
 float even(float value) { return static_cast<float>(static_cast<int>(value) & ~1); }
@@ -389,7 +389,7 @@ void PresetLayer::updateButtons()
 
 void PresetLayer::registerWithTouchDispatcher()
 {
-    CCDirector::sharedDirector()->getTouchDispatcher()->addTargetedDelegate(this, kTouchPriority, true);
+    CCDirector::sharedDirector()->getTouchDispatcher()->addTargetedDelegate(this, kBeforeTheButtons, true);
 }
 
 bool PresetLayer::ccTouchBegan(CCTouch* touch, CCEvent* event)
@@ -449,8 +449,9 @@ void PresetLayer::onButton(CCObject* sender, CCControlEvent)
         break;
     case kRecallTag:
         try {
-            // Stays, busy, until the unit reports the preset it now runs.
-            if (messageBox_ != nullptr) {
+            // Stays, busy, until the unit reports the preset it now runs: only
+            // after a recall the button could make.
+            if (messageBox_ != nullptr && allows(kRecallTag)) {
                 messageBox_->showMessage("Recall preset " + slotText() + ": " + selectedDevicePreset().name,
                                          KX9MessageBox::kPersistent | KX9MessageBox::kBlocking |
                                              KX9MessageBox::kBusy | KX9MessageBox::kQueued);
