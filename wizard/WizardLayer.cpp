@@ -26,7 +26,6 @@
 #include "framework/CCSprite.h"
 #include "framework/CCTextureCache.h"
 
-#include <cstdlib>
 #include <set>
 
 using WizardWrites::makeStringSV;
