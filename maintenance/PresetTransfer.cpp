@@ -15,9 +15,7 @@ namespace {
 
 void setSlotOptions(CURL* handle, const std::string& url)
 {
-    curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(handle, CURLOPT_USERPWD, PresetTransfer::kUnitCredentials);
-    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "ftp");
+    CurlEasyHandle::prepareUnitRequest(handle, url, PresetTransfer::kUnitPort, PresetTransfer::kUnitCredentials);
     curl_easy_setopt(handle, CURLOPT_TIMEOUT, PresetTransfer::kTimeoutSeconds);
 }
 
@@ -54,7 +52,6 @@ bool PresetTransfer::uploadPreset(const std::string& node, int slot, const std::
             curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
             curl_easy_setopt(curl, CURLOPT_READFUNCTION, presetReadCallback);
             curl_easy_setopt(curl, CURLOPT_READDATA, buffer.get());
-            curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L);
             if (curl_easy_perform(curl) == CURLE_OK) {
                 if (reloadPreset)
                     reloadPreset(slot);
@@ -88,7 +85,6 @@ bool PresetTransfer::downloadPreset(const std::string& node, int slot, const std
             setSlotOptions(curl, slotUrl(node, slot));
             curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, presetWriteCallback);
             curl_easy_setopt(curl, CURLOPT_WRITEDATA, buffer.get());
-            curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L);
             if (curl_easy_perform(curl) == CURLE_OK) {
                 writeFile(name, *buffer, presetsFolder);
                 if (reloadFileListAndSelect)

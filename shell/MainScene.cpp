@@ -148,10 +148,12 @@ void MainScene::scheduledUpdate(float dt)
     swallowExceptions([&] { update(dt); });
 }
 
-void MainScene::requestRebootFromWorker()
+void MainScene::requestRebootFromWorker(const std::string& node)
 {
-    if (MainScene* scene = g_instance.load())
-        scene->rebootRequested_.store(true);
+    if (MainScene* scene = g_instance.load()) {
+        const std::lock_guard<std::mutex> lock(scene->rebootMutex_);
+        scene->rebootNode_ = node;
+    }
 }
 
 void MainScene::returnFromHelp()
@@ -214,14 +216,27 @@ void MainScene::update(float dt)
 
 void MainScene::handleRebootRequest()
 {
-    if (!rebootRequested_.exchange(false))
-        return;
-    const std::string node = currentNodePath();
-    if (!node.empty()) {
-        NetPath path(0);
-        path.setNode(node).withVirtualDevice("Node").withStateVariable("Reboot");
-        manager_->connectSV(path, 0, 129)->set(Crossroads::SV_ASPECT_STRING, AC2::ZolValue(std::string("Yes")));
+    std::optional<std::string> node;
+    {
+        const std::lock_guard<std::mutex> lock(rebootMutex_);
+        node.swap(rebootNode_);
     }
+    if (!node)
+        return;
+    // Only the unit that received the image may be rebooted: after a long
+    // upload the user may have gone on to another unit, or lost this one.
+    NetPath unit(0);
+    unit.setNode(*node);
+    if (node->empty() || *node != currentNodePath() || !manager_->isLoggedIn(unit) ||
+        manager_->deviceState(unit) != 0) {
+        std::fprintf(stderr, "Firmware update: the unit %s that received the new firmware is no longer the one "
+                             "logged in; it is not asked to reboot\n",
+                     node->c_str());
+        return;
+    }
+    NetPath path(0);
+    path.setNode(*node).withVirtualDevice("Node").withStateVariable("Reboot");
+    manager_->connectSV(path, 0, 129)->set(Crossroads::SV_ASPECT_STRING, AC2::ZolValue(std::string("Yes")));
     setMenuState(kStartScreen);
     lockMenuBar(false);
 }

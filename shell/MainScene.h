@@ -29,6 +29,8 @@
 #include <atomic>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 
 namespace Crossroads {
@@ -79,10 +81,12 @@ public:
     // Holds until the next screen switch.
     void lockMenuBar(bool locked);
 
-    // From any thread (the firmware service's upload worker as it ends): the
-    // next update writes "Yes" to the unit's "Reboot" value, requests the
-    // start screen and unlocks the menu bar.
-    static void requestRebootFromWorker();
+    // From any thread (the firmware service's upload worker, once the unit at
+    // `node` has confirmed its new image): the next update writes "Yes" to that
+    // unit's "Reboot" value, requests the start screen and unlocks the menu
+    // bar, but only while `node` is still the current unit and logged in;
+    // otherwise it writes nothing and says why on standard error.
+    static void requestRebootFromWorker(const std::string& node);
 
     int menuState() const { return menuState_; }
     int requestedMenuState() const { return requestedMenuState_; }
@@ -202,6 +206,7 @@ private:
     std::string presetName_;
     bool refreshRequested_ = false;
 
-    // Written by the firmware worker, read by the update.
-    std::atomic<bool> rebootRequested_{false};
+    // The unit whose reboot the firmware worker asked for, taken by the update.
+    std::mutex rebootMutex_;
+    std::optional<std::string> rebootNode_;
 };

@@ -36,10 +36,7 @@ std::string FTPAction::unitUrl(const std::string& path) const { return "ftp://" 
 
 void FTPAction::setUnitOptions(CURL* handle, const std::string& url) const
 {
-    curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(handle, CURLOPT_PORT, static_cast<long>(port));
-    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "ftp");
-    curl_easy_setopt(handle, CURLOPT_USERPWD, credentials.c_str());
+    CurlEasyHandle::prepareUnitRequest(handle, url, port, credentials.c_str());
     curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, curlProgressCallback);
     curl_easy_setopt(handle, CURLOPT_XFERINFODATA, const_cast<FTPAction*>(this));
 }

@@ -58,8 +58,8 @@ protected:
 
     // "ftp://" + unit address + "/" + path.
     std::string unitUrl(const std::string& path) const;
-    // The options every request to the unit carries: port, FTP only, the login
-    // and the progress function.
+    // The options every request to the unit carries: port, FTP only, the login,
+    // no proxy, the transfer limits and the progress function.
     void setUnitOptions(CURL* handle, const std::string& url) const;
 
 private:

@@ -2,6 +2,7 @@
 // http.server as the cloud store, tinyproxy as the proxy.
 
 #include "TransferRig.h"
+#include "servers/TransferTestEnvironment.h"
 
 #include "device/AtomicFileWriter.h"
 #include "wizard/CloudDownload.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -418,6 +420,78 @@ TEST_F(TransferActions, UnitListingGivesUpAfterFiveSecondsWithoutAnswer)
     const auto elapsed = std::chrono::steady_clock::now() - start;
     EXPECT_GE(elapsed, std::chrono::milliseconds(4500));
     EXPECT_LT(elapsed, std::chrono::seconds(8));
+}
+
+
+TEST_F(TransferActions, TheUnitAndTheCloudNeverUseAProxyFromTheEnvironment)
+{
+    const auto proxy = ServerProcess::silent(0, "", path("proxy/connections.log"));
+    const EnvironmentProxy environment("http://" + proxy->hostPort());
+    put("unit/SpeakerTunings/" + kP8, fixture(kP8));
+    put("writable/SpeakerTunings/" + kA12, fixture(kA12));
+    put("cloud/tl-speaker-tunings/" + kA12, fixture(kA12));
+    startUnit();
+    startCloud();
+
+    EXPECT_TRUE(run(*listing(FTPListing::kModeUnit, "SpeakerTunings"), session_).succeeded());
+    const auto download = make<FTPDownload>();
+    download->fileName = kP8;
+    download->localFolder = "SpeakerTunings";
+    download->remoteFolder = "SpeakerTunings";
+    EXPECT_TRUE(run(*download, session_).succeeded());
+    const auto upload = make<FTPUpload>();
+    upload->fileName = kA12;
+    upload->localFolder = "SpeakerTunings";
+    upload->remoteFolder = "SpeakerTunings";
+    upload->fromResourceRoot = false;
+    EXPECT_TRUE(run(*upload, session_).succeeded());
+    const auto cloud = make<CloudDownload>();
+    cloud->url = cloudUrl("/tl-speaker-tunings/" + kA12);
+    cloud->fileName = kA12;
+    cloud->localFolder = "SpeakerTunings";
+    EXPECT_TRUE(run(*cloud, session_).succeeded());
+
+    EXPECT_EQ(fixture(kA12), read("unit/SpeakerTunings/" + kA12));
+    EXPECT_EQ(1u, linesWith(httpLog(), "via=-").size());
+    EXPECT_TRUE(readLines(path("proxy/connections.log")).empty());
+}
+
+TEST_F(TransferActions, APeerThatStallsEndsTheTransferWithinTheStallLimit)
+{
+    const ShortTransferLimits limits;
+    const Bytes big = pattern(400000, 4);
+    put("unit/SpeakerTunings/" + kP8, big);
+    put("writable/SpeakerTunings/" + kA12, big);
+    put("cloud/tl-speaker-tunings/" + kA12, big);
+    put("cloud/tl-speaker-tunings/" + kA12 + ".stall", text("1000"));
+    startUnit();
+    startCloud();
+    setUnitFaults({"stall RETR 1000", "stall STOR 1000"});
+
+    const auto download = make<FTPDownload>();
+    download->fileName = kP8;
+    download->localFolder = "SpeakerTunings";
+    download->remoteFolder = "SpeakerTunings";
+    const auto upload = make<FTPUpload>();
+    upload->fileName = kA12;
+    upload->localFolder = "SpeakerTunings";
+    upload->remoteFolder = "SpeakerTunings";
+    upload->fromResourceRoot = false;
+    const auto cloud = make<CloudDownload>();
+    cloud->url = cloudUrl("/tl-speaker-tunings/" + kA12);
+    cloud->fileName = kA12;
+    cloud->localFolder = "Cloud";
+
+    for (FTPAction* action : std::initializer_list<FTPAction*>{download.get(), upload.get(), cloud.get()}) {
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_TRUE(run(*action, session_).failed()) << action->type();
+        // libcurl averages the speed over its last six seconds, so a stall
+        // shows after up to six seconds plus the two of the limit; slack for a
+        // loaded machine. Without the limit each would wait for ever.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(12)) << action->type();
+    }
+    EXPECT_EQ(big, read("writable/SpeakerTunings/" + kA12));
+    EXPECT_FALSE(exists("writable/Cloud/" + kA12));
 }
 
 } // namespace

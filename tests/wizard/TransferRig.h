@@ -57,7 +57,9 @@ protected:
         files->setSearchPaths({});
     }
 
-    void startUnit() { unit_ = ServerProcess::ftp(path("unit"), path("ftp.log")); }
+    void startUnit() { unit_ = ServerProcess::ftp(path("unit"), path("ftp.log"), 21, "", path("ftp.faults")); }
+    // The unit's FTP server's fault switches from now on (ftp_server.py).
+    void setUnitFaults(const std::vector<std::string>& faults) const { writeFtpFaults(path("ftp.faults"), faults); }
     void startCloud() { cloud_ = ServerProcess::http(path("cloud"), path("http.log")); }
     void startProxy(const std::string& user = "", const std::string& password = "")
     {
