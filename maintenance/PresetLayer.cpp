@@ -17,12 +17,14 @@
 #include "widgets/PresetDefinition.h"
 #include "widgets/TableColumns.h"
 #include "widgets/TableDataSource.h"
+#include "widgets/UnitValue.h"
 
 #include "device/AC2Exception.h"
 #include "device/ControllerManager.h"
 #include "device/NetPath.h"
 #include "framework/CCDirector.h"
 #include "framework/CCEGLView.h"
+#include "framework/CCTouchDispatcher.h"
 
 #include <algorithm>
 #include <cctype>
@@ -57,6 +59,8 @@ constexpr int kDialogZ = 2147483646;
 constexpr int kMessageBoxZ = 2147483647;
 constexpr int kPresetNameInput = 9;
 constexpr int kAnyInput = 1;
+// Ahead of the buttons' priority (1), so that their states are current when they see a touch.
+constexpr int kBeforeTheButtons = 0;
 
 // A number truncated to an integer and made even (lowest bit cleared).
 float even(float value) { return static_cast<float>(static_cast<int>(value) & ~1); }
@@ -281,8 +285,11 @@ void PresetLayer::bindDevice()
     changedValue_ = makeControl<AC2GuiSVString>(manager, presetPath("Changed"),
                                                 AC2GuiSVString::ValueCallback([this](std::string text) {
                                                     edited_ = text == "Changed";
-                                                    if (!edited_ && messageBox_ != nullptr)
+                                                    // Only the recall message: an error shown meanwhile stays.
+                                                    if (!edited_ && recallMessageShown_ && messageBox_ != nullptr) {
                                                         messageBox_->hide(true);
+                                                        recallMessageShown_ = false;
+                                                    }
                                                 }),
                                                 0);
 }
@@ -328,9 +335,12 @@ void PresetLayer::onCurrentPreset(int number)
 {
     currentPreset_ = number;
     updateButtons();
-    deviceRows_->mark(number - 1);
+    // A number that is no slot leaves the marks as they are.
+    if (const std::optional<std::size_t> row = UnitValue::toIndex(number, kSlots, 1))
+        deviceRows_->mark(static_cast<int>(*row));
     if (messageBox_ != nullptr)
         messageBox_->hide(true);
+    recallMessageShown_ = false;
 }
 
 // ---- rows and buttons -----------------------------------------------------------
@@ -341,7 +351,7 @@ PresetDefinition& PresetLayer::selectedDevicePreset() const { return deviceRows_
 
 PresetDefinitionBase& PresetLayer::selectedFilePreset() const { return fileRows_->selectedPresetDefinitionBase(); }
 
-void PresetLayer::updateButtons()
+bool PresetLayer::allows(int tag) const
 {
     const bool all = namesReceived_ == kSlots;
     const bool dev = deviceRows_->hasSelection();
@@ -350,18 +360,48 @@ void PresetLayer::updateButtons()
     const bool factory = slot >= kFirstFactorySlot;
     const bool current = slot == currentPreset_;
     const bool recallable = !current || edited_;
-    if (dev && recall_ != nullptr) {
-        recall_->setOnValue(slot);
-        recall_->setOffValue(slot);
+    switch (tag) {
+    case kRecallTag:
+        return all && dev && recallable;
+    case kStoreTag:
+        return all && dev && recallable && !factory;
+    case kRenameSlotTag:
+        return all && dev && !factory;
+    case kToFileTag:
+        return all && dev;
+    case kToSlotTag:
+        return all && dev && file && !factory;
+    case kRenameFileTag:
+    case kCopyTag:
+    case kDeleteTag:
+        return all && file;
+    default:
+        return false;
     }
-    enable(recall_, all && dev && recallable);
-    enable(storeButton_, all && dev && recallable && !factory);
-    enable(renameSlotButton_, all && dev && !factory);
-    enable(toFileButton_, all && dev);
-    enable(toSlotButton_, all && dev && file && !factory);
-    enable(renameFileButton_, all && file);
-    enable(copyButton_, all && file);
-    enable(deleteButton_, all && file);
+}
+
+void PresetLayer::updateButtons()
+{
+    if (deviceRows_->hasSelection() && recall_ != nullptr) {
+        recall_->setOnValue(selectedSlot());
+        recall_->setOffValue(selectedSlot());
+    }
+    for (int tag : {kRecallTag, kStoreTag, kRenameSlotTag, kToFileTag, kToSlotTag, kRenameFileTag, kCopyTag,
+                    kDeleteTag})
+        enable(button(tag), allows(tag));
+}
+
+void PresetLayer::registerWithTouchDispatcher()
+{
+    CCDirector::sharedDirector()->getTouchDispatcher()->addTargetedDelegate(this, kBeforeTheButtons, true);
+}
+
+bool PresetLayer::ccTouchBegan(CCTouch* touch, CCEvent* event)
+{
+    // Only between dialogs, as the tick does: a dialog keeps the rows it was opened on.
+    if (state_ == kIdle)
+        updateButtons();
+    return ControlLayer::ccTouchBegan(touch, event);
 }
 
 void PresetLayer::reloadFileList()
@@ -409,21 +449,25 @@ void PresetLayer::onButton(CCObject* sender, CCControlEvent)
         return;
     switch (node->getTag()) {
     case kStoreTag:
-        state_ = kAskStore;
+        if (allows(kStoreTag))
+            state_ = kAskStore;
         break;
     case kRecallTag:
         try {
-            // Stays, busy, until the unit reports the preset it now runs.
-            if (messageBox_ != nullptr) {
+            // Stays, busy, until the unit reports the preset it now runs: only
+            // after a recall the button could make.
+            if (messageBox_ != nullptr && allows(kRecallTag)) {
                 messageBox_->showMessage("Recall preset " + slotText() + ": " + selectedDevicePreset().name,
                                          KX9MessageBox::kPersistent | KX9MessageBox::kBlocking |
                                              KX9MessageBox::kBusy | KX9MessageBox::kQueued);
+                recallMessageShown_ = true;
             }
         } catch (const AC2::AC2Exception&) {
         }
         break;
     case kRenameSlotTag:
-        state_ = kAskRenameSlot;
+        if (allows(kRenameSlotTag))
+            state_ = kAskRenameSlot;
         break;
     case kCopyTag:
         state_ = kAskCopy;
@@ -436,7 +480,8 @@ void PresetLayer::onButton(CCObject* sender, CCControlEvent)
         state_ = kAskRenameFile;
         break;
     case kToSlotTag:
-        state_ = kAskToSlot;
+        if (allows(kToSlotTag))
+            state_ = kAskToSlot;
         break;
     case kToFileTag:
         slotToFile();
@@ -529,25 +574,32 @@ void PresetLayer::carryOutKnownState()
         state_ = kIdle;
         break;
     case kAskRenameSlot:
+        if (!slotActionAllowed(kRenameSlotTag))
+            break;
         showNameDialog("Rename preset " + slotText(), selectedDevicePreset().name);
         state_ = kWaitRenameSlot;
         break;
     case kRenameSlot:
-        renameSlot();
+        if (slotActionAllowed(kRenameSlotTag))
+            renameSlot();
         break;
     case kAskStore:
-        if (askStore())
+        if (slotActionAllowed(kStoreTag) && askStore())
             state_ = kWaitStore;
         break;
     case kStore:
-        store();
+        if (slotActionAllowed(kStoreTag))
+            store();
         break;
     case kAskToSlot:
+        if (!slotActionAllowed(kToSlotTag))
+            break;
         showNameDialog("Overwrite preset " + slotText(), selectedFilePreset().name);
         state_ = kWaitToSlot;
         break;
     case kToSlot:
-        fileToSlot();
+        if (slotActionAllowed(kToSlotTag))
+            fileToSlot();
         break;
     case kAskRenameFile:
         showNameDialog("Rename preset ", selectedFilePreset().name);
@@ -582,6 +634,17 @@ void PresetLayer::showMessage(const std::string& text)
 {
     if (messageBox_ != nullptr)
         messageBox_->showMessage(text, 0);
+    recallMessageShown_ = false;
+}
+
+bool PresetLayer::slotActionAllowed(int tag)
+{
+    if (allows(tag))
+        return true;
+    // The rows changed under the action (a factory slot or the running one
+    // chosen meanwhile): it ends without writing anything.
+    state_ = kCloseName;
+    return false;
 }
 
 void PresetLayer::showNameDialog(const std::string& title, const std::string& text)

@@ -261,6 +261,95 @@ TEST_F(PresetScreen, ButtonsFollowTheSelectionFactorySlotsAndEdits)
     EXPECT_TRUE(presetSets(from).empty());
 }
 
+// The slot rules hold at the action, not only on the buttons' last tick: a
+// factory slot (or the running one) chosen just before a button is pressed,
+// or while its dialog is on its way, is never written.
+TEST_F(PresetScreen, TheSlotRulesHoldWithinATickOfANewSelection)
+{
+    ASSERT_NE(nullptr, open());
+    makePresetFile("Live");
+    layer->reloadFileList();
+    selectFile("Live");
+    selectSlot(5); // every button enabled on the tick
+
+    // Slot 80 chosen, and the buttons pressed before the next tick.
+    struct Case {
+        int slot;
+        int button;
+    };
+    const Case cases[] = {
+        {80, PresetLayer::kStoreTag},   {80, PresetLayer::kRenameSlotTag}, {80, PresetLayer::kToSlotTag},
+        {1, PresetLayer::kStoreTag},    {1, PresetLayer::kRecallTag}, // the running slot, unedited
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.slot) + " tag " + std::to_string(c.button));
+        selectSlot(5);
+        ASSERT_TRUE(layer->button(c.button)->isEnabled());
+        const std::uint64_t from = sim.receivedCount();
+        layer->deviceRows().select(c.slot - 1); // as a tap on its row does, between ticks
+        click(c.button);
+        // An event that reaches the screen all the same asks nothing.
+        layer->onButton(layer->button(c.button), CCControlEventTouchUpInside);
+        EXPECT_EQ(PresetLayer::kIdle, layer->state());
+        ticks(2);
+        EXPECT_FALSE(layer->nameDialog()->isShown());
+        settle();
+        EXPECT_TRUE(presetSets(from).empty());
+    }
+
+    // A dialog asked for slot 5, whose slot turns factory before the dialog
+    // opens or before its answer is carried out: closed, nothing written.
+    for (const int button : {PresetLayer::kStoreTag, PresetLayer::kRenameSlotTag, PresetLayer::kToSlotTag}) {
+        SCOPED_TRACE(button);
+        for (const bool dialogOpen : {false, true}) {
+            selectSlot(5);
+            const std::uint64_t from = sim.receivedCount();
+            click(button);
+            if (dialogOpen) {
+                ticks(1);
+                ASSERT_TRUE(layer->nameDialog()->isShown());
+                layer->nameDialog()->getTextBox()->setString("Gig Night");
+            }
+            layer->deviceRows().select(79);
+            if (dialogOpen)
+                layer->nameDialog()->getOkButton()->sendActionsForControlEvents(CCControlEventTouchUpInside);
+            ticks(3);
+            EXPECT_FALSE(layer->nameDialog()->isShown()) << dialogOpen;
+            EXPECT_EQ(PresetLayer::kIdle, layer->state()) << dialogOpen;
+            settle();
+            EXPECT_TRUE(presetSets(from).empty()) << dialogOpen;
+        }
+    }
+}
+
+// A report that the running preset is unchanged closes the recall message,
+// and no other: an error shown meanwhile stays.
+TEST_F(PresetScreen, UnchangedClosesOnlyTheRecallMessage)
+{
+    ASSERT_NE(nullptr, open()); // no file store: a transfer fails
+    selectSlot(2);
+    click(PresetLayer::kToFileTag);
+    const std::string error = message();
+    ASSERT_EQ("Error downloading Rehearsal", error);
+    ASSERT_TRUE(layer->messageBox()->isActive());
+    sim.setValue(kPresets + "Changed", "Changed");
+    ASSERT_TRUE(framesUntil([&] { return layer->edited(); }));
+    sim.setValue(kPresets + "Changed", "Unchanged");
+    ASSERT_TRUE(framesUntil([&] { return !layer->edited(); }));
+    ticks(10); // past the message's fade
+    EXPECT_TRUE(layer->messageBox()->isActive());
+    EXPECT_EQ(error, message());
+
+    // The recall message closes on it.
+    sim.setValue(kPresets + "Changed", "Changed");
+    ASSERT_TRUE(framesUntil([&] { return layer->edited(); }));
+    selectSlot(1);
+    click(PresetLayer::kRecallTag);
+    ASSERT_EQ("Recall preset 01: Main Hall", message());
+    sim.setValue(kPresets + "Changed", "Unchanged");
+    ASSERT_TRUE(framesUntil([&] { return !layer->messageBox()->isActive(); }));
+}
+
 TEST_F(PresetScreen, StoreAndRenameWriteTheNameBeforeTheCommandOnlyForAValidName)
 {
     ASSERT_NE(nullptr, open());
