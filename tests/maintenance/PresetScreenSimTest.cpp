@@ -329,6 +329,7 @@ TEST_F(PresetScreen, UnchangedClosesOnlyTheRecallMessage)
     ASSERT_NE(nullptr, open()); // no file store: a transfer fails
     selectSlot(2);
     click(PresetLayer::kToFileTag);
+    untilTransferred();
     const std::string error = message();
     ASSERT_EQ("Error downloading Rehearsal", error);
     ASSERT_TRUE(layer->messageBox()->isActive());
