@@ -379,55 +379,6 @@ TEST_F(Dispatch, LinesOfOneHandleFollowEachOtherAcrossHandles)
     expectDouble(*threshold, SV_ASPECT_UNITS, -2);
 }
 
-// Unbinding and binding again at once (a refresh, the mini meters coming
-// back) sends "unsub" then "sub"; the unit answers both in turn. Its "unsub"
-// answer belongs to the old subscription and must not cancel the new one, or
-// the next unbind would never send "unsub" and the unit would push for ever.
-// An "unsub" the unit sends on its own still ends the subscription.
-TEST_F(Dispatch, UnsubAnswerOvertakenByANewSubKeepsTheNewSubscription)
-{
-    const auto threshold = handle(kThreshold);
-    listen(threshold, "t", 1);
-    receive({star("subr", "-20.0 dB", "-20", "66.666667", "-20")});
-    bindings.clear();                 // unsub
-    listen(threshold, "t", 1);        // sub again before the unit has answered
-    EXPECT_EQ((std::vector<std::string>{"sub " + q(kThreshold + "\\*") + "\n", "unsub " + q(kThreshold + "\\*") + "\n",
-                                        "sub " + q(kThreshold + "\\*") + "\n"}),
-              concat(replies, link->takeQueuedCommands()));
-    receive({"unsub " + q(kThreshold + "\\*") + "\n", star("subr", "-20.0 dB", "-20", "66.666667", "-20")});
-    EXPECT_EQ(1.0, threshold->getValue(SV_ASPECT_AVAILABLE).asDouble());
-
-    bindings.clear();
-    EXPECT_EQ(std::vector<std::string>{"unsub " + q(kThreshold + "\\*") + "\n"}, link->takeQueuedCommands());
-
-    // Subscribed again and answered; then the unit drops it on its own.
-    listen(threshold, "t", 1);
-    link->takeQueuedCommands();
-    receive({"unsub " + q(kThreshold + "\\*") + "\n"}); // answers the unsub above
-    receive({star("subr", "-20.0 dB", "-20", "66.666667", "-20")});
-    receive({"unsub " + q(kThreshold + "\\*") + "\n"}); // unsolicited
-    EXPECT_EQ(0.0, threshold->getValue(SV_ASPECT_AVAILABLE).asDouble());
-    threshold->subscribe(SV_ASPECT_ALL, false); // no longer marked: it goes out again
-    EXPECT_EQ(std::vector<std::string>{"sub " + q(kThreshold + "\\*") + "\n"}, link->takeQueuedCommands());
-}
-
-// A unit that leaves an "unsub" of ours unanswered must not make the link
-// take its own later "unsub" for that missing answer.
-TEST_F(Dispatch, UnansweredUnsubDoesNotSwallowTheUnitsOwnLaterUnsub)
-{
-    const auto threshold = handle(kThreshold);
-    listen(threshold, "t", 1);
-    receive({star("subr", "-20.0 dB", "-20", "66.666667", "-20")});
-    bindings.clear(); // unsub: never answered
-    listen(threshold, "t", 1);
-    link->takeQueuedCommands();
-    receive({star("subr", "-20.0 dB", "-20", "66.666667", "-20")});
-    receive({"unsub " + q(kThreshold + "\\*") + "\n"}); // the unit's own
-    EXPECT_EQ(0.0, threshold->getValue(SV_ASPECT_AVAILABLE).asDouble());
-    threshold->subscribe(SV_ASPECT_ALL, false); // no longer marked: it goes out again
-    EXPECT_EQ(std::vector<std::string>{"sub " + q(kThreshold + "\\*") + "\n"}, link->takeQueuedCommands());
-}
-
 // ---- subscriptions: our own requests, the unit's answers and its own unsubs ----
 
 // A script of steps on one handle of the threshold: "+a1" binds a binding
@@ -450,7 +401,9 @@ std::string line(const std::string& word, const std::string& suffix, const std::
 
 std::string starLine(const std::string& word, const std::string& text)
 {
-    return word + " " + q(kThreshold + "\\*") + " " + q(text) + " \"-20\" \"66.666667\" \"-20\"";
+    std::string answer = star(word, text, "-20", "66.666667", "-20");
+    answer.pop_back(); // the script adds the line end
+    return answer;
 }
 
 const SubscriptionCase kSubscriptionCases[] = {
@@ -486,6 +439,26 @@ const SubscriptionCase kSubscriptionCases[] = {
      {line("sub", "\\*"), line("unsub", "\\*"), line("sub", "\\*"), line("unsub", "\\*"), line("sub", "\\*"),
       line("unsub", "\\*")},
      true},
+    // Unbinding and binding again at once (a refresh, the mini meters coming
+    // back) sends "unsub" then "sub", answered in turn: the "unsub" answer
+    // belongs to the old subscription and must not cancel the new one, or the
+    // next unbind would never send "unsub" and the unit would push for ever.
+    // An "unsub" the unit sends on its own still ends the subscription: a new
+    // binding asks the unit again.
+    {"UnsubAnswerOvertakenByANewSubKeepsTheNewSubscription", 129,
+     {"+a1", starLine("subr", "-20.0 dB"), "-a", "+a1", line("unsub", "\\*"), starLine("subr", "-20.0 dB"), "-a",
+      "+a1", line("unsub", "\\*"), starLine("subr", "-20.0 dB"), line("unsub", "\\*"), "+b1"},
+     {"a:7", "a:6", "a:1", "a:1", "a:1", "a:6", "a:7"},
+     {line("sub", "\\*"), line("unsub", "\\*"), line("sub", "\\*"), line("unsub", "\\*"), line("sub", "\\*"),
+      line("sub", "\\*")},
+     false},
+    // The unit leaves an unsub of ours unanswered: its own later "unsub" is
+    // not taken for that missing answer.
+    {"UnansweredUnsubDoesNotSwallowTheUnitsOwnLaterUnsub", 129,
+     {"+a1", starLine("subr", "-20.0 dB"), "-a", "+a1", starLine("subr", "-20.0 dB"), line("unsub", "\\*"), "+b1"},
+     {"a:7", "a:6", "a:1", "a:1", "a:6", "a:7"},
+     {line("sub", "\\*"), line("unsub", "\\*"), line("sub", "\\*"), line("sub", "\\*")},
+     false},
     // A screen's handle goes and the next screen binds the same value anew
     // before the unit has answered the old handle's unsub.
     {"AnswerToAGoneHandlesUnsubIsNotTakenByTheNextHandle", 129,
@@ -549,19 +522,19 @@ INSTANTIATE_TEST_SUITE_P(Scripts, SubscriptionScript, ::testing::ValuesIn(kSubsc
                          [](const ::testing::TestParamInfo<SubscriptionCase>& info) { return info.param.name; });
 
 // A unit that answers none of our requests: what waits stays bounded, the
-// oldest request taken as lost first.
-TEST(SubscriptionRequests, AtMostTheCapacityWaitsAndTheOldestIsLostFirst)
+// oldest request given up first. An unsub of ours pushed out that way no
+// longer takes the unit's own "unsub" for its answer.
+TEST(SubscriptionRequests, AtMostTheCapacityWaitsAndTheOldestIsGivenUpFirst)
 {
     SubscriptionRequests requests;
-    requests.sent(true);
-    for (unsigned i = 0; i < SubscriptionRequests::kCapacity; ++i)
-        requests.sent(false);
-    requests.takeSubAnswer(); // the sub was pushed out: nothing to retire
-    unsigned ours = 0;
-    while (requests.takeUnsubAnswer())
-        ++ours;
-    EXPECT_EQ(SubscriptionRequests::kCapacity, ours);
-    EXPECT_TRUE(requests.empty());
+    requests.sent(false);
+    for (unsigned i = 0; i < 3 * SubscriptionRequests::kCapacity; ++i)
+        requests.sent(true);
+    EXPECT_FALSE(requests.takeUnsubAnswer());
+    unsigned waiting = 0;
+    for (; !requests.empty() && waiting <= SubscriptionRequests::kCapacity; ++waiting)
+        requests.takeSubAnswer();
+    EXPECT_EQ(SubscriptionRequests::kCapacity, waiting);
 }
 
 TEST_F(Dispatch, AnswerForADestroyedHandleChangesNothing)
