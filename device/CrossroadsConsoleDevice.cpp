@@ -738,8 +738,9 @@ void CrossroadsConsoleDevice::dispatchAnswer()
     replyPath_.parse(replyPathText_, false);
     replyPath_.clearNode();
     const auto aspect = static_cast<SV_ASPECT_TYPE>(replyAspect(replyPath_, replyPathText_));
-    // Retired first: the answer may be to a handle destroyed since, and the
-    // handle made next for the path must not take it for its own.
+    // Retired whether or not a handle still holds the path: the requests
+    // waiting are the path's, not a handle's, and the answer to a destroyed
+    // handle's request still answers it.
     const bool ownUnsub =
         (kind == Answer::Subr || kind == Answer::Unsub) && retireRequest(kind == Answer::Subr, aspect);
     const std::shared_ptr<CrossroadsConsoleGuiSV> handle = liveHandle(replyPath_);
