@@ -11,7 +11,6 @@ struct AspectRecord {
     bool hasParked = false;        // parkedValue waits for the "setr"
     bool subscribed = false;       // subscribed, or polled in poll mode
     bool valid = false;            // a value from the unit was stored since creation or reset
-    int unsubsInFlight = 0;        // "unsub" requests sent whose answer has not arrived
     AC2::ZolValue value;
     AC2::ZolValue parkedValue;     // the newest value held back while a set is in flight
 };

@@ -8,6 +8,7 @@
 #include "device/ZolSocketStream.h"
 #include "device/ZolValueEntry.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -73,6 +74,18 @@ int replyAspect(const NetPath& path, std::string_view text)
             return aspect;
     }
     return SV_ASPECT_STRING;
+}
+
+// Where the sub and unsub requests of an aspect wait: one record per
+// representation an answer can name (aspects 0 to 4, then plain); -1 for
+// aspects that are never subscribed.
+constexpr int kPlainRequests = 5;
+
+int requestSlot(int aspect)
+{
+    if (aspect >= SV_ASPECT_STRING && aspect <= SV_ASPECT_ALL)
+        return aspect;
+    return aspect == SV_ASPECT_PLAIN ? kPlainRequests : -1;
 }
 
 // Stores a text as a String value; returns whether it changed.
@@ -191,6 +204,35 @@ std::vector<std::shared_ptr<CrossroadsConsoleGuiSV>> CrossroadsConsoleDevice::li
             live.push_back(std::move(handle));
     }
     return live;
+}
+
+void CrossroadsConsoleDevice::noteSubscriptionRequest(const NetPath& key, int aspect, bool subscribe)
+{
+    if (stopRequested_)
+        return; // no answer reaches a stopped link
+    // Named as the answer will name it: an attribute's answers are all plain,
+    // a state variable's "\$" is its text.
+    int answered = SV_ASPECT_PLAIN;
+    if (key.components()[NetPath::kStateVariableSlot].isSet())
+        answered = aspect >= SV_ASPECT_UNITS && aspect <= SV_ASPECT_ALL ? aspect : SV_ASPECT_STRING;
+    waitingRequests_[key][static_cast<std::size_t>(requestSlot(answered))].sent(subscribe);
+}
+
+bool CrossroadsConsoleDevice::retireRequest(bool subscribeAnswer, int aspect)
+{
+    const int slot = requestSlot(aspect);
+    const auto it = waitingRequests_.find(replyPath_);
+    if (slot < 0 || it == waitingRequests_.end())
+        return false;
+    SubscriptionRequests& requests = it->second[static_cast<std::size_t>(slot)];
+    bool ownUnsub = false;
+    if (subscribeAnswer)
+        requests.takeSubAnswer();
+    else
+        ownUnsub = requests.takeUnsubAnswer();
+    if (std::all_of(it->second.begin(), it->second.end(), [](const SubscriptionRequests& r) { return r.empty(); }))
+        waitingRequests_.erase(it);
+    return ownUnsub;
 }
 
 void CrossroadsConsoleDevice::resubscribeAll()
@@ -343,6 +385,7 @@ void CrossroadsConsoleDevice::stop()
     {
         const std::lock_guard<std::recursive_mutex> guard(manager()->mutex());
         handles_.clear();
+        waitingRequests_.clear();
         enumCollector_.reset();
         enumEntries_.clear();
     }
@@ -627,6 +670,8 @@ void CrossroadsConsoleDevice::processReplies()
     }
     enumCollector_.reset();
     enumEntries_.clear();
+    // What the lost connection was to answer never comes.
+    waitingRequests_.clear();
     resubscribeAll();
     {
         const std::lock_guard<std::mutex> wakeGuard(wakeMutex_);
@@ -692,11 +737,16 @@ void CrossroadsConsoleDevice::dispatchAnswer()
     tokenToString(tokens_[1], replyPathText_);
     replyPath_.parse(replyPathText_, false);
     replyPath_.clearNode();
+    const auto aspect = static_cast<SV_ASPECT_TYPE>(replyAspect(replyPath_, replyPathText_));
+    // Retired whether or not a handle still holds the path: the requests
+    // waiting are the path's, not a handle's, and the answer to a destroyed
+    // handle's request still answers it.
+    const bool ownUnsub =
+        (kind == Answer::Subr || kind == Answer::Unsub) && retireRequest(kind == Answer::Subr, aspect);
     const std::shared_ptr<CrossroadsConsoleGuiSV> handle = liveHandle(replyPath_);
     if (handle == nullptr)
         return;
 
-    const auto aspect = static_cast<SV_ASPECT_TYPE>(replyAspect(replyPath_, replyPathText_));
     AspectRecord& record = handle->record(aspect);
     const bool pollMode = (handle->flags() & SV_FLAG_POLL) != 0;
     const bool notifyAlways = (handle->flags() & SV_FLAG_NOTIFY_ALWAYS) != 0;
@@ -706,11 +756,6 @@ void CrossroadsConsoleDevice::dispatchAnswer()
         record.setInFlight = false;
         break;
     case Answer::Subr:
-        // The unit answers in order: once the answer to a later "sub" is in,
-        // every unsub of ours before it was answered or never will be, and a
-        // count left standing would swallow the unit's own next "unsub".
-        record.unsubsInFlight = 0;
-        [[fallthrough]];
     case Answer::Get:
         handle->setAvailableFlag(true);
         handle->setEnabledFlag(true);
@@ -718,20 +763,20 @@ void CrossroadsConsoleDevice::dispatchAnswer()
             record.asyncGetInFlight = false;
         break;
     case Answer::Unsub:
-        if (record.unsubsInFlight > 0) {
-            --record.unsubsInFlight;
-            // The answer to an unsub of ours that a new "sub" has followed:
-            // the unit's "subr" for that one is still to come, and taking
-            // this answer for it would lose the subscription (no later unsub
-            // would ever be sent).
-            if (record.subscribed)
-                return;
-        }
+        // The answer to an unsub of ours only confirms what the handle did
+        // when it sent it. The value is gone for the handle's bindings only
+        // when the unit ends a subscription of its own accord, or when
+        // nothing of the handle is subscribed any more; while another
+        // representation stays subscribed its bindings keep their value.
+        if (ownUnsub && handle->holdsSubscription())
+            return;
         handle->setEnabledFlag(false);
         handle->setAvailableFlag(false);
-        record.subscribed = false;
-        record.setInFlight = false;
-        record.asyncGetInFlight = false;
+        if (!ownUnsub) {
+            record.subscribed = false;
+            record.setInFlight = false;
+            record.asyncGetInFlight = false;
+        }
         return;
     default:
         break;
@@ -746,32 +791,35 @@ void CrossroadsConsoleDevice::dispatchAnswer()
     }
 
     // The first value since the handle was made or reset is news even when it
-    // equals the placeholder the record starts with (0 units, an empty text).
-    const bool firstValue = !record.valid;
+    // equals the placeholder the record starts with (0 units, an empty text);
+    // so is the answer to a "sub": a binding that subscribed while the
+    // handle was disabled dropped the value it held then, and a control
+    // moved to this state variable would keep showing another one's.
+    const bool news = !record.valid || kind == Answer::Subr;
     bool changed = false;
     switch (aspect) {
     case SV_ASPECT_STRING:
     case SV_ASPECT_PLAIN:
-        changed = storeText(record.value, tokens_[2].view()) || firstValue;
+        changed = storeText(record.value, tokens_[2].view()) || news;
         break;
     case SV_ASPECT_UNITS:
     case SV_ASPECT_PERCENT:
         tokenToString(tokens_[2], replyValueText_);
-        changed = storeDouble(record.value, std::atof(replyValueText_.c_str())) || firstValue;
+        changed = storeDouble(record.value, std::atof(replyValueText_.c_str())) || news;
         break;
     case SV_ASPECT_RAW:
         if (record.value.typeCode() == AC2::ZolType::String) {
-            changed = storeText(record.value, tokens_[2].view()) || firstValue;
+            changed = storeText(record.value, tokens_[2].view()) || news;
         } else {
             tokenToString(tokens_[2], replyValueText_);
             AC2::ZolValue fresh(record.value);
             readValueText(fresh, replyValueText_);
-            changed = fresh != record.value || firstValue;
+            changed = fresh != record.value || news;
             record.value = std::move(fresh);
         }
         break;
     case SV_ASPECT_ALL:
-        changed = storeCombined(*handle, notifyAlways) || firstValue;
+        changed = storeCombined(*handle, kind == Answer::Subr, notifyAlways) || news;
         break;
     case SV_ASPECT_ENABLED: {
         const auto enabled = static_cast<unsigned char>(tokens_[2].view() == "true" ? 1 : 0);
@@ -797,12 +845,13 @@ void CrossroadsConsoleDevice::dispatchAnswer()
         handle->notify(aspect, aspect);
 }
 
-bool CrossroadsConsoleDevice::storeCombined(CrossroadsConsoleGuiSV& handle, bool notifyAlways)
+bool CrossroadsConsoleDevice::storeCombined(CrossroadsConsoleGuiSV& handle, bool subscriptionAnswer, bool notifyAlways)
 {
     bool changed[4] = {false, true, true, true};
     AspectRecord& text = handle.record(SV_ASPECT_STRING);
-    // The first text since creation or a reset is news, as on its own aspect.
-    changed[0] = storeText(text.value, tokens_[2].view()) || !text.valid;
+    // The first text since creation or a reset is news, as on its own aspect,
+    // and so is the text a "sub" is answered with.
+    changed[0] = storeText(text.value, tokens_[2].view()) || !text.valid || subscriptionAnswer;
     text.valid = true;
     for (int aspect = SV_ASPECT_UNITS; aspect <= SV_ASPECT_PERCENT; ++aspect) {
         const std::size_t token = static_cast<std::size_t>(aspect) + 2;

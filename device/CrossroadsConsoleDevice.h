@@ -3,11 +3,13 @@
 #include "device/DeviceInfo.h"
 #include "device/LineQueue.h"
 #include "device/NetPath.h"
+#include "device/SubscriptionRequests.h"
 #include "device/TokenRange.h"
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -99,6 +101,12 @@ public:
     // AC2Exception and queues nothing.
     void queueCommand(std::string_view word, std::string_view pathText, std::string_view suffix,
                       const std::string* value, bool unique);
+    // A handle queued "sub" (true) or "unsub" (false) for `aspect` of the
+    // state variable at `key` (node unset). Kept by path, not by handle: the
+    // answer to a destroyed handle's unsub then cannot be taken for the
+    // unit's own by the handle made next for the path. GUI thread, under the
+    // manager's lock.
+    void noteSubscriptionRequest(const NetPath& key, int aspect, bool subscribe);
     // Throws AC2Exception for a path or suffix that queueCommand refuses.
     static void checkCommandField(std::string_view field);
     // Throws AC2Exception for a value that queueCommand refuses.
@@ -137,11 +145,16 @@ private:
     void awaitRetry();
     void dispatchLine();
     void dispatchAnswer();
+    // Retires the request that a "subr" (true) or "unsub" (false) answer for
+    // `aspect` of the reply path answers, whether or not its handle still
+    // exists; true for the answer to an unsub of ours.
+    bool retireRequest(bool subscribeAnswer, int aspect);
     void openEnumList();
     // Adds the current line to the open list, or drops a list past its bound.
     void collectEnumEntry();
-    // The "\*" answer: stores and notifies aspects 0 to 3; returns whether aspect 4 changed.
-    bool storeCombined(CrossroadsConsoleGuiSV& handle, bool notifyAlways);
+    // The "\*" answer: stores and notifies aspects 0 to 3 (the text also when
+    // it answers a "sub"); returns whether aspect 4 changed.
+    bool storeCombined(CrossroadsConsoleGuiSV& handle, bool subscriptionAnswer, bool notifyAlways);
     std::shared_ptr<CrossroadsConsoleGuiSV> liveHandle(const NetPath& key);
     std::vector<std::shared_ptr<CrossroadsConsoleGuiSV>> liveHandles();
     void log(const std::string& line) const;
@@ -162,6 +175,11 @@ private:
     std::unique_ptr<AC2::ZolSocketStream> stream_;
 
     std::unordered_map<NetPath, std::weak_ptr<CrossroadsConsoleGuiSV>, NetPathHash> handles_;
+    // Per path, the sub and unsub lines waiting for their answers, one record
+    // per representation an answer can name (aspects 0 to 4, then plain).
+    // Only paths with requests waiting have an entry; a lost connection
+    // forgets them all.
+    std::unordered_map<NetPath, std::array<SubscriptionRequests, 6>, NetPathHash> waitingRequests_;
     LineQueue inputQueue_;
     LineQueue outputQueue_;
     std::mutex inputMutex_;

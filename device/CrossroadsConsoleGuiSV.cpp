@@ -101,6 +101,17 @@ void CrossroadsConsoleGuiSV::queue(const Guard& guard, const char* word, std::st
         guard.device()->queueCommand(word, pathText_, suffix, value, unique);
 }
 
+void CrossroadsConsoleGuiSV::noteRequest(const Guard& guard, int aspect, bool subscribe) const
+{
+    if (guard.device() != nullptr)
+        guard.device()->noteSubscriptionRequest(path_, aspect, subscribe);
+}
+
+bool CrossroadsConsoleGuiSV::holdsSubscription() const
+{
+    return std::any_of(records_.begin(), records_.end(), [](const AspectRecord& r) { return r.subscribed; });
+}
+
 bool CrossroadsConsoleGuiSV::hasCallbackFor(int aspect) const
 {
     return std::any_of(callbacks_.begin(), callbacks_.end(),
@@ -189,7 +200,6 @@ void CrossroadsConsoleGuiSV::resetHandle()
     for (const int aspect : {0, 1, 2, 3, 4, 5, 9}) {
         AspectRecord& r = record(aspect);
         r.setInFlight = r.asyncGetInFlight = r.hasParked = r.subscribed = r.valid = false;
-        r.unsubsInFlight = 0;
     }
     setEnabledFlag(false);
     setAvailableFlag(false);
@@ -309,7 +319,12 @@ void CrossroadsConsoleGuiSV::subscribe(SV_ASPECT_TYPE aspect, bool force)
         return;
     if (localAspect(aspect))
         return;
-    queue(guard, aspect == SV_ASPECT_ENUM ? "lc" : "sub", commandSuffix(aspect), nullptr, false);
+    if (aspect == SV_ASPECT_ENUM) {
+        queue(guard, "lc", commandSuffix(aspect), nullptr, false);
+    } else {
+        queue(guard, "sub", commandSuffix(aspect), nullptr, false);
+        noteRequest(guard, aspect, true);
+    }
     r.subscribed = true;
 }
 
@@ -321,7 +336,7 @@ void CrossroadsConsoleGuiSV::unsubscribe(SV_ASPECT_TYPE aspect, bool force)
         return;
     if (!pollMode() && aspect != SV_ASPECT_ENUM && !localAspect(aspect)) {
         queue(guard, "unsub", commandSuffix(aspect), nullptr, false);
-        ++r.unsubsInFlight;
+        noteRequest(guard, aspect, false);
     }
     r.subscribed = r.setInFlight = r.asyncGetInFlight = false;
 }

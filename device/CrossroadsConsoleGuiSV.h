@@ -53,6 +53,8 @@ public:
     AspectRecord& record(int aspect);
     void setEnabledFlag(bool enabled);
     void setAvailableFlag(bool available);
+    // Whether some aspect is subscribed (or polled).
+    bool holdsSubscription() const;
     // After a lost connection: no marks, nothing valid, neither enabled nor available.
     void resetHandle();
     // Takes a complete enumeration list (the caller's vector comes back with
@@ -82,6 +84,9 @@ private:
     // Queues "<word> "<path><suffix>"" (and the value field) on the link.
     void queue(const Guard& guard, const char* word, std::string_view suffix, const std::string* value,
                bool unique) const;
+    // Tells the link that a "sub" (or "unsub") of `aspect` was queued, so
+    // that it can tell the unit's answer to it from the unit's own "unsub".
+    void noteRequest(const Guard& guard, int aspect, bool subscribe) const;
 
     std::weak_ptr<CrossroadsConsoleDevice> device_;
     // Aspects 0 to 7, then 9 at index 8.

@@ -681,6 +681,55 @@ TEST_F(LinkOnSim, UnsolicitedUnsubAfterAnUnansweredOneEndsTheSubscription)
     EXPECT_TRUE(sim.waitForLine("sub " + q(kThreshold + "\\*"), milliseconds(3000), from));
 }
 
+// The Q of an EQ band as its screen binds it: the graph follows the units
+// (through "\*"), the value label the text (which makes it a text handle),
+// the slider the percentage. The slider moving to another band must leave
+// the label and the graph enabled and hearing the unit.
+TEST_F(LinkOnSim, AFormLeavingASharedHandleKeepsTheOthersEnabledAndHearingTheUnit)
+{
+    const auto bandQ = connect(kThreshold);
+    listen(bandQ, SV_ASPECT_UNITS);
+    bandQ->setRawType(ZolType::String);
+    listen(bandQ, SV_ASPECT_STRING);
+    GuiSVCallback& slider = listen(bandQ, SV_ASPECT_PERCENT);
+    ASSERT_TRUE(pollUntil([&] { return bandQ->isValid(SV_ASPECT_PERCENT) && sim.subscriptions().size() == 3; }));
+
+    const std::uint64_t from = sim.receivedCount();
+    slider.unsubscribe(SV_ASPECT_PERCENT);
+    ASSERT_TRUE(sim.waitForLine("unsub " + q(kThreshold + "\\%"), milliseconds(3000), from));
+    pollFor(milliseconds(100)); // its answer is in
+    EXPECT_EQ(1.0, bandQ->getValue(SV_ASPECT_ENABLED).asDouble());
+    EXPECT_EQ(1.0, bandQ->getValue(SV_ASPECT_AVAILABLE).asDouble());
+
+    heard.clear();
+    sim.setValue(kThreshold, "-12");
+    ASSERT_TRUE(pollUntil([&] { return heard.size() == 2; }));
+    EXPECT_EQ((std::vector<std::string>{kThreshold + ":0", kThreshold + ":1"}), heard);
+}
+
+// A screen's handle goes, and the next screen binds the same value before
+// the unit has answered the old handle's unsub: that answer is not the
+// unit's own, the new subscription holds, and unbinding ends it at the unit.
+TEST_F(LinkOnSim, AValueBoundAgainAsItsHandleGoesIsUnsubscribedWhenItsBindingGoes)
+{
+    std::weak_ptr<GuiSV> gone;
+    {
+        const auto first = connect(kThreshold);
+        gone = first;
+        listen(first, SV_ASPECT_UNITS);
+        ASSERT_TRUE(pollUntil([&] { return first->isValid(SV_ASPECT_UNITS); }));
+        bindings.clear();
+    }
+    ASSERT_TRUE(gone.expired());
+    const auto second = connect(kThreshold);
+    listen(second, SV_ASPECT_UNITS);
+    ASSERT_TRUE(pollUntil([&] { return second->isValid(SV_ASPECT_UNITS); }));
+    EXPECT_EQ(1.0, second->getValue(SV_ASPECT_AVAILABLE).asDouble());
+
+    bindings.clear();
+    EXPECT_TRUE(pollUntil([&] { return sim.subscriptions().empty(); }));
+}
+
 // After a reconnect every value is news again, the combined one included,
 // even when the unit still holds the same values.
 TEST_F(LinkOnSim, EveryAspectIsHeardAgainAfterAReconnect)

@@ -6,14 +6,17 @@
 
 #include "device/AC2Exception.h"
 #include "device/GuiSVCallback.h"
+#include "device/SubscriptionRequests.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace Crossroads;
@@ -376,53 +379,162 @@ TEST_F(Dispatch, LinesOfOneHandleFollowEachOtherAcrossHandles)
     expectDouble(*threshold, SV_ASPECT_UNITS, -2);
 }
 
-// Unbinding and binding again at once (a refresh, the mini meters coming
-// back) sends "unsub" then "sub"; the unit answers both in turn. Its "unsub"
-// answer belongs to the old subscription and must not cancel the new one, or
-// the next unbind would never send "unsub" and the unit would push for ever.
-// An "unsub" the unit sends on its own still ends the subscription.
-TEST_F(Dispatch, UnsubAnswerOvertakenByANewSubKeepsTheNewSubscription)
+// ---- subscriptions: our own requests, the unit's answers and its own unsubs ----
+
+// A script of steps on one handle of the threshold: "+a1" binds a binding
+// named a to aspect 1, "-a" destroys it, "drop" lets go of the handle and
+// every binding (the handle is destroyed; the next "+" makes a new one), and
+// every other step is a line from the unit.
+struct SubscriptionCase {
+    const char* name;
+    int rawType;
+    std::vector<std::string> steps;
+    std::vector<std::string> trace;
+    std::vector<std::string> sent; // every line the handles queued, in order
+    bool enabled;                  // the enabled and available flags at the end
+};
+
+std::string line(const std::string& word, const std::string& suffix, const std::string& value = "")
 {
-    const auto threshold = handle(kThreshold);
-    listen(threshold, "t", 1);
-    receive({star("subr", "-20.0 dB", "-20", "66.666667", "-20")});
-    bindings.clear();                 // unsub
-    listen(threshold, "t", 1);        // sub again before the unit has answered
-    EXPECT_EQ((std::vector<std::string>{"sub " + q(kThreshold + "\\*") + "\n", "unsub " + q(kThreshold + "\\*") + "\n",
-                                        "sub " + q(kThreshold + "\\*") + "\n"}),
-              concat(replies, link->takeQueuedCommands()));
-    receive({"unsub " + q(kThreshold + "\\*") + "\n", star("subr", "-20.0 dB", "-20", "66.666667", "-20")});
-    EXPECT_EQ(1.0, threshold->getValue(SV_ASPECT_AVAILABLE).asDouble());
-
-    bindings.clear();
-    EXPECT_EQ(std::vector<std::string>{"unsub " + q(kThreshold + "\\*") + "\n"}, link->takeQueuedCommands());
-
-    // Subscribed again and answered; then the unit drops it on its own.
-    listen(threshold, "t", 1);
-    link->takeQueuedCommands();
-    receive({"unsub " + q(kThreshold + "\\*") + "\n"}); // answers the unsub above
-    receive({star("subr", "-20.0 dB", "-20", "66.666667", "-20")});
-    receive({"unsub " + q(kThreshold + "\\*") + "\n"}); // unsolicited
-    EXPECT_EQ(0.0, threshold->getValue(SV_ASPECT_AVAILABLE).asDouble());
-    threshold->subscribe(SV_ASPECT_ALL, false); // no longer marked: it goes out again
-    EXPECT_EQ(std::vector<std::string>{"sub " + q(kThreshold + "\\*") + "\n"}, link->takeQueuedCommands());
+    return word + " " + q(kThreshold + suffix) + (value.empty() ? "" : " " + q(value));
 }
 
-// A unit that leaves an "unsub" of ours unanswered must not make the link
-// take its own later "unsub" for that missing answer.
-TEST_F(Dispatch, UnansweredUnsubDoesNotSwallowTheUnitsOwnLaterUnsub)
+std::string starLine(const std::string& word, const std::string& text)
 {
-    const auto threshold = handle(kThreshold);
-    listen(threshold, "t", 1);
-    receive({star("subr", "-20.0 dB", "-20", "66.666667", "-20")});
-    bindings.clear(); // unsub: never answered
-    listen(threshold, "t", 1);
-    link->takeQueuedCommands();
-    receive({star("subr", "-20.0 dB", "-20", "66.666667", "-20")});
-    receive({"unsub " + q(kThreshold + "\\*") + "\n"}); // the unit's own
-    EXPECT_EQ(0.0, threshold->getValue(SV_ASPECT_AVAILABLE).asDouble());
-    threshold->subscribe(SV_ASPECT_ALL, false); // no longer marked: it goes out again
-    EXPECT_EQ(std::vector<std::string>{"sub " + q(kThreshold + "\\*") + "\n"}, link->takeQueuedCommands());
+    std::string answer = star(word, text, "-20", "66.666667", "-20");
+    answer.pop_back(); // the script adds the line end
+    return answer;
+}
+
+const SubscriptionCase kSubscriptionCases[] = {
+    // The Q of an EQ band with its value label (text), its slider and the
+    // graph: the slider moving away must not dim the label and the graph.
+    {"OwnUnsubOfOneFormLeavesTheOthersEnabled", ZolType::String,
+     {"+a0", "+b1", line("subr", "\\$", "x"), line("subr", "\\f", "-20"), "-b", line("unsub", "\\f"),
+      line("set", "\\$", "y")},
+     {"a:7", "b:7", "a:6", "b:6", "a:0", "b:1", "a:0"},
+     {line("sub", "\\$"), line("sub", "\\f"), line("unsub", "\\f")},
+     true},
+    {"OwnUnsubOfTheLastFormDisablesTheHandle", ZolType::String,
+     {"+w6", "+a0", line("subr", "\\$", "x"), "-a", line("unsub", "\\$")},
+     {"w:7", "a:7", "w:6", "a:6", "a:0", "w:6", "w:7"},
+     {line("sub", "\\$"), line("unsub", "\\$")},
+     false},
+    // The unit's own unsub of one form ends the value for every binding
+    // until the unit answers a new sub; that answer reaches every binding
+    // of its form, also one that had the value already.
+    {"UnitsOwnUnsubDisablesUntilANewSubIsAnswered", ZolType::String,
+     {"+a0", "+b1", line("subr", "\\$", "x"), line("subr", "\\f", "-20"), line("unsub", "\\f"), "+c1",
+      line("subr", "\\f", "-20")},
+     {"a:7", "b:7", "a:6", "b:6", "a:0", "b:1", "a:6", "b:6", "a:7", "b:7", "a:7", "b:7", "c:7", "a:6", "b:6",
+      "c:6", "b:1", "c:1"},
+     {line("sub", "\\$"), line("sub", "\\f"), line("sub", "\\f")},
+     true},
+    // A binding that goes and comes back twice before the unit has answered:
+    // each answer is taken for the request it answers, and the last sub holds.
+    {"OwnUnsubsAndSubsAnsweredInTurnKeepTheLastSubscription", 129,
+     {"+a1", starLine("subr", "-20.0 dB"), "-a", "+a1", "-a", "+a1", line("unsub", "\\*"),
+      starLine("subr", "-20.0 dB"), line("unsub", "\\*"), starLine("subr", "-20.0 dB"), "-a"},
+     {"a:7", "a:6", "a:1", "a:1", "a:1"},
+     {line("sub", "\\*"), line("unsub", "\\*"), line("sub", "\\*"), line("unsub", "\\*"), line("sub", "\\*"),
+      line("unsub", "\\*")},
+     true},
+    // Unbinding and binding again at once (a refresh, the mini meters coming
+    // back) sends "unsub" then "sub", answered in turn: the "unsub" answer
+    // belongs to the old subscription and must not cancel the new one, or the
+    // next unbind would never send "unsub" and the unit would push for ever.
+    // An "unsub" the unit sends on its own still ends the subscription: a new
+    // binding asks the unit again.
+    {"UnsubAnswerOvertakenByANewSubKeepsTheNewSubscription", 129,
+     {"+a1", starLine("subr", "-20.0 dB"), "-a", "+a1", line("unsub", "\\*"), starLine("subr", "-20.0 dB"), "-a",
+      "+a1", line("unsub", "\\*"), starLine("subr", "-20.0 dB"), line("unsub", "\\*"), "+b1"},
+     {"a:7", "a:6", "a:1", "a:1", "a:1", "a:6", "a:7"},
+     {line("sub", "\\*"), line("unsub", "\\*"), line("sub", "\\*"), line("unsub", "\\*"), line("sub", "\\*"),
+      line("sub", "\\*")},
+     false},
+    // The unit leaves an unsub of ours unanswered: its own later "unsub" is
+    // not taken for that missing answer.
+    {"UnansweredUnsubDoesNotSwallowTheUnitsOwnLaterUnsub", 129,
+     {"+a1", starLine("subr", "-20.0 dB"), "-a", "+a1", starLine("subr", "-20.0 dB"), line("unsub", "\\*"), "+b1"},
+     {"a:7", "a:6", "a:1", "a:1", "a:6", "a:7"},
+     {line("sub", "\\*"), line("unsub", "\\*"), line("sub", "\\*"), line("sub", "\\*")},
+     false},
+    // A screen's handle goes and the next screen binds the same value anew
+    // before the unit has answered the old handle's unsub.
+    {"AnswerToAGoneHandlesUnsubIsNotTakenByTheNextHandle", 129,
+     {"+a1", starLine("subr", "-20.0 dB"), "drop", "+b1", line("unsub", "\\*"), starLine("subr", "-20.0 dB"), "-b"},
+     {"a:7", "a:6", "a:1", "b:7", "b:6", "b:1"},
+     {line("sub", "\\*"), line("unsub", "\\*"), line("sub", "\\*"), line("unsub", "\\*")},
+     true},
+    // A label moved to a value the unit had ended: the combined answer to its
+    // sub carries the text the handle still holds, and the label must hear it.
+    {"SubAnswerWithTheTextHeldReachesALabelMovedThere", 129,
+     {"+a0", starLine("subr", "-20.0 dB"), line("unsub", "\\*"), "+b0", starLine("subr", "-20.0 dB")},
+     {"a:7", "a:6", "a:0", "a:6", "a:7", "a:7", "b:7", "a:6", "b:6", "a:0", "b:0"},
+     {line("sub", "\\*"), line("sub", "\\*")},
+     true},
+};
+
+void PrintTo(const SubscriptionCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class SubscriptionScript : public Dispatch, public ::testing::WithParamInterface<SubscriptionCase> {};
+
+TEST_P(SubscriptionScript, StepsToFlagsCallbacksAndLines)
+{
+    const SubscriptionCase& c = GetParam();
+    std::shared_ptr<GuiSV> sv;
+    std::vector<std::pair<std::string, std::unique_ptr<GuiSVCallback>>> named;
+    std::vector<std::string> sent;
+    for (const std::string& step : c.steps) {
+        if (step[0] == '+') {
+            if (sv == nullptr)
+                sv = handle(kThreshold, 0, c.rawType);
+            auto binding = std::make_unique<GuiSVCallback>();
+            const std::string name = step.substr(1, 1);
+            binding->bind(sv, [this, name](const GuiSV&, SV_ASPECT_TYPE reported) {
+                trace.push_back(name + ":" + std::to_string(reported));
+            });
+            binding->subscribe(static_cast<SV_ASPECT_TYPE>(std::stoi(step.substr(2))));
+            named.emplace_back(name, std::move(binding));
+        } else if (step[0] == '-') {
+            const auto gone = [&](const auto& b) { return b.first == step.substr(1); };
+            named.erase(std::find_if(named.begin(), named.end(), gone));
+        } else if (step == "drop") {
+            named.clear();
+            sv.reset();
+        } else {
+            receive({step + "\n"});
+        }
+        for (std::string& text : concat(std::exchange(replies, {}), link->takeQueuedCommands()))
+            sent.push_back(text.substr(0, text.size() - 1));
+    }
+    EXPECT_EQ(c.trace, trace);
+    EXPECT_EQ(c.sent, sent);
+    ASSERT_NE(nullptr, sv);
+    EXPECT_EQ(c.enabled ? 1.0 : 0.0, sv->getValue(SV_ASPECT_ENABLED).asDouble());
+    EXPECT_EQ(c.enabled ? 1.0 : 0.0, sv->getValue(SV_ASPECT_AVAILABLE).asDouble());
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, SubscriptionScript, ::testing::ValuesIn(kSubscriptionCases),
+                         [](const ::testing::TestParamInfo<SubscriptionCase>& info) { return info.param.name; });
+
+// A unit that answers none of our requests: what waits stays bounded, the
+// oldest request given up first. An unsub of ours pushed out that way no
+// longer takes the unit's own "unsub" for its answer.
+TEST(SubscriptionRequests, AtMostTheCapacityWaitsAndTheOldestIsGivenUpFirst)
+{
+    SubscriptionRequests requests;
+    requests.sent(false);
+    for (unsigned i = 0; i < 3 * SubscriptionRequests::kCapacity; ++i)
+        requests.sent(true);
+    EXPECT_FALSE(requests.takeUnsubAnswer());
+    unsigned waiting = 0;
+    for (; !requests.empty() && waiting <= SubscriptionRequests::kCapacity; ++waiting)
+        requests.takeSubAnswer();
+    EXPECT_EQ(SubscriptionRequests::kCapacity, waiting);
 }
 
 TEST_F(Dispatch, AnswerForADestroyedHandleChangesNothing)

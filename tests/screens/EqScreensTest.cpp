@@ -2,8 +2,9 @@
 // sub-state choosing panel, title and device object, the band selection
 // moving the band controls (and the unit's subscriptions) one tick after the
 // band buttons, the Q/slope controls following the band's type as the unit
-// reports it, the graph overlays, the automatic EQ request, the draw mode
-// that outlives the screen and the quick curves that never stay lit.
+// reports it and showing the value they moved to, the graph following a band
+// the controls have left, the graph overlays, the automatic EQ request, the
+// draw mode that outlives the screen and the quick curves that never stay lit.
 
 #include "tests/screens/ModuleScreenOnSim.h"
 #include "tests/screens/ShownTitle.h"
@@ -13,6 +14,7 @@
 #include "graphs/PEQGraph.h"
 #include "screens/GEQLayer.h"
 #include "screens/PEQLayer.h"
+#include "widgets/AC2LabelBMString.h"
 #include "widgets/KX9ControlButton.h"
 #include "widgets/KX9Slider.h"
 
@@ -217,6 +219,44 @@ TEST_F(PeqScreen, TheQSlopeControlsFollowTheBandsTypeAsTheUnitReportsIt)
     ASSERT_TRUE(framesUntil([&] { return sim.value(svPath("RoomEQ", "Band_3_Q")) != "1.00"; }));
     EXPECT_EQ("1.00", sim.value(svPath("RoomEQ", "Band_1_Q")));
     EXPECT_FALSE(receivedWith("bump", mark).empty());
+}
+
+// Q and slope share their controls, and the graph, the value label and the
+// slider share each state variable's link to the unit: a move between them,
+// again and again, must leave the moved controls enabled and showing the
+// value they moved to.
+TEST_F(PeqScreen, TheMovedQSlopeControlsShowTheValueTheyMovedTo)
+{
+    open(kRoomEqScreen, PEQLayer::kRoomEqSubState);
+    tap(button("Button3"));
+    ASSERT_TRUE(framesUntil([&] { return boundTo("QSlopeValueLabel") == svPath("RoomEQ", "Band_3_Q"); }));
+    auto* label = control<AC2LabelBMString>("QSlopeValueLabel");
+    ASSERT_NE(nullptr, label);
+    const std::pair<const char*, const char*> moves[] = {{"Low Shelf", "Band_3_Slope"}, {"Bell", "Band_3_Q"}};
+    for (int round = 1; round <= 3; ++round) {
+        for (const auto& [type, parameter] : moves) {
+            sim.setValue(svPath("RoomEQ", "Band_3_Type"), type);
+            const std::string path = svPath("RoomEQ", parameter);
+            EXPECT_TRUE(framesUntil([&] {
+                return boundTo("QSlopeValueLabel") == path && label->getString() == sim.value(path) &&
+                       label->isEnabled() && control<AC2GuiControl>("QSlopeSlider")->isEnabled();
+            })) << type << ", round " << round << ": the label shows \"" << label->getString() << "\"";
+        }
+    }
+}
+
+// The band controls leave band 3 for band 4; the graph still draws band 3 as
+// the unit holds it, changed elsewhere (another client, a preset).
+TEST_F(PeqScreen, TheGraphFollowsABandTheControlsHaveLeft)
+{
+    open(kRoomEqScreen, PEQLayer::kRoomEqSubState);
+    tap(button("Button3"));
+    ASSERT_TRUE(framesUntil([&] { return boundTo("FreqSlider") == svPath("RoomEQ", "Band_3_Frequency"); }));
+    tap(button("Button4"));
+    ASSERT_TRUE(framesUntil([&] { return boundTo("FreqSlider") == svPath("RoomEQ", "Band_4_Frequency"); }));
+    settle(); // the unit has answered the controls' unsubs
+    sim.setValue(svPath("RoomEQ", "Band_3_Frequency"), "500");
+    EXPECT_TRUE(framesUntil([&] { return graph()->filters.bands[2].frequency == 500.0; }));
 }
 
 TEST_F(PeqScreen, TheOverlayButtonsStartSelectedAndToggleTheGraphsOverlays)

@@ -104,8 +104,7 @@ std::vector<ScreenCase> screens()
              {sv("High Outputs PEQ", "Band_1_Frequency"), "1000", kUnchecked, kUnchecked},
              {sv("High Outputs PEQ", "Band_1_Gain"), "6", kUnchecked, kUnchecked},
              {sv("High Outputs PEQ", "Band_1_Q"), "2", kUnchecked, kUnchecked},
-             // The Q controls stay on Q: a move between Q and slope on this unit
-             // link leaves the moved value label with the old text for now.
+             // A bell: the Q controls show Q's odd numbers (a shelf moves them to the slope).
              {sv("High Outputs PEQ", "Band_1_Type"), "Bell", kUnchecked, kUnchecked},
          }},
         {"Howl Guard",
