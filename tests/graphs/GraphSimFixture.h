@@ -11,15 +11,18 @@
 
 #include "widgets/AC2GuiControl.h"
 #include "widgets/ControlRegistry.h"
+#include "widgets/ControlSV.h"
 #include "widgets/DeviceDefinition.h"
 
 #include "device/ControllerManager.h"
+#include "device/CrossroadsConsoleGuiSV.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -34,6 +37,10 @@ inline SimOptions graphUnitOptions()
 
 class GraphsOnSim : public ::testing::Test {
 protected:
+    // How long the unit may take to answer; generous, as the machine may be
+    // busy: a test waits this long only when it fails.
+    static constexpr std::chrono::milliseconds kAnswerBound{10000};
+
     GraphsOnSim() : sim(graphUnitOptions())
     {
         useCommittedResources();
@@ -59,7 +66,6 @@ protected:
     {
         return kx9test::pollUntil(*manager(), done, timeout);
     }
-    void pollFor(std::chrono::milliseconds duration) { kx9test::pollFor(*manager(), duration); }
     // Every bound value has had the unit's answer: enabled (a disabled value
     // drops input) and holding a value.
     static bool allValuesKnown()
@@ -82,13 +88,48 @@ protected:
         }
         return values;
     }
-    // Waits until the unit has received at least `count` sets for the path.
+    // Every set a bound value sent has had the unit's answer, and so has every
+    // value held back behind an answer (it goes out once the answer is in).
+    // The unit logs a line before it answers it: then each set the graph made
+    // is in the log, and no later one is on its way.
+    static bool setsAnswered()
+    {
+        const std::lock_guard<std::recursive_mutex> lock(manager()->mutex()); // the records' lock
+        bool answered = true;
+        AC2GuiControl::controlRegistry().forEach([&](AC2GuiControl* control) {
+            ControlSV* binding = control->getControlSV();
+            auto* handle = binding == nullptr ? nullptr
+                                              : dynamic_cast<Crossroads::CrossroadsConsoleGuiSV*>(binding->getSV());
+            if (handle == nullptr)
+                return;
+            for (int aspect = Crossroads::SV_ASPECT_STRING; aspect <= Crossroads::SV_ASPECT_RAW; ++aspect) {
+                const Crossroads::AspectRecord& r = handle->record(aspect);
+                answered = answered && !r.setInFlight && !r.hasParked;
+            }
+        });
+        return answered;
+    }
+    // Polls until the sets made so far are answered (see setsAnswered); the
+    // bound only counts when the unit never answers.
+    ::testing::AssertionResult waitUntilSetsAnswered()
+    {
+        if (pollUntil([] { return setsAnswered(); }, kAnswerBound))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "a set to the unit was still unanswered after "
+                                             << kAnswerBound.count() << " ms";
+    }
+    // Waits until the unit has received at least `count` sets for the path
+    // and every set made so far is answered, so that none arrives after the
+    // values returned; a failure names what was missing.
     std::vector<double> waitForSets(const std::string& svPath, std::size_t count, std::uint64_t from = 0)
     {
-        std::vector<double> values;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(3000);
-        while ((values = setsReceived(svPath, from)).size() < count && std::chrono::steady_clock::now() < deadline)
-            pollFor(std::chrono::milliseconds(5));
+        const bool done = pollUntil(
+            [&] { return setsAnswered() && setsReceived(svPath, from).size() >= count; }, kAnswerBound);
+        std::vector<double> values = setsReceived(svPath, from);
+        if (!done)
+            ADD_FAILURE() << "the unit received " << values.size() << " of " << count << " sets for " << svPath
+                          << (setsAnswered() ? "" : ", and a set was still unanswered,") << " within "
+                          << kAnswerBound.count() << " ms";
         return values;
     }
     // The units value the unit holds.
