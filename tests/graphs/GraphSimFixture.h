@@ -8,21 +8,19 @@
 #include "tests/device/FramePoll.h"
 #include "tests/graphs/GraphTestSupport.h"
 #include "tests/sim/SimUnit.h"
+#include "tests/widgets/BoundSetsAnswered.h"
 
 #include "widgets/AC2GuiControl.h"
 #include "widgets/ControlRegistry.h"
-#include "widgets/ControlSV.h"
 #include "widgets/DeviceDefinition.h"
 
 #include "device/ControllerManager.h"
-#include "device/CrossroadsConsoleGuiSV.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -88,28 +86,8 @@ protected:
         }
         return values;
     }
-    // Every set a bound value sent has had the unit's answer, and so has every
-    // value held back behind an answer (it goes out once the answer is in).
-    // The unit logs a line before it answers it: then each set the graph made
-    // is in the log, and no later one is on its way.
-    static bool setsAnswered()
-    {
-        const std::lock_guard<std::recursive_mutex> lock(manager()->mutex()); // the records' lock
-        bool answered = true;
-        AC2GuiControl::controlRegistry().forEach([&](AC2GuiControl* control) {
-            ControlSV* binding = control->getControlSV();
-            auto* handle = binding == nullptr ? nullptr
-                                              : dynamic_cast<Crossroads::CrossroadsConsoleGuiSV*>(binding->getSV());
-            if (handle == nullptr)
-                return;
-            for (int aspect = Crossroads::SV_ASPECT_STRING; aspect <= Crossroads::SV_ASPECT_RAW; ++aspect) {
-                const Crossroads::AspectRecord& r = handle->record(aspect);
-                answered = answered && !r.setInFlight && !r.hasParked;
-            }
-        });
-        return answered;
-    }
-    // Polls until the sets made so far are answered (see setsAnswered); the
+    static bool setsAnswered() { return boundSetsAnswered(*manager()); }
+    // Polls until the sets made so far are answered (see boundSetsAnswered); the
     // bound only counts when the unit never answers.
     ::testing::AssertionResult waitUntilSetsAnswered()
     {
