@@ -284,7 +284,7 @@ TEST_F(CompressorOnSim, RatioDragSendsTheSlopeFromTheThresholdPoint)
         const std::uint64_t mark = sim.receivedCount();
         dragHandle(CCPoint(0, -15), c.to);
         if (c.sent < 0) {
-            pollFor(std::chrono::milliseconds(100));
+            ASSERT_TRUE(waitUntilSetsAnswered());
             EXPECT_TRUE(setsReceived(kRatio, mark).empty()) << c.to.x << "," << c.to.y;
             continue;
         }
@@ -319,7 +319,7 @@ TEST_F(CompressorOnSim, GainDragSendsOutputMinusInputAndFarTouchesGrabNothing)
     EXPECT_FALSE(graph->thresholdGrabbed || graph->ratioGrabbed || graph->gainGrabbed);
     drag(graph, far + CCPoint(50, 50));
     release(graph, far + CCPoint(50, 50));
-    pollFor(std::chrono::milliseconds(100));
+    ASSERT_TRUE(waitUntilSetsAnswered());
     EXPECT_TRUE(setsReceived(kThreshold, mark).empty());
     EXPECT_TRUE(setsReceived(kRatio, mark).empty());
     EXPECT_TRUE(setsReceived(kGain, mark).empty());

@@ -140,7 +140,7 @@ TEST_F(GEQOnSim, DraggingTheNearestBandSendsItsGainOnly)
     EXPECT_EQ(-1, graph->selectedBand);
     drag(graph, CCPoint(graph->bandPoint(20).x, graph->yToPixel(-6)));
     release(graph, CCPoint(graph->bandPoint(20).x, graph->yToPixel(-6)));
-    pollFor(std::chrono::milliseconds(100));
+    ASSERT_TRUE(waitUntilSetsAnswered());
     for (int band = 0; band < GEQGraph::kBands; ++band)
         EXPECT_TRUE(setsReceived(geqPath(band), mark).empty()) << band;
 }
@@ -163,14 +163,15 @@ TEST_F(GEQOnSim, DrawModeSetsEveryBandTheFingerPasses)
     press(graph, CCPoint(graph->marginLeft, level));
     drag(graph, CCPoint(800 - graph->marginRight, level));
     release(graph, CCPoint(800 - graph->marginRight, level));
+    // The sweep made its sets at once; the held back ones follow the answers.
+    ASSERT_TRUE(waitUntilSetsAnswered());
     for (int band = 0; band < GEQGraph::kBands; ++band) {
-        const std::vector<double> sets = waitForSets(geqPath(band), 1, mark);
+        const std::vector<double> sets = setsReceived(geqPath(band), mark);
         ASSERT_FALSE(sets.empty()) << GEQGraph::bandLabel(band);
         EXPECT_NEAR(graph->pixelToY(level), sets.front(), 1e-4) << GEQGraph::bandLabel(band);
     }
     // A movement of less than 0.05 decade still sets the band nearest the new
-    // position (once the sets held back behind the unit's answers have gone).
-    pollFor(std::chrono::milliseconds(200));
+    // position.
     const std::uint64_t small = sim.receivedCount();
     const CCPoint start(std::round(graph->bandPoint(12).x), level);
     press(graph, start);

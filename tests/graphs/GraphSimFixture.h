@@ -8,6 +8,7 @@
 #include "tests/device/FramePoll.h"
 #include "tests/graphs/GraphTestSupport.h"
 #include "tests/sim/SimUnit.h"
+#include "tests/widgets/BoundSetsAnswered.h"
 
 #include "widgets/AC2GuiControl.h"
 #include "widgets/ControlRegistry.h"
@@ -34,6 +35,10 @@ inline SimOptions graphUnitOptions()
 
 class GraphsOnSim : public ::testing::Test {
 protected:
+    // How long the unit may take to answer; generous, as the machine may be
+    // busy: a test waits this long only when it fails.
+    static constexpr std::chrono::milliseconds kAnswerBound{10000};
+
     GraphsOnSim() : sim(graphUnitOptions())
     {
         useCommittedResources();
@@ -59,7 +64,6 @@ protected:
     {
         return kx9test::pollUntil(*manager(), done, timeout);
     }
-    void pollFor(std::chrono::milliseconds duration) { kx9test::pollFor(*manager(), duration); }
     // Every bound value has had the unit's answer: enabled (a disabled value
     // drops input) and holding a value.
     static bool allValuesKnown()
@@ -82,13 +86,28 @@ protected:
         }
         return values;
     }
-    // Waits until the unit has received at least `count` sets for the path.
+    static bool setsAnswered() { return boundSetsAnswered(*manager()); }
+    // Polls until the sets made so far are answered (see boundSetsAnswered); the
+    // bound only counts when the unit never answers.
+    ::testing::AssertionResult waitUntilSetsAnswered()
+    {
+        if (pollUntil([] { return setsAnswered(); }, kAnswerBound))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "a set to the unit was still unanswered after "
+                                             << kAnswerBound.count() << " ms";
+    }
+    // Waits until the unit has received at least `count` sets for the path
+    // and every set made so far is answered, so that none arrives after the
+    // values returned; a failure names what was missing.
     std::vector<double> waitForSets(const std::string& svPath, std::size_t count, std::uint64_t from = 0)
     {
-        std::vector<double> values;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(3000);
-        while ((values = setsReceived(svPath, from)).size() < count && std::chrono::steady_clock::now() < deadline)
-            pollFor(std::chrono::milliseconds(5));
+        const bool done = pollUntil(
+            [&] { return setsAnswered() && setsReceived(svPath, from).size() >= count; }, kAnswerBound);
+        std::vector<double> values = setsReceived(svPath, from);
+        if (!done)
+            ADD_FAILURE() << "the unit received " << values.size() << " of " << count << " sets for " << svPath
+                          << (setsAnswered() ? "" : ", and a set was still unanswered,") << " within "
+                          << kAnswerBound.count() << " ms";
         return values;
     }
     // The units value the unit holds.

@@ -276,7 +276,7 @@ TEST_F(PEQOnSim, DraggingAHandleSendsFrequencyAndGainAndTheHandleFollowsTheUnit)
     // After the touch ended, moves send nothing.
     const std::uint64_t after = sim.receivedCount();
     drag(graph, graph->valueToPoint(100, 3));
-    pollFor(std::chrono::milliseconds(100));
+    ASSERT_TRUE(waitUntilSetsAnswered());
     EXPECT_TRUE(setsReceived(bandPath("RoomEQ", 4, "Frequency"), after).empty());
 }
 

@@ -15,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -194,6 +196,60 @@ std::vector<std::string> recordedFrame()
     return lines;
 }
 
+// The last frame as recordedFrame tells it, in the numbers it prints at the
+// precision it prints them: equal exactly when the texts are (but for a
+// rounding tie or the sign of a zero), and cheap enough to take after every
+// tick.
+std::string frameNumbers()
+{
+    using Command = cocos2d::CCRecordingBackend::Command;
+    cocos2d::CCRecordingBackend* backend = HeadlessStage::backend();
+    std::string out;
+    const auto put = [&out](long long number) { out.append(reinterpret_cast<const char*>(&number), sizeof number); };
+    const auto at = [](float value, double scale) -> long long {
+        const double scaled = static_cast<double>(value) * scale;
+        if (std::fabs(scaled) < 1e15)
+            return std::llround(scaled);
+        long long bits = 0; // beyond what a long long holds, or no number: the float itself
+        std::memcpy(&bits, &value, sizeof value);
+        return bits | 1LL << 62;
+    };
+    for (const auto& [id, node] : ControlLayer::controlsByName()) {
+        if (auto* label = dynamic_cast<cocos2d::CCLabelProtocol*>(node)) {
+            const std::string text = label->getString();
+            put(static_cast<long long>(id.size()));
+            out += id;
+            put(static_cast<long long>(text.size()));
+            out += text;
+        }
+    }
+    for (const Command& command : backend->commands()) {
+        put(static_cast<int>(command.type));
+        if (command.type == Command::Type::Scissor) {
+            put(command.scissorEnabled ? 1 : 0);
+            for (float f : {command.scissor.origin.x, command.scissor.origin.y, command.scissor.size.width,
+                            command.scissor.size.height})
+                put(at(f, 1e3));
+        }
+        if (command.type == Command::Type::Primitive) {
+            put(static_cast<int>(command.mode));
+            for (float f : {command.color.r, command.color.g, command.color.b, command.color.a})
+                put(at(f, 1e3));
+        }
+        put(static_cast<long long>(command.vertexCount));
+        for (unsigned i = 0; i < command.vertexCount; ++i) {
+            const cocos2d::ccV2F_C4B_T2F& v = backend->vertex(command.firstVertex + i);
+            put(at(v.vertices.x, 1e3));
+            put(at(v.vertices.y, 1e3));
+            put(static_cast<long long>(v.colors.r) << 24 | static_cast<long long>(v.colors.g) << 16 |
+                static_cast<long long>(v.colors.b) << 8 | static_cast<long long>(v.colors.a));
+            put(at(v.texCoords.u, 1e4));
+            put(at(v.texCoords.v, 1e4));
+        }
+    }
+    return out;
+}
+
 class OddValues : public ModuleScreenOnSim {
 protected:
     // Logged in as the program is: the menu bar's mini meters and preset
@@ -213,7 +269,6 @@ protected:
         std::vector<std::string> before;
         for (;;) {
             settle();
-            framesFor(std::chrono::milliseconds(50));
             std::vector<std::string> frame = restingFrame();
             if (frame == before)
                 return frame;
@@ -224,17 +279,17 @@ protected:
     static std::vector<std::string> restingFrame()
     {
         constexpr int kRestingFrames = 20;
-        std::vector<std::string> last;
+        std::string last;
         int same = 0;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (same < kRestingFrames && std::chrono::steady_clock::now() < deadline) {
             SceneStage::tick();
             EXPECT_TRUE(frameIsFinite());
-            std::vector<std::string> frame = recordedFrame();
+            std::string frame = frameNumbers();
             same = frame == last ? same + 1 : 0;
             last = std::move(frame);
         }
-        return last;
+        return recordedFrame();
     }
     void setAll(const std::vector<Feed>& feeds, std::string Feed::*text)
     {

@@ -8,6 +8,7 @@
 #include "tests/shell/SceneFixture.h"
 #include "tests/shell/SceneFrames.h"
 #include "tests/sim/SimUnit.h"
+#include "tests/widgets/BoundSetsAnswered.h"
 
 #include "device/ControllerManager.h"
 
@@ -50,6 +51,10 @@ protected:
     }
     static Crossroads::ControllerManager* manager() { return Crossroads::ControllerManager::instance(); }
 
+    // How long the unit may take to answer; generous, as the machine may be
+    // busy: a test waits this long only when it fails.
+    static constexpr std::chrono::milliseconds kAnswerBound{10000};
+
     // Frames of 1/30 s (without the wait) until the condition holds.
     static bool framesUntil(const std::function<bool()>& done,
                             std::chrono::milliseconds timeout = std::chrono::milliseconds(3000))
@@ -60,21 +65,22 @@ protected:
     {
         framesUntil([] { return false; }, duration);
     }
-    // Everything sent before has reached the unit (the link keeps the order
-    // of its lines), and the frames since have taken in its answers.
+    // Everything sent before has reached the unit, the frames have taken in
+    // every line the unit sent before it answered (the link keeps the order
+    // of its lines both ways), and every set of a bound control, a value held
+    // back behind an answer included, has been answered. The marker is a read
+    // of an attribute no screen binds, on a handle of its own, so that its
+    // first answer is news.
     void settle()
     {
-        const std::string path = R"(\\Preset\Compressor\SV\Attack)";
-        const std::uint64_t from = sim.receivedCount();
-        manager()->connectSV(onNode(sim.address(), path), 0, 129)->get(Crossroads::SV_ASPECT_STEP);
-        EXPECT_TRUE(framesUntil([&] {
-            for (const auto& line : sim.received(from)) {
-                if (line.text == "get \"" + path + "\\step\"")
-                    return true;
-            }
-            return false;
-        }));
-        framesFor(std::chrono::milliseconds(100));
+        const std::shared_ptr<Crossroads::GuiSV> marker =
+            manager()->connectSV(onNode(sim.address(), R"(\\Node\AT\Class_Name)"), 0, 129);
+        EXPECT_FALSE(marker->isValid(Crossroads::SV_ASPECT_PLAIN)) << "the settling marker's handle is shared";
+        marker->getPlain();
+        EXPECT_TRUE(framesUntil(
+            [&] { return marker->isValid(Crossroads::SV_ASPECT_PLAIN) && boundSetsAnswered(*manager()); },
+            kAnswerBound))
+            << "the unit's answers had not all arrived after " << kAnswerBound.count() << " ms";
     }
     // The received lines since `from`, as text.
     std::vector<std::string> received(std::uint64_t from)
