@@ -5,6 +5,7 @@
 
 #include "widgets/MakeControl.h"
 #include "widgets/ShellContext.h"
+#include "widgets/UnitValue.h"
 
 #include "device/AC2Exception.h"
 #include "device/ControllerManager.h"
@@ -19,7 +20,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -135,9 +135,8 @@ bool parseNextFloat(const char*& cursor, float& out)
         return false;
     if (*cursor == ' ')
         ++cursor;
-    char* end = nullptr;
-    const float value = std::strtof(cursor, &end);
-    out = std::isfinite(value) ? value : 0.0f;
+    // A level that is no number the graph can draw counts as 0, like a missing one.
+    out = UnitValue::leadingNumber(cursor).value_or(0.0f);
     const char* blank = std::strchr(cursor, ' ');
     cursor = blank != nullptr ? blank : cursor + std::strlen(cursor);
     return true;

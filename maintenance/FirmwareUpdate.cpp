@@ -488,7 +488,6 @@ bool FirmwareUpdate::uploadImage(const std::string& node)
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply); // the unit's last reply: its verdict
     curl_off_t sent = 0;
     curl_easy_getinfo(curl, CURLINFO_SIZE_UPLOAD_T, &sent);
-    handle.release();
 
     if (result != CURLE_OK) {
         std::printf(" ERROR :%d\n", static_cast<int>(result));
@@ -500,6 +499,31 @@ bool FirmwareUpdate::uploadImage(const std::string& node)
     }
     if (sent < 0 || static_cast<std::uintmax_t>(sent) != size) {
         std::fprintf(stderr, "Firmware update: %jd of %ju bytes sent\n", static_cast<std::intmax_t>(sent), size);
+        return false;
+    }
+    return unitHoldsWholeImage(curl, destination, size);
+}
+
+// A unit that dropped the end of the image while the sockets still held it can
+// answer as if all had arrived; the size it reports for the file tells.
+bool FirmwareUpdate::unitHoldsWholeImage(CURL* curl, const std::string& destination, std::uintmax_t size)
+{
+    curl_easy_reset(curl);
+    CurlEasyHandle::prepareUnitRequest(curl, destination, kUnitPort, kUnitCredentials);
+    // No body: libcurl asks the unit for the file's size (SIZE) and fetches nothing.
+    curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+    curl_off_t held = -1;
+    const CURLcode result = curl_easy_perform(curl);
+    if (result == CURLE_OK)
+        curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &held);
+    if (held < 0) {
+        // A unit that tells no size has still confirmed every byte.
+        std::fprintf(stderr, "Firmware update: the unit tells no size for the image\n");
+        return true;
+    }
+    if (static_cast<std::uintmax_t>(held) != size) {
+        std::fprintf(stderr, "Firmware update: the unit holds %jd of %ju bytes\n", static_cast<std::intmax_t>(held),
+                     size);
         return false;
     }
     return true;

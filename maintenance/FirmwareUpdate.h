@@ -147,9 +147,11 @@ private:
     void runDownload(CurlEasyHandle handle, Transfer& transfer);
     void runUpload();
     // Sends the committed image to the unit at node; true only when the unit
-    // confirmed it: libcurl succeeded, the unit's final reply was a success
-    // and every byte of the image was sent.
+    // confirmed it: libcurl succeeded, the unit's final reply was a success,
+    // every byte of the image was sent and the unit reports the image's size
+    // for the file (when it reports one).
     bool uploadImage(const std::string& node);
+    static bool unitHoldsWholeImage(CURL* curl, const std::string& destination, std::uintmax_t size);
     using WriteFunction = CurlEasyHandle::WriteFunction;
     // Fetches a URL of the cloud store into the transfer's file; on success the
     // stored file has been replaced by the answer.

@@ -201,21 +201,31 @@ void UtilitiesLayer::onProxyTextChanged(CCObject* sender, CCControlEvent)
     NetworkSettings::Values values = settings.values();
     // The box's own text: the password box shows asterisks but holds the password.
     const std::string& text = box->getString();
+    // A text longer than a setting may hold is not kept: the box shows the
+    // stored one again (a longer one would be ignored at the next start anyway).
+    std::string* setting = nullptr;
     switch (box->getTag()) {
     case kProxyIP:
-        values.ProxyIP = text;
+        setting = &values.ProxyIP;
         break;
     case kProxyPort:
-        values.ProxyPort = text;
+        setting = &values.ProxyPort;
         break;
     case kProxyUser:
-        values.ProxyUser = text;
+        setting = &values.ProxyUser;
         break;
     case kProxyPassword:
-        values.ProxyPassword = text;
+        setting = &values.ProxyPassword;
         break;
     default:
         break;
+    }
+    if (setting != nullptr) {
+        if (!NetworkSettings::fits(text)) {
+            box->setString(*setting);
+            return;
+        }
+        *setting = text;
     }
     settings.save(values);
 }

@@ -1,6 +1,6 @@
 #include "widgets/KnobAdjust.h"
 
-#include "widgets/AC2GuiSVT.h"
+#include "widgets/UnitValue.h"
 
 #include "framework/CCDirector.h"
 #include "framework/CCDrawingPrimitives.h"
@@ -41,13 +41,16 @@ bool KnobAdjust::init()
 
 void KnobAdjust::setPercent(float value)
 {
+    // A value that is not a number keeps the knob as it was; a finite one
+    // beyond int's range shows the nearest end of it.
+    const std::optional<int> shown = UnitValue::toInt(value);
+    if (!shown)
+        return;
     value_ = value;
     if (label_ == nullptr)
         return;
-    // Toward zero; a value beyond int's range is held to it rather than undefined.
-    const int shown = AC2GuiSVConversion::toValue(value, static_cast<int*>(nullptr));
     char text[32];
-    std::snprintf(text, sizeof text, "%d%%", shown);
+    std::snprintf(text, sizeof text, "%d%%", *shown);
     label_->setString(text);
 }
 

@@ -8,20 +8,19 @@ namespace {
 std::mutex limitsMutex;
 TransferLimits limitsInUse;
 
-// libcurl's global set-up is made once for the process and never undone: the
-// firmware worker and the GUI thread may transfer at the same time, and a
-// global clean-up under a running transfer is not safe.
-void initialiseLibcurlOnce()
+} // namespace
+
+void CurlEasyHandle::initialiseLibcurl()
 {
+    // Never undone: the firmware worker and the GUI thread may transfer at the
+    // same time, and a global clean-up under a running transfer is not safe.
     static const CURLcode initialised = curl_global_init(CURL_GLOBAL_ALL);
     (void)initialised;
 }
 
-} // namespace
-
 CurlEasyHandle::CurlEasyHandle()
 {
-    initialiseLibcurlOnce();
+    initialiseLibcurl();
     handle_ = curl_easy_init();
 }
 

@@ -38,6 +38,10 @@ public:
     CurlEasyHandle(CurlEasyHandle&& other) noexcept;
     CurlEasyHandle& operator=(CurlEasyHandle&& other) noexcept;
 
+    // libcurl's set-up for the process, made once and never undone; every
+    // handle's constructor calls it.
+    static void initialiseLibcurl();
+
     CURL* get() const { return handle_; }
     explicit operator bool() const { return handle_ != nullptr; }
 

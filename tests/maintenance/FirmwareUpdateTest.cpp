@@ -491,10 +491,11 @@ TEST_F(FirmwareService, AnUploadTheUnitDidNotConfirmNeverAsksForTheReboot)
     const Case cases[] = {
         {"every byte taken, then refused", 300000, {"store_delay 1.5", "store_reply 451 Refused."}, {}},
         {"refused at once", 300000, {"store_reply 550 No space."}, {}},
-        // More than the sockets hold, so that the cut shows while sending: a
-        // unit that drops the rest of what it holds and still answers 226 is
-        // beyond what any client could tell.
+        // More than the sockets hold, so that the cut shows while sending.
         {"the data connection cut half-way", 16 << 20, {"cut STOR 8388608"}, {}},
+        // Less: every byte leaves, the unit drops the rest and answers 226;
+        // the size it then reports for the file tells.
+        {"the data connection cut with all bytes sent", 300000, {"cut STOR 150000"}, {}},
         {"a unit that stalls mid-upload", 2 << 20, {"stall STOR 500000"}, {}},
         {"a unit that never gives its verdict", 300000, {"store_delay 30"}, {}},
         {"a unit that cannot be reached", 300000, {}, [this] { unitAddress_ = ServerProcess::candidateAddress(); }},
@@ -525,7 +526,7 @@ TEST_F(FirmwareService, AnUploadTheUnitDidNotConfirmNeverAsksForTheReboot)
         EXPECT_TRUE(reboots().empty()) << c.what;
         fs::remove(path("unit/updKX9Tar"));
     }
-    EXPECT_EQ(5u, linesWith(ftpLog(), "STOR updKX9Tar").size());
+    EXPECT_EQ(6u, linesWith(ftpLog(), "STOR updKX9Tar").size());
 }
 
 // Nothing the service prints shows the unit's password, the proxy's or one

@@ -21,6 +21,12 @@ fault a line (a missing file or an empty one: none):
                       decimal) after its last byte: a unit that checks the image
                       before it gives its verdict
   refuse <CMD>        CMD (for example RNFR or SIZE) is answered "550 Refused."
+  unknown <CMD>       CMD is answered "502 Command not implemented.", as by a
+                      server that lacks it (an unknown SIZE: no size announced)
+  hold <CMD>          CMD is never answered; the connection stays open (a unit
+                      that stops answering in the middle of a session)
+  list_without_size   LIST names the entries without their sizes (one name a
+                      line, as NLST does)
 """
 import argparse
 import errno
@@ -161,10 +167,32 @@ def main():
             if log is not None:
                 log.write(("PASS ***" if cmd == "PASS" else line) + "\n")
             for words in faults():
-                if words[0] == "refuse" and len(words) >= 2 and words[1].upper() == cmd:
-                    self.respond("550 Refused.")
-                    return
+                if len(words) >= 2 and words[1].upper() == cmd:
+                    if words[0] == "refuse":
+                        self.respond("550 Refused.")
+                        return
+                    if words[0] == "unknown":
+                        self.respond("502 Command not implemented.")
+                        return
+                    if words[0] == "hold":
+                        return
             return super().pre_process_command(line, cmd, arg)
+
+        def ftp_LIST(self, path):
+            if not any(words[0] == "list_without_size" for words in faults()):
+                return super().ftp_LIST(path)
+            try:
+                if self.fs.isdir(path):
+                    names = sorted(self.run_as_current_user(self.fs.listdir, path))
+                else:
+                    self.fs.lstat(path)
+                    names = [os.path.basename(path)]
+            except OSError as err:
+                self.respond("550 %s." % err.strerror)
+                return None
+            data = "".join(name + "\r\n" for name in names).encode("utf8")
+            self.push_dtp_data(data, cmd="LIST")
+            return path
 
     authorizer = DummyAuthorizer()
     authorizer.add_user(args.user, args.password, args.root, perm="elradfmwMT")

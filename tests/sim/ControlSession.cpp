@@ -89,7 +89,8 @@ void ControlSession::readNext()
 
 std::string ControlSession::help()
 {
-    return "status | log [FROM] | subs | locks | value PATH | set PATH TEXT | enable PATH true|false\n"
+    return "status | log [FROM] | subs | locks | value PATH | set PATH TEXT | odd PATH TEXT [FORMS] | mute PATH on|off\n"
+           "enable PATH true|false\n"
            "drop | close-after-greeting on|off | refuse-login N | credentials USER PASSWORD\n"
            "setr normal|hold|novalue|none | release | crlf off|on|all | unsub PATH | lc-push on|off\n"
            "delay MS | send CONNECTION|all LINE | discovery full|class-only|silent | discovery-delay MS\n"
@@ -126,6 +127,22 @@ std::vector<std::string> ControlSession::execute(SimServer& server, const std::v
     } else if (word == "set") {
         needArgs(args, 2);
         if (!server.setValue(args[1], args[2])) {
+            throw SimError("no such state variable: " + args[1]);
+        }
+    } else if (word == "odd") {
+        needArgs(args, 2);
+        if (args[2].empty()) {
+            throw SimError("odd takes a text that is not empty");
+        }
+        if (!server.setOddValue(args[1], args[2], args.size() > 3 ? args[3] : std::string())) {
+            throw SimError("no such state variable: " + args[1]);
+        }
+    } else if (word == "mute") {
+        needArgs(args, 2);
+        if (args[2] != "on" && args[2] != "off") {
+            throw SimError("mute takes on or off");
+        }
+        if (!server.setMuted(args[1], args[2] == "on")) {
             throw SimError("no such state variable: " + args[1]);
         }
     } else if (word == "enable") {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -251,6 +252,60 @@ TEST_F(SimFaults, RawLinesToOneOrAllConnections)
     EXPECT_EQ("get \"x\" 1\n", second->readLine());
 }
 
+TEST_F(SimFaults, AnOddNumberIsReportedInItsFormsUntilTheValueChanges)
+{
+    auto client = loggedIn();
+    client->sendLine("sub " + quoted(kThreshold + "\\*"));
+    ASSERT_TRUE(client->readLine());
+    struct Case {
+        const char* odd;
+        std::vector<std::string> forms; // the request's optional word
+        const char* text;               // the text form reported
+        const char* percent;            // the percent form reported
+    };
+    const Case cases[] = {
+        {"nan", {}, "-20.0 dB", "nan"},         // a number's numbers by default
+        {"-inf", {"all"}, "-inf", "-inf"},
+        {"1e308", {"text,raw"}, "1e308", "66.666667"},
+        {"-0", {"percent"}, "-20.0 dB", "-0"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> request{"odd", kThreshold, c.odd};
+        request.insert(request.end(), c.forms.begin(), c.forms.end());
+        sim.control(request);
+        const std::optional<std::string> pushed = client->readLine();
+        ASSERT_TRUE(pushed) << c.odd;
+        EXPECT_EQ(0u, pushed->rfind("set " + quoted(kThreshold + "\\*") + " " + quoted(c.text) + " ", 0))
+            << *pushed;
+        client->sendLine("get " + quoted(kThreshold + "\\%"));
+        EXPECT_EQ("get " + quoted(kThreshold + "\\%") + " " + quoted(c.percent) + "\n", client->readLine())
+            << c.odd;
+        // A value set again ends it, also when it equals the value from before.
+        sim.setValue(kThreshold, "-20");
+        EXPECT_EQ("set " + quoted(kThreshold + "\\*") + " \"-20.0 dB\" \"-20\" \"66.666667\" \"-20\"\n",
+                  client->readLine());
+    }
+    // The text of a text value.
+    const std::string name = "\\\\Storage\\Presets\\SV\\Name_1";
+    client->sendLine("get " + quoted(name + "\\$"));
+    ASSERT_TRUE(client->readLine());
+    sim.control({"odd", name, "nan"});
+    client->sendLine("get " + quoted(name + "\\$"));
+    EXPECT_EQ("get " + quoted(name + "\\$") + " \"nan\"\n", client->readLine());
+}
+
+TEST_F(SimFaults, AMutedPathIsNeverAnswered)
+{
+    auto client = loggedIn();
+    sim.control({"mute", kThreshold, "on"});
+    client->sendLine("get " + quoted(kThreshold + "\\f"));
+    client->sendLine("get " + quoted(kMute + "\\f"));
+    EXPECT_EQ("get " + quoted(kMute + "\\f") + " \"0\"\n", client->readLine());
+    sim.control({"mute", kThreshold, "off"});
+    client->sendLine("get " + quoted(kThreshold + "\\f"));
+    EXPECT_EQ("get " + quoted(kThreshold + "\\f") + " \"-20\"\n", client->readLine());
+}
+
 TEST_F(SimFaults, BadControlRequestsAreErrorsAndChangeNothing)
 {
     const std::vector<std::vector<std::string>> requests = {
@@ -258,6 +313,9 @@ TEST_F(SimFaults, BadControlRequestsAreErrorsAndChangeNothing)
         {"set", "\\\\Preset\\Nothing\\SV\\Here", "1"}, {"value", "nonsense"}, {"send", "0", "x"},
         {"enable", kThreshold, "maybe"}, {"unsub", "nonsense"}, {"lc-push", "yes"}, {"flood", "-1"},
         {"close-in-login", "x"}, {"silent", "maybe"}, {"unsub-unanswered"},
+        {"odd", kThreshold, ""}, {"odd", "\\\\Preset\\Nothing\\SV\\Here", "nan"}, {"mute", kThreshold, "yes"},
+        {"odd", kThreshold, "nan", "units,size"},
+        {"mute", "\\\\Preset\\Nothing\\SV\\Here", "on"},
     };
     for (const auto& request : requests) {
         EXPECT_THROW(sim.control(request), std::runtime_error) << request[0];

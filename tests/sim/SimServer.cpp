@@ -5,7 +5,9 @@
 #include "tests/sim/SimError.h"
 #include "tests/sim/StateVariable.h"
 
+#include <algorithm>
 #include <iostream>
+#include <iterator>
 #include <utility>
 
 namespace kx9sim {
@@ -319,7 +321,7 @@ void SimServer::onCommand(SimConnection& connection, const std::vector<std::stri
     }
     StateVariable* sv = table_.find(path);
     const Aspect aspect = aspectOf(suffix);
-    if (sv == nullptr || aspect == Aspect::Unknown) {
+    if (sv == nullptr || aspect == Aspect::Unknown || muted_.count(path) != 0) {
         return;  // the unit does not answer for paths it does not have
     }
     const bool reads = word == "get" || word == "asyncget" || word == "sub";
@@ -514,6 +516,57 @@ bool SimServer::setValue(const std::string& path, const std::string& text)
     }
     if (sv->setText(text)) {
         pushValue(path);
+    }
+    return true;
+}
+
+bool SimServer::setOddValue(const std::string& path, const std::string& text, const std::string& forms)
+{
+    using Form = StateVariable::Form;
+    StateVariable* sv = table_.find(path);
+    if (sv == nullptr) {
+        return false;
+    }
+    std::string names = forms;
+    if (names.empty()) {
+        names = sv->kind == StateVariable::Kind::String ? "text,raw" : "units,percent,raw";
+    } else if (names == "all") {
+        names = "text,units,percent,raw";
+    }
+    std::vector<Form> chosen;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t comma = names.find(',', start);
+        const std::string name = names.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        static const std::pair<const char*, Form> kForms[] = {
+            {"text", Form::Text}, {"units", Form::Units}, {"percent", Form::Percent}, {"raw", Form::Raw}};
+        const auto* found = std::find_if(std::begin(kForms), std::end(kForms),
+                                         [&](const auto& entry) { return name == entry.first; });
+        if (found == std::end(kForms)) {
+            throw SimError("no representation '" + name + "'; text, units, percent, raw or all");
+        }
+        chosen.push_back(found->second);
+        if (comma == std::string::npos) {
+            break;
+        }
+        start = comma + 1;
+    }
+    for (const Form form : chosen) {
+        sv->setOddForm(form, text);
+    }
+    pushValue(path);
+    return true;
+}
+
+bool SimServer::setMuted(const std::string& path, bool muted)
+{
+    if (table_.find(path) == nullptr) {
+        return false;
+    }
+    if (muted) {
+        muted_.insert(path);
+    } else {
+        muted_.erase(path);
     }
     return true;
 }
