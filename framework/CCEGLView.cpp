@@ -21,6 +21,18 @@ NS_CC_BEGIN
 namespace {
 std::unique_ptr<CCEGLView> g_view;
 constexpr int kMouseTouchId = 0;
+
+// The current context's version ("major.minor ..." as OpenGL reports it) is
+// at least 2.1.
+bool hasOpenGL21()
+{
+    const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    int major = 0;
+    int minor = 0;
+    if (version == nullptr || std::sscanf(version, "%d.%d", &major, &minor) != 2)
+        return false;
+    return major > 2 || (major == 2 && minor >= 1);
+}
 }
 
 CCEGLView* CCEGLView::sharedOpenGLView()
@@ -93,17 +105,7 @@ bool CCEGLView::openWindow()
     }
     SDL_GL_MakeCurrent(m_window, m_context);
     SDL_GL_SetSwapInterval(0);  // the application loop sleeps to the frame interval itself
-    glewExperimental = GL_TRUE;
-    const GLenum glewStatus = glewInit();
-    // Under a non-GLX context GLEW reports a missing GLX display but has still
-    // loaded the core entry points.
-    if (glewStatus != GLEW_OK && !(glewStatus == GLEW_ERROR_NO_GLX_DISPLAY && glCreateShader)) {
-        std::fprintf(stderr, "CCEGLView: cannot load OpenGL: %s\n", glewGetErrorString(glewStatus));
-        SDL_GL_DeleteContext(m_context);
-        m_context = nullptr;
-        return false;
-    }
-    if (!GLEW_VERSION_2_1 && !glCreateShader) {
+    if (!hasOpenGL21()) {
         std::fprintf(stderr, "CCEGLView: OpenGL 2.1 is not available\n");
         SDL_GL_DeleteContext(m_context);
         m_context = nullptr;

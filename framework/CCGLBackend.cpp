@@ -3,6 +3,7 @@
 #include "framework/ccShaders.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 

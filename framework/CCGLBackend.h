@@ -1,7 +1,7 @@
 #pragma once
 
 // The OpenGL 2.1 (compatibility profile) render backend. Needs a current
-// context with GLEW initialised (CCEGLView makes both).
+// context (CCEGLView makes one).
 //
 // Sprites' quads are batched per texture and blend function and sent as one
 // indexed draw. Every flush sets its own program, blend, texture and vertex

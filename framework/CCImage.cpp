@@ -4,10 +4,53 @@
 
 #include <png.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <limits>
 #include <memory>
 
 NS_CC_BEGIN
+
+namespace {
+
+constexpr png_uint_32 kMaxSide = std::numeric_limits<unsigned short>::max();
+
+bool supportedSize(const png_image& image)
+{
+    return image.width > 0 && image.height > 0 && image.width <= kMaxSide && image.height <= kMaxSide;
+}
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+} // namespace
+
+bool CCImage::readSize(const std::string& path, unsigned int& width, unsigned int& height, std::string& error)
+{
+    std::error_code ec;
+    const std::unique_ptr<std::FILE, FileCloser> file(
+        std::filesystem::is_regular_file(path, ec) ? std::fopen(path.c_str(), "rb") : nullptr);
+    if (!file) {
+        error = "cannot read the file";
+        return false;
+    }
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_stdio(&image, file.get())) {
+        error = image.message;
+        return false;
+    }
+    const bool supported = supportedSize(image);
+    width = image.width;
+    height = image.height;
+    png_image_free(&image);
+    if (!supported) {
+        error = "unsupported image size";
+        return false;
+    }
+    return true;
+}
 
 bool CCImage::initWithImageFile(const char* path, bool premultiply)
 {
@@ -34,8 +77,7 @@ bool CCImage::initWithImageData(const void* data, std::size_t length, bool premu
         m_error = image.message;
         return false;
     }
-    constexpr png_uint_32 kMaxSide = std::numeric_limits<unsigned short>::max();
-    if (image.width == 0 || image.height == 0 || image.width > kMaxSide || image.height > kMaxSide) {
+    if (!supportedSize(image)) {
         png_image_free(&image);
         m_error = "unsupported image size";
         return false;

@@ -20,6 +20,10 @@ public:
     // PNG bytes in memory. On failure the image stays empty and lastError()
     // says why. premultiply false keeps straight alpha (window icons).
     bool initWithImageData(const void* data, std::size_t length, bool premultiply = true);
+    // The size of the PNG file at an absolute path, without decoding its
+    // pixels: the signature and the chunks before the pixels are read and
+    // checked. False with the reason in `error` when that fails.
+    static bool readSize(const std::string& path, unsigned int& width, unsigned int& height, std::string& error);
 
     unsigned char* getData() { return m_pixels.empty() ? nullptr : m_pixels.data(); }
     const std::vector<unsigned char>& pixels() const { return m_pixels; }

@@ -217,7 +217,8 @@ void CCScale9Sprite::updateSlices()
 
 void CCScale9Sprite::draw()
 {
-    if (!m_pTexture || !m_pTexture->isValid())
+    const unsigned texture = m_pTexture && m_pTexture->isValid() ? m_pTexture->getName() : 0;
+    if (!texture)
         return;
     const std::vector<Slice>& pieces = slices();
     if (pieces.empty())
@@ -242,7 +243,7 @@ void CCScale9Sprite::draw()
         const float vTop = slice.image.getMinY() / texH;
         const float vBottom = slice.image.getMaxY() / texH;
         const CCRect& r = slice.node;
-        backend->drawQuad(m_pTexture->getName(), m_blendFunc,
+        backend->drawQuad(texture, m_blendFunc,
                           ccV2F_C4B_T2F_Quad{corner(r.getMinX(), r.getMinY(), u0, vBottom),
                                              corner(r.getMaxX(), r.getMinY(), u1, vBottom),
                                              corner(r.getMinX(), r.getMaxY(), u0, vTop),

@@ -4,6 +4,9 @@
 #include "framework/CCImage.h"
 #include "framework/CCRenderBackend.h"
 
+#include <cstdio>
+#include <cstring>
+
 NS_CC_BEGIN
 
 namespace {
@@ -23,6 +26,7 @@ CCTexture2D::~CCTexture2D()
 
 void CCTexture2D::releaseName()
 {
+    m_imageFile.clear();
     CCRenderBackend* backend = currentBackend();
     if (m_name && backend && backend->serial() == m_backendSerial)
         backend->deleteTexture(m_name);
@@ -32,7 +36,57 @@ void CCTexture2D::releaseName()
 bool CCTexture2D::isValid() const
 {
     CCRenderBackend* backend = currentBackend();
-    return m_name && backend && backend->serial() == m_backendSerial;
+    return (m_name || !m_imageFile.empty()) && backend && backend->serial() == m_backendSerial;
+}
+
+unsigned int CCTexture2D::getName() const
+{
+    // Uploading on first use changes no observable state but the name: the
+    // object itself was made non-const (textures are always created by new).
+    if (!m_imageFile.empty())
+        const_cast<CCTexture2D*>(this)->uploadImageFile();
+    return m_name;
+}
+
+bool CCTexture2D::initWithImageFile(const std::string& path, std::string& error)
+{
+    unsigned int width = 0;
+    unsigned int height = 0;
+    if (!CCImage::readSize(path, width, height, error))
+        return false;
+    CCRenderBackend* backend = CCDirector::sharedDirector()->getRenderBackend();
+    releaseName();
+    m_imageFile = path;
+    m_backendSerial = backend->serial();
+    m_pixelsWide = width;
+    m_pixelsHigh = height;
+    m_contentSize = CCSize(static_cast<float>(width), static_cast<float>(height));
+    m_premultiplied = true;
+    m_params = {GL_LINEAR, GL_LINEAR, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE};
+    return true;
+}
+
+void CCTexture2D::uploadImageFile()
+{
+    const std::string path = std::move(m_imageFile);
+    m_imageFile.clear();
+    CCRenderBackend* backend = currentBackend();
+    if (!backend || backend->serial() != m_backendSerial)
+        return;  // made for an earlier backend
+    CCImage image;
+    if (!image.initWithImageFile(path.c_str())) {
+        std::fprintf(stderr, "CCTexture2D: cannot load image %s (%s)\n", path.c_str(), image.lastError().c_str());
+        return;
+    }
+    if (image.getWidth() != m_pixelsWide || image.getHeight() != m_pixelsHigh) {
+        std::fprintf(stderr, "CCTexture2D: image %s changed its size\n", path.c_str());
+        return;
+    }
+    // Parameters set while the image waited apply to the uploaded texture.
+    ccTexParams params = m_params;
+    if (upload(image.pixels().data(), m_pixelsWide, m_pixelsHigh, m_contentSize, true) &&
+        std::memcmp(&params, &m_params, sizeof params) != 0)
+        setTexParameters(&params);
 }
 
 bool CCTexture2D::initWithImage(CCImage* image)
@@ -72,7 +126,7 @@ void CCTexture2D::setTexParameters(ccTexParams* params)
     if (!params)
         return;
     m_params = *params;
-    if (isValid())
+    if (m_name && isValid())
         currentBackend()->setTextureParameters(m_name, m_params);
 }
 

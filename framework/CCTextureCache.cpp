@@ -1,7 +1,6 @@
 #include "framework/CCTextureCache.h"
 
 #include "framework/CCFileUtils.h"
-#include "framework/CCImage.h"
 #include "framework/CCTexture2D.h"
 
 #include <cstdio>
@@ -38,14 +37,10 @@ CCTexture2D* CCTextureCache::addImage(const char* path)
     if (found != m_textures.end())
         return found->second;
 
-    CCImage image;
-    if (!image.initWithImageFile(fullPath.c_str())) {
-        std::fprintf(stderr, "CCTextureCache: cannot load image %s (%s)\n", path, image.lastError().c_str());
-        return nullptr;
-    }
     auto* texture = new CCTexture2D();
-    if (!texture->initWithImage(&image)) {
-        std::fprintf(stderr, "CCTextureCache: cannot make a texture of %s\n", path);
+    std::string error;
+    if (!texture->initWithImageFile(fullPath, error)) {
+        std::fprintf(stderr, "CCTextureCache: cannot load image %s (%s)\n", path, error.c_str());
         texture->release();
         return nullptr;
     }

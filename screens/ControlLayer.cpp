@@ -167,7 +167,8 @@ void ControlLayer::selectPage(int page)
         }
     }
     currentPage_ = page;
-    controlsByName() = pages_[static_cast<std::size_t>(page)].ids;
+    const auto& ids = pages_[static_cast<std::size_t>(page)].ids;
+    controlsByName() = ControlMap(ids.begin(), ids.end());
     onPageChanged(page);
 }
 

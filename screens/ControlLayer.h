@@ -39,7 +39,9 @@ class CCSprite;
 
 class ControlLayer : public ShellScreen {
 public:
-    using ControlMap = std::map<std::string, cocos2d::CCNode*>;
+    // Found by any kind of text (std::less<>): a screen that looks a control up
+    // by a literal every frame makes no string for it.
+    using ControlMap = std::map<std::string, cocos2d::CCNode*, std::less<>>;
 
     // The touch priority of every screen (the menu bar's is lower, so it is asked first).
     static constexpr int kTouchPriority = 2;

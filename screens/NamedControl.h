@@ -1,16 +1,17 @@
 #pragma once
 
 // A control of the shown screen by its panel id, as the kind the caller
-// needs: null when the id is missing or names another kind of control.
+// needs: null when the id is missing or names another kind of control. The
+// lookup allocates nothing, so a screen may call it every frame.
 //
 // Threads: main thread only.
 
 #include "screens/ControlLayer.h"
 
-#include <string>
+#include <string_view>
 
 template <class Node>
-Node* namedControl(const std::string& id)
+Node* namedControl(std::string_view id)
 {
     const ControlLayer::ControlMap& controls = ControlLayer::controlsByName();
     const auto it = controls.find(id);

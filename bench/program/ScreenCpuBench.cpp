@@ -47,6 +47,7 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr double kSeconds = 4.0;
+double g_shownPerSecond = 0.0;
 
 double cpuSeconds(const rusage& usage)
 {
@@ -79,6 +80,7 @@ double programCpuPerSecond()
         std::chrono::duration<double>(director->getAnimationInterval()));
     rusage before{};
     getrusage(RUSAGE_SELF, &before);
+    const unsigned shownBefore = director->getShownFrames();
     const auto start = Clock::now();
     const auto end = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kSeconds));
     while (Clock::now() < end) {
@@ -89,6 +91,7 @@ double programCpuPerSecond()
     rusage after{};
     getrusage(RUSAGE_SELF, &after);
     const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+    g_shownPerSecond = (director->getShownFrames() - shownBefore) / wall;
     return (cpuSeconds(after) - cpuSeconds(before)) / wall;
 }
 
@@ -179,6 +182,7 @@ void screen(benchmark::State& state, int menuState, int subState, bool live)
         state.SetIterationTime(kSeconds);
         state.counters["anchor_cpu_s_per_s"] = anchor;
         state.counters["program_cpu_s_per_s"] = program;
+        state.counters["frames_drawn_per_s"] = g_shownPerSecond;
         state.counters["ratio"] = anchor > 0.0 ? program / anchor : 0.0;
     }
     moving = false;

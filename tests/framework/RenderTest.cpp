@@ -268,7 +268,8 @@ TEST_F(RenderTest, OnlyAFrameThatDiffersFromTheOneOnScreenIsDrawn)
     EXPECT_EQ(1u, drawnIn(3)) << "draw() code's arrays moved";
 
     ASSERT_TRUE(kx9test::writePng(dir.file("Resources/medium/Common/Dot.png"), 1, 1, {255, 255, 255, 255}));
-    CCTextureCache::sharedTextureCache()->addImage("Common/Dot.png");
+    // Its name makes the backend texture (an image file's pixels wait until then).
+    CCTextureCache::sharedTextureCache()->addImage("Common/Dot.png")->getName();
     EXPECT_EQ(1u, drawnIn(3)) << "a texture was made";
 
     for (const Uint8 which : {SDL_WINDOWEVENT_EXPOSED, SDL_WINDOWEVENT_SIZE_CHANGED, SDL_WINDOWEVENT_RESTORED}) {

@@ -2,6 +2,7 @@
 #include "PngFile.h"
 
 #include "device/TempDir.h"
+#include "framework/CCScale9Sprite.h"
 
 #include <gtest/gtest.h>
 
@@ -257,6 +258,64 @@ TEST_F(TextureTest, ReplacingTheBackendDropsTexturesMadeForTheOldOne)
     stage.scene()->addChild(fresh);
     HeadlessStage::tick();
     EXPECT_EQ(HeadlessStage::backend()->quads().size(), 1u);
+}
+
+// An image file's size is known at once; its pixels reach the backend only
+// when something draws it, for the backend it was made for, with the
+// parameters set meanwhile. A file that breaks after its header draws nothing.
+TEST_F(TextureTest, AnImageFileReachesTheBackendWhenFirstDrawn)
+{
+    CCRecordingBackend* backend = HeadlessStage::backend();
+    const std::size_t before = backend->textureCount();
+    CCTexture2D* strip = CCTextureCache::sharedTextureCache()->addImage("Common/Strip.png");
+    ASSERT_NE(strip, nullptr);
+    EXPECT_EQ(strip->getContentSize(), CCSize(4, 2));
+    ccTexParams repeat = {GL_LINEAR, GL_LINEAR, GL_REPEAT, GL_CLAMP_TO_EDGE};
+    strip->setTexParameters(&repeat);
+    CCSprite* sprite = CCSprite::createWithTexture(strip);
+    sprite->setVisible(false);
+    stage.scene()->addChild(sprite);
+    HeadlessStage::tick();
+    EXPECT_EQ(backend->textureCount(), before) << "a hidden sprite's image waits";
+
+    sprite->setVisible(true);
+    HeadlessStage::tick();
+    ASSERT_EQ(backend->textureCount(), before + 1);
+    ASSERT_EQ(backend->quads().size(), 1u);
+    const auto* uploaded = backend->texture(backend->commands()[0].texture);
+    ASSERT_NE(uploaded, nullptr);
+    EXPECT_EQ(uploaded->width, 4);
+    EXPECT_EQ(std::vector<unsigned char>(uploaded->pixels.begin(), uploaded->pixels.begin() + 8),
+              (std::vector<unsigned char>{255, 0, 0, 255, 0, 128, 0, 128}));
+    EXPECT_EQ(uploaded->params.wrapS, static_cast<GLuint>(GL_REPEAT));
+
+    // A valid header over pixels cut short: a texture of the right size that
+    // draws nothing, as a sprite and as a nine-slice.
+    std::ifstream whole(dir.file("Resources/medium/Common/Strip.png"), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(whole)), std::istreambuf_iterator<char>());
+    const std::size_t pixels = bytes.find("IDAT");
+    ASSERT_NE(pixels, std::string::npos);
+    std::ofstream(dir.file("Resources/medium/Common/Cut.png"), std::ios::binary) << bytes.substr(0, pixels + 6);
+    CCTexture2D* cut = CCTextureCache::sharedTextureCache()->addImage("Common/Cut.png");
+    ASSERT_NE(cut, nullptr);
+    EXPECT_EQ(cut->getContentSize(), CCSize(4, 2));
+    stage.scene()->removeAllChildren();
+    stage.scene()->addChild(CCSprite::createWithTexture(cut));
+    auto* slices = extension::CCScale9Sprite::create("Common/Cut.png");
+    ASSERT_NE(slices, nullptr);
+    slices->setContentSize(CCSize(40, 20));
+    stage.scene()->addChild(slices);
+    HeadlessStage::tick();
+    EXPECT_TRUE(backend->quads().empty());
+    EXPECT_EQ(backend->textureCount(), before + 1);
+
+    // Made for one backend, never uploaded to the next.
+    CCTexture2D* dot = CCTextureCache::sharedTextureCache()->addImage("Common/Dot.png");
+    dot->retain();
+    HeadlessStage::director()->setRenderBackend(std::make_unique<CCRecordingBackend>());
+    EXPECT_EQ(dot->getName(), 0u);
+    EXPECT_EQ(HeadlessStage::backend()->textureCount(), 0u);
+    dot->release();
 }
 
 TEST_F(TextureTest, ScissorsNestByIntersection)

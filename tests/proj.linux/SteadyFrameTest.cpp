@@ -1,5 +1,6 @@
 // What a steady frame of the program costs: on each of the screens a user
-// leaves open (start, home, parametric EQ, Howl Guard, meters), logged in to
+// leaves open (start, home, parametric EQ, Howl Guard, meters, crossover,
+// which looks its lock button up every frame), logged in to
 // the simulated unit, 100 frames whose picture does not change make no heap
 // allocation and no file-system call on the main thread, and none of them is
 // drawn. A value the unit changes is drawn in the very frame that takes it
@@ -60,6 +61,7 @@ const SteadyScreen kScreens[] = {
     {"parametric EQ", 17, 1},
     {"Howl Guard", 10, 0},
     {"input/output meters", 7, 0},
+    {"crossover", 16, 0},
 };
 
 TEST_F(SteadyFrames, ASteadyScreenAllocatesNothingCallsNoFileAndDrawsNoFrame)

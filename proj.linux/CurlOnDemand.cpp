@@ -1,0 +1,173 @@
+// The libcurl functions the program calls, with libcurl's own signatures,
+// resolved from the shared library when a transfer first needs them.
+//
+// Only transfers use libcurl, yet linking it outright loads it with its TLS,
+// Kerberos, LDAP and SSH libraries (and runs their initialisers) at every
+// start of the program, before any transfer is asked for: megabytes of
+// memory and part of the time to the first frame. The program links this
+// file instead (its link drops libcurl); the tests link libcurl itself.
+//
+// The library is opened once, by whichever thread first transfers, and never
+// closed. Without it every call fails the way libcurl reports failure (no
+// handle, CURLE_FAILED_INIT), so a transfer ends with an error instead of the
+// program not starting.
+//
+// Threads: any; the first call opens the library under a once-only guard.
+
+#define CURL_DISABLE_TYPECHECK 1
+#include <curl/curl.h>
+
+#include <dlfcn.h>
+
+#include <cstdarg>
+#include <cstdio>
+
+namespace {
+
+class CurlLibrary {
+public:
+    static const CurlLibrary& instance()
+    {
+        static const CurlLibrary library;
+        return library;
+    }
+
+    CURLcode (*globalInit)(long) = nullptr;
+    CURL* (*easyInit)() = nullptr;
+    void (*easyCleanup)(CURL*) = nullptr;
+    void (*easyReset)(CURL*) = nullptr;
+    CURLcode (*easyPerform)(CURL*) = nullptr;
+    CURLcode (*easySetopt)(CURL*, CURLoption, ...) = nullptr;
+    CURLcode (*easyGetinfo)(CURL*, CURLINFO, ...) = nullptr;
+    const char* (*easyStrerror)(CURLcode) = nullptr;
+    curl_slist* (*slistAppend)(curl_slist*, const char*) = nullptr;
+    void (*slistFreeAll)(curl_slist*) = nullptr;
+
+    bool loaded() const { return loaded_; }
+
+private:
+    CurlLibrary()
+    {
+        void* handle = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+        if (handle == nullptr) {
+            std::fprintf(stderr, "transfers: cannot load libcurl: %s\n", dlerror());
+            return;
+        }
+        loaded_ = resolve(handle, "curl_global_init", globalInit) && resolve(handle, "curl_easy_init", easyInit) &&
+                  resolve(handle, "curl_easy_cleanup", easyCleanup) && resolve(handle, "curl_easy_reset", easyReset) &&
+                  resolve(handle, "curl_easy_perform", easyPerform) &&
+                  resolve(handle, "curl_easy_setopt", easySetopt) &&
+                  resolve(handle, "curl_easy_getinfo", easyGetinfo) &&
+                  resolve(handle, "curl_easy_strerror", easyStrerror) &&
+                  resolve(handle, "curl_slist_append", slistAppend) &&
+                  resolve(handle, "curl_slist_free_all", slistFreeAll);
+        if (!loaded_)
+            std::fprintf(stderr, "transfers: libcurl lacks a function the program calls\n");
+    }
+
+    template <typename Function>
+    static bool resolve(void* handle, const char* name, Function& function)
+    {
+        function = reinterpret_cast<Function>(dlsym(handle, name));
+        return function != nullptr;
+    }
+
+    bool loaded_ = false;
+};
+
+const CurlLibrary* library()
+{
+    const CurlLibrary& library = CurlLibrary::instance();
+    return library.loaded() ? &library : nullptr;
+}
+
+} // namespace
+
+extern "C" {
+
+CURLcode curl_global_init(long flags)
+{
+    const CurlLibrary* curl = library();
+    return curl ? curl->globalInit(flags) : CURLE_FAILED_INIT;
+}
+
+CURL* curl_easy_init()
+{
+    const CurlLibrary* curl = library();
+    return curl ? curl->easyInit() : nullptr;
+}
+
+void curl_easy_cleanup(CURL* handle)
+{
+    if (const CurlLibrary* curl = library())
+        curl->easyCleanup(handle);
+}
+
+void curl_easy_reset(CURL* handle)
+{
+    if (const CurlLibrary* curl = library())
+        curl->easyReset(handle);
+}
+
+CURLcode curl_easy_perform(CURL* handle)
+{
+    const CurlLibrary* curl = library();
+    return curl ? curl->easyPerform(handle) : CURLE_FAILED_INIT;
+}
+
+// The one argument after the option has the type the option's number range
+// gives, as libcurl reads it.
+CURLcode curl_easy_setopt(CURL* handle, CURLoption option, ...)
+{
+    const CurlLibrary* curl = library();
+    if (curl == nullptr)
+        return CURLE_FAILED_INIT;
+    std::va_list arguments;
+    va_start(arguments, option);
+    CURLcode result = CURLE_BAD_FUNCTION_ARGUMENT;
+    if (option < CURLOPTTYPE_OBJECTPOINT)
+        result = curl->easySetopt(handle, option, va_arg(arguments, long));
+    else if (option < CURLOPTTYPE_FUNCTIONPOINT)
+        result = curl->easySetopt(handle, option, va_arg(arguments, void*));
+    else if (option < CURLOPTTYPE_OFF_T)
+        result = curl->easySetopt(handle, option, va_arg(arguments, void (*)()));
+    else if (option < CURLOPTTYPE_BLOB)
+        result = curl->easySetopt(handle, option, va_arg(arguments, curl_off_t));
+    else
+        result = curl->easySetopt(handle, option, va_arg(arguments, curl_blob*));
+    va_end(arguments);
+    return result;
+}
+
+// Every kind of information is returned through a pointer.
+CURLcode curl_easy_getinfo(CURL* handle, CURLINFO info, ...)
+{
+    const CurlLibrary* curl = library();
+    if (curl == nullptr)
+        return CURLE_FAILED_INIT;
+    std::va_list arguments;
+    va_start(arguments, info);
+    const CURLcode result = curl->easyGetinfo(handle, info, va_arg(arguments, void*));
+    va_end(arguments);
+    return result;
+}
+
+const char* curl_easy_strerror(CURLcode code)
+{
+    const CurlLibrary* curl = library();
+    return curl ? curl->easyStrerror(code) : "libcurl is not available";
+}
+
+curl_slist* curl_slist_append(curl_slist* list, const char* text)
+{
+    const CurlLibrary* curl = library();
+    return curl ? curl->slistAppend(list, text) : nullptr;
+}
+
+void curl_slist_free_all(curl_slist* list)
+{
+    if (const CurlLibrary* curl = library())
+        curl->slistFreeAll(list);
+}
+
+} // extern "C"
