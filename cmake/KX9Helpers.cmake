@@ -30,6 +30,12 @@ function(kx9_test name)
   find_package(Threads REQUIRED)
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${KX9_WARNINGS})
+  if(CMAKE_BUILD_TYPE MATCHES "^(RelWithDebInfo|Release)$")
+    # The code under test keeps the build's optimisation; the tests' own code
+    # is most of what a build compiles, and without optimisation it compiles
+    # in half the time (and a failing test steps line by line in a debugger).
+    target_compile_options(${name} PRIVATE -O0)
+  endif()
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
   target_compile_definitions(${name} PRIVATE
