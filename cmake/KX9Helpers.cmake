@@ -58,7 +58,7 @@ function(kx9_test name)
   endif()
   kx9_watched_test(${name} "${ARG_TIMEOUT}" "${labels}" ${command})
   if(environment)
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}")
+    set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "${environment}")
   endif()
 endfunction()
 
@@ -72,16 +72,27 @@ function(kx9_script_test name)
 endfunction()
 
 # kx9_watched_test(<name> <seconds or empty for 300> <labels> <command...>)
-# Registers a test that runs under tools/watchdog.py.
+# Registers a test that runs under tools/watchdog.py. The watchdog's limit is
+# the test's TIMEOUT as it stands once its folder's CMakeLists.txt has been
+# read, so a later set_tests_properties(... TIMEOUT ...) sets it too.
 function(kx9_watched_test name timeout labels)
   if(NOT timeout)
     set(timeout 300)
   endif()
-  add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/tools/watchdog.py ${timeout} ${ARGN})
-  # CTest's own limit only backs the watchdog up: it leaves time for the
-  # stacks to be printed, and a kill by CTest would print none.
-  math(EXPR backstop "${timeout} + ${KX9_WATCHDOG_GRACE}")
-  set_tests_properties(${name} PROPERTIES LABELS "${labels}" TIMEOUT ${backstop})
+  add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/tools/watchdog.py ${ARGN})
+  set_tests_properties(${name} PROPERTIES LABELS "${labels}" TIMEOUT ${timeout})
+  # (A deferred call reads its arguments when it runs: the name goes in now.)
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL kx9_watchdog_limit [[${name}]])")
+endfunction()
+
+# Hands a test's TIMEOUT to its watchdog. CTest's own limit then only backs
+# the watchdog up: it leaves time for the stacks to be printed, and a kill by
+# CTest would print none.
+function(kx9_watchdog_limit name)
+  get_test_property(${name} TIMEOUT limit)
+  math(EXPR backstop "${limit} + ${KX9_WATCHDOG_GRACE}")
+  set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "KX9_WATCHDOG_SECONDS=${limit}")
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${backstop})
 endfunction()
 
 # kx9_bench(<name> SOURCES ... LIBS ...)

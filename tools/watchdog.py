@@ -2,16 +2,20 @@
 """Runs one test with a time limit, so that a hang is a failure that says where.
 
     tools/watchdog.py <seconds> <command> [arguments...]
+    KX9_WATCHDOG_SECONDS=<seconds> tools/watchdog.py <command> [arguments...]
 
-The command runs with the watchdog's standard streams. When it ends in time,
-the watchdog ends with its exit status. When the time is up, the watchdog
-prints the thread stacks of every process of the test (the command and all
-it started, the X server of a rendering test included) with gdb, kills them
-all and fails. CTest's own time-out of the test is set above this one, so the
-stacks are printed before CTest would kill the test without them.
+CTest runs every test this way (cmake/KX9Helpers.cmake), with the limit in the
+environment. The command runs with the watchdog's standard streams. When it
+ends in time, the watchdog ends with its exit status. When the time is up,
+the watchdog prints the thread stacks of every process of the test (the
+command and all it started, the X server of a rendering test included) with
+gdb, kills them all and fails. CTest's own time-out of the test is set above
+this one, so the stacks are printed before CTest would kill the test without
+them.
 """
 
 import os
+import re
 import signal
 import subprocess
 import sys
@@ -90,13 +94,18 @@ def kill_all(pids):
 
 
 def main():
-    if len(sys.argv) < 3:
+    arguments = sys.argv[1:]
+    environment = dict(os.environ)
+    limit = environment.pop("KX9_WATCHDOG_SECONDS", None)
+    if arguments and re.fullmatch(r"[0-9]+(\.[0-9]*)?", arguments[0]):
+        limit = arguments.pop(0)
+    if limit is None or not arguments:
         print(__doc__.strip(), file=sys.stderr)
         return 2
-    limit = float(sys.argv[1])
-    command = sys.argv[2:]
+    limit = float(limit)
+    command = arguments
     started = time.monotonic()
-    test = subprocess.Popen(command)
+    test = subprocess.Popen(command, env=environment)
 
     def stop(signum, _frame):
         # CTest or a user ends the run: take the whole test with us.

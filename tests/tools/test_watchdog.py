@@ -21,9 +21,17 @@ def running(pid):
         return False
 
 
-def watch(seconds, *command):
-    return subprocess.run([WATCHDOG, str(seconds), *command], stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                          timeout=300, check=False)
+def watch(seconds, *command, limit_in_environment=False):
+    """Runs the watchdog with the limit on its command line, or in its
+    environment as CTest gives it."""
+    environment = dict(os.environ)
+    arguments = [WATCHDOG, *command]
+    if limit_in_environment:
+        environment["KX9_WATCHDOG_SECONDS"] = str(seconds)
+    else:
+        arguments.insert(1, str(seconds))
+    return subprocess.run(arguments, env=environment, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=300,
+                          check=False)
 
 
 class Watchdog(unittest.TestCase):
@@ -37,7 +45,7 @@ class Watchdog(unittest.TestCase):
 
     def test_a_hung_command_fails_with_the_stacks_of_all_its_processes(self):
         # A child that hangs, and a grandchild of it that hangs too.
-        result = watch(2, "/bin/sh", "-c", "sleep 600 & exec sleep 601")
+        result = watch(2, "/bin/sh", "-c", "sleep 600 & exec sleep 601", limit_in_environment=True)
         output = result.stdout.decode(errors="replace")
         self.assertEqual(124, result.returncode, output)
         self.assertIn("did not finish within 2 s", output)
