@@ -4,6 +4,11 @@
 
 #include <boost/asio/write.hpp>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+
 namespace AC2 {
 
 namespace asio = boost::asio;
@@ -21,9 +26,25 @@ BoostSocket::~BoostSocket()
         socket_->close(ignored);
 }
 
+bool BoostSocket::waitReady(short events, std::chrono::milliseconds timeout)
+{
+    pollfd entry{socket_->native_handle(), events, 0};
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const int ready = ::poll(&entry, 1, left.count() > 0 ? static_cast<int>(left.count()) : 0);
+        if (ready > 0)
+            return true; // readable, writable, or an error the next call reports
+        if (ready == 0 || errno != EINTR)
+            return ready != 0;
+    }
+}
+
 std::int32_t BoostSocket::read(void* buffer, std::int32_t n)
 {
     if (!open_ || n < 0)
+        throw SocketException();
+    if (readTimeout_ > kNoTimeout && !waitReady(POLLIN, readTimeout_))
         throw SocketException();
     try {
         return static_cast<std::int32_t>(socket_->receive(asio::buffer(buffer, static_cast<std::size_t>(n))));
@@ -52,15 +73,26 @@ void BoostSocket::close()
     socket_->shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
 }
 
+void BoostSocket::cancel()
+{
+    {
+        const std::lock_guard<std::mutex> guard(handleMutex_);
+        cancelled_ = true;
+    }
+    close();
+}
+
 bool BoostSocket::isOpen() const
 {
     return open_;
 }
 
-bool BoostSocket::connect(const asio::ip::tcp::endpoint& endpoint)
+bool BoostSocket::connect(const asio::ip::tcp::endpoint& endpoint, std::chrono::milliseconds timeout)
 {
     {
         const std::lock_guard<std::mutex> guard(handleMutex_);
+        if (cancelled_)
+            return false;
         boost::system::error_code error;
         if (socket_->is_open())
             socket_->close(error);
@@ -69,12 +101,29 @@ bool BoostSocket::connect(const asio::ip::tcp::endpoint& endpoint)
             return false;
         open_ = true;
     }
-    boost::system::error_code error;
-    socket_->connect(endpoint, error);
+    bool connected = false;
+    if (timeout > kNoTimeout) {
+        // A connect of its own, not blocking, so that it can be given up.
+        const int fd = socket_->native_handle();
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags >= 0 && ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0) {
+            int result = ::connect(fd, endpoint.data(), static_cast<socklen_t>(endpoint.size()));
+            if (result != 0 && errno == EINPROGRESS && waitReady(POLLOUT, timeout)) {
+                int error = 0;
+                socklen_t length = sizeof error;
+                result = ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0 ? 0 : -1;
+            }
+            connected = result == 0 && ::fcntl(fd, F_SETFL, flags) == 0;
+        }
+    } else {
+        boost::system::error_code error;
+        socket_->connect(endpoint, error);
+        connected = !error;
+    }
     const std::lock_guard<std::mutex> guard(handleMutex_);
     // A close() that came while connecting has already been answered with a
     // shutdown the new connection never saw: it must not go on.
-    return !error && open_;
+    return connected && open_;
 }
 
 } // namespace AC2

@@ -30,6 +30,8 @@ constexpr std::string_view kEndlc = "endlc";
 constexpr std::string_view kDuplicate = "ASYNCGET duplication!";
 constexpr const char* kInputException = "EXCEPTION in deviceInputThread() : ";
 constexpr const char* kOutputException = "EXCEPTION in deviceOutputThread() : ";
+constexpr const char* kInputFlooded = "Unit sends more than can be handled; connection dropped\n";
+constexpr const char* kEnumListTooLong = "Enumeration list too long; dropped, the last complete list stays\n";
 
 enum class Answer { None, Setr, Set, Bumpr, Get, Subr, Unsub };
 
@@ -278,13 +280,33 @@ void CrossroadsConsoleDevice::checkValueField(std::string_view value)
         throw AC2::AC2Exception("Command value holds a line break or both kinds of quote");
 }
 
-void CrossroadsConsoleDevice::receiveLine(const std::string& line)
+bool CrossroadsConsoleDevice::inputHasRoom(std::size_t size) const
+{
+    return inputQueue_.size() < kMaxQueuedLines && inputQueue_.bytes() + size <= kMaxQueuedBytes;
+}
+
+bool CrossroadsConsoleDevice::receiveLine(const std::string& line)
 {
     {
         const std::lock_guard<std::mutex> guard(inputMutex_);
+        if (!inputHasRoom(line.size()))
+            return false;
         inputQueue_.pushCopy(line);
     }
     notifyChange();
+    return true;
+}
+
+std::size_t CrossroadsConsoleDevice::queuedReplies()
+{
+    const std::lock_guard<std::mutex> guard(inputMutex_);
+    return inputQueue_.size();
+}
+
+std::size_t CrossroadsConsoleDevice::inputQueueHeldBytes()
+{
+    const std::lock_guard<std::mutex> guard(inputMutex_);
+    return inputQueue_.heldBytes();
 }
 
 std::vector<std::string> CrossroadsConsoleDevice::takeQueuedCommands()
@@ -322,13 +344,19 @@ void CrossroadsConsoleDevice::stop()
         const std::lock_guard<std::recursive_mutex> guard(manager()->mutex());
         handles_.clear();
         enumCollector_.reset();
+        enumEntries_.clear();
     }
     {
         const std::lock_guard<std::mutex> guard(wakeMutex_);
         stopRequested_ = true;
     }
     wakeSignal_.notify_all();
-    if (socket_ != nullptr && socket_->isOpen())
+    // Cancelled rather than closed: a connect that has passed the stop check
+    // but not yet opened its handle must fail too, or stop() would wait for
+    // it and for a greeting that may never come.
+    if (tcp_ != nullptr)
+        tcp_->cancel();
+    else if (socket_ != nullptr && socket_->isOpen())
         socket_->close();
     if (inputThread_.joinable() && inputThread_.get_id() == std::this_thread::get_id()) {
         // Stopped from its own change callback: the thread ends by itself and
@@ -384,16 +412,26 @@ void CrossroadsConsoleDevice::deviceInputThread()
     log("deviceInputThread() - Started.\n");
     try {
         while (!stopRequested_) {
-            if (tcp_ == nullptr) {
-                std::printf("connect IPC \n");
-                loggedIn_ = true;
-            } else {
-                connectAndLogin();
-            }
-            if (loggedIn_) {
-                if (stopRequested_)
-                    break;
-                runConnection();
+            try {
+                if (tcp_ == nullptr) {
+                    std::printf("connect IPC \n");
+                    loggedIn_ = true;
+                } else {
+                    connectAndLogin();
+                }
+                if (loggedIn_) {
+                    if (stopRequested_)
+                        break;
+                    runConnection();
+                }
+            } catch (const std::exception& e) {
+                // A drop or an error on the way to a login (the greeting or
+                // the login answer cut off, an address that does not resolve)
+                // is one more failed attempt: the link only ends when stopped.
+                log(std::string(kInputException) + e.what());
+                socket_->close();
+                loggedIn_ = false;
+                loginRefused_ = false;
             }
             if (stopRequested_)
                 break;
@@ -403,7 +441,6 @@ void CrossroadsConsoleDevice::deviceInputThread()
             log("Retrying connection\n");
         }
     } catch (...) {
-        // A failure outside the reading of a connection ends the link for good.
         loggedIn_ = false;
     }
     log("deviceInputThread() exited.\n");
@@ -419,7 +456,7 @@ void CrossroadsConsoleDevice::connectAndLogin()
     for (const auto& entry : endpoints) {
         if (stopRequested_)
             break;
-        if (tcp_->connect(entry.endpoint())) {
+        if (tcp_->connect(entry.endpoint(), kConnectTimeout)) {
             connected = true;
             break;
         }
@@ -435,6 +472,8 @@ void CrossroadsConsoleDevice::connectAndLogin()
     // A fresh stream: bytes an earlier connection left in the buffers (after
     // an overlong line, say) must not pass for this unit's greeting.
     stream_ = std::make_unique<AC2::ZolSocketStream>(*socket_);
+    // A unit that accepts and then says nothing must not hold the link.
+    tcp_->setReadTimeout(loginTimeout_);
 
     std::string line;
     stream_->readLine(line, '\n'); // the greeting, whatever it says
@@ -447,6 +486,8 @@ void CrossroadsConsoleDevice::connectAndLogin()
     stream_->flush();
     stream_->readLine(line, '\n');
     const bool accepted = line == kLoginAccepted;
+    // Once logged in a unit may be quiet for as long as nothing changes.
+    tcp_->setReadTimeout(AC2::BoostSocket::kNoTimeout);
     loggedIn_ = accepted;
     loginRefused_ = !accepted;
 }
@@ -456,12 +497,22 @@ void CrossroadsConsoleDevice::runConnection()
     outputThread_ = std::thread(&CrossroadsConsoleDevice::deviceOutputThread, this);
     std::string line;
     try {
-        while (socket_->isOpen()) {
+        bool room = true;
+        while (room && socket_->isOpen()) {
             stream_->readLine(line, '\n');
             {
                 const std::lock_guard<std::mutex> guard(inputMutex_);
-                inputQueue_.push(line);
+                room = inputHasRoom(line.size());
+                if (room) {
+                    inputQueue_.push(line);
+                } else {
+                    // The backlog of a unit that floods the link is dropped with
+                    // it: the reset that follows asks every handle afresh.
+                    inputQueue_.clear();
+                }
             }
+            if (!room)
+                log(kInputFlooded);
             notifyChange();
         }
     } catch (const std::exception& e) {
@@ -497,15 +548,12 @@ void CrossroadsConsoleDevice::awaitRetry()
 void CrossroadsConsoleDevice::deviceOutputThread()
 {
     log("deviceOutputThread() - Started.\n");
+    std::string batch;
     std::string line;
     try {
         std::unique_lock<std::mutex> lock(outputMutex_);
         while (socket_->isOpen()) {
-            while (socket_->isOpen() && outputQueue_.pop(line)) {
-                lock.unlock();
-                stream_->writeRaw(line.data(), line.size());
-                stream_->flush();
-                lock.lock();
+            while (socket_->isOpen() && writeBatch(lock, batch, line)) {
             }
             queueSignal_.wait(lock, [&] { return !outputQueue_.empty() || !socket_->isOpen(); });
         }
@@ -519,11 +567,26 @@ void CrossroadsConsoleDevice::deviceOutputThread()
     log("deviceOutputThread() exited.\n");
 }
 
+bool CrossroadsConsoleDevice::writeBatch(std::unique_lock<std::mutex>& lock, std::string& batch, std::string& line)
+{
+    // Everything queued goes out in one write (the subscriptions after a
+    // reconnect, a burst of sets), not one system call per line.
+    batch.clear();
+    while (batch.size() < kMaxWriteBatch && outputQueue_.pop(line))
+        batch += line;
+    if (batch.empty())
+        return false;
+    lock.unlock();
+    stream_->writeThrough(batch.data(), batch.size());
+    lock.lock();
+    return true;
+}
+
 // ---- reply dispatch (GUI thread) ---------------------------------------------
 
 void CrossroadsConsoleDevice::processReplies()
 {
-    for (;;) {
+    for (std::size_t budget = kMaxLinesPerPoll; budget > 0; --budget) {
         bool more = false;
         {
             const std::lock_guard<std::mutex> guard(inputMutex_);
@@ -540,8 +603,16 @@ void CrossroadsConsoleDevice::processReplies()
         if (!more)
             break;
     }
-    if (!resetPending_.exchange(false))
+    if (!resetPending_)
         return;
+    {
+        // The lines of the lost connection are dispatched first, over as many
+        // polls as they take; the input thread queues no more until the reset.
+        const std::lock_guard<std::mutex> inputGuard(inputMutex_);
+        if (!inputQueue_.empty())
+            return;
+    }
+    resetPending_ = false;
     const std::lock_guard<std::recursive_mutex> guard(manager()->mutex());
     for (const auto& handle : liveHandles()) {
         try {
@@ -555,6 +626,7 @@ void CrossroadsConsoleDevice::processReplies()
         outputQueue_.clear();
     }
     enumCollector_.reset();
+    enumEntries_.clear();
     resubscribeAll();
     {
         const std::lock_guard<std::mutex> wakeGuard(wakeMutex_);
@@ -572,10 +644,12 @@ void CrossroadsConsoleDevice::dispatchLine()
         if (tokens_.size() == 1 && tokenEquals(tokens_[0], kEndlc)) {
             const std::shared_ptr<CrossroadsConsoleGuiSV> collector = std::move(enumCollector_);
             enumCollector_.reset();
+            collector->replaceEnumList(enumEntries_);
+            enumEntries_.clear();
             collector->notify(SV_ASPECT_ENUM, SV_ASPECT_ENUM);
             return;
         }
-        enumCollector_->appendEnumEntry(trimEntry(currentLine_));
+        collectEnumEntry();
     }
     if (answer)
         dispatchAnswer();
@@ -591,8 +665,25 @@ void CrossroadsConsoleDevice::openEnumList()
     std::shared_ptr<CrossroadsConsoleGuiSV> handle = liveHandle(replyPath_);
     if (handle == nullptr)
         return;
-    handle->openEnumList();
+    // A list still open is abandoned unfinished: its handle keeps what it had.
+    enumEntries_.clear();
+    enumBytes_ = 0;
     enumCollector_ = std::move(handle);
+}
+
+void CrossroadsConsoleDevice::collectEnumEntry()
+{
+    const std::string_view entry = trimEntry(currentLine_);
+    enumBytes_ += entry.size();
+    if (enumEntries_.size() >= kMaxEnumEntries || enumBytes_ > kMaxEnumBytes) {
+        // An "lc" whose "endlc" never comes would take every later line.
+        log(kEnumListTooLong);
+        enumCollector_.reset();
+        std::vector<std::string>().swap(enumEntries_);
+        enumBytes_ = 0;
+        return;
+    }
+    enumEntries_.emplace_back(entry);
 }
 
 void CrossroadsConsoleDevice::dispatchAnswer()
@@ -614,8 +705,13 @@ void CrossroadsConsoleDevice::dispatchAnswer()
     case Answer::Setr:
         record.setInFlight = false;
         break;
-    case Answer::Get:
     case Answer::Subr:
+        // The unit answers in order: once the answer to a later "sub" is in,
+        // every unsub of ours before it was answered or never will be, and a
+        // count left standing would swallow the unit's own next "unsub".
+        record.unsubsInFlight = 0;
+        [[fallthrough]];
+    case Answer::Get:
         handle->setAvailableFlag(true);
         handle->setEnabledFlag(true);
         if (pollMode)
@@ -675,7 +771,7 @@ void CrossroadsConsoleDevice::dispatchAnswer()
         }
         break;
     case SV_ASPECT_ALL:
-        changed = storeCombined(*handle, notifyAlways);
+        changed = storeCombined(*handle, notifyAlways) || firstValue;
         break;
     case SV_ASPECT_ENABLED: {
         const auto enabled = static_cast<unsigned char>(tokens_[2].view() == "true" ? 1 : 0);
@@ -705,7 +801,8 @@ bool CrossroadsConsoleDevice::storeCombined(CrossroadsConsoleGuiSV& handle, bool
 {
     bool changed[4] = {false, true, true, true};
     AspectRecord& text = handle.record(SV_ASPECT_STRING);
-    changed[0] = storeText(text.value, tokens_[2].view());
+    // The first text since creation or a reset is news, as on its own aspect.
+    changed[0] = storeText(text.value, tokens_[2].view()) || !text.valid;
     text.valid = true;
     for (int aspect = SV_ASPECT_UNITS; aspect <= SV_ASPECT_PERCENT; ++aspect) {
         const std::size_t token = static_cast<std::size_t>(aspect) + 2;

@@ -51,6 +51,24 @@ public:
     static constexpr const char* kDefaultPassword = "lanternquiver";
     // Between two connection attempts.
     static constexpr std::chrono::milliseconds kRetryPause{1000};
+    // A unit on the LAN answers a connect at once; past this the attempt has failed.
+    static constexpr std::chrono::milliseconds kConnectTimeout{5000};
+    // For the greeting and for the login answer, each.
+    static constexpr std::chrono::milliseconds kLoginTimeout{10000};
+    // Lines dispatched by one poll; the rest wait for the next frame, in order.
+    // Far above a unit's ordinary traffic, low enough to keep a frame short.
+    static constexpr std::size_t kMaxLinesPerPoll = 1000;
+    // What the input queue may hold. A unit that sends more than the frames
+    // can dispatch is treated as a broken connection: the link drops it and
+    // reconnects, instead of holding an ever longer backlog.
+    static constexpr std::size_t kMaxQueuedLines = 50000;
+    static constexpr std::size_t kMaxQueuedBytes = 8u << 20;
+    // What one enumeration list may hold; a longer one is dropped and the
+    // handle keeps its last complete list.
+    static constexpr std::size_t kMaxEnumEntries = 4096;
+    static constexpr std::size_t kMaxEnumBytes = 1u << 20;
+    // The most the output thread hands the socket in one write.
+    static constexpr std::size_t kMaxWriteBatch = 64u << 10;
 
     CrossroadsConsoleDevice(ControllerManager* manager, boost::asio::io_context& io, const NetPath& nodePath,
                             const std::string& port);
@@ -89,19 +107,30 @@ public:
     static char valueQuote(std::string_view value);
 
     // What the input thread does with each line it reads (line feed kept):
-    // queue it for the GUI thread and report the change. Tests and benchmarks
-    // feed lines through it without a socket.
-    void receiveLine(const std::string& line);
+    // queue it for the GUI thread and report the change. False, and nothing
+    // queued, when the input queue is full. Tests and benchmarks feed lines
+    // through it without a socket.
+    bool receiveLine(const std::string& line);
     // Empties the output queue and returns what waited, oldest first (tests).
     std::vector<std::string> takeQueuedCommands();
+    // The received lines waiting for dispatch, and the heap the input queue
+    // holds (tests, and a figure to watch under a flood).
+    std::size_t queuedReplies();
+    std::size_t inputQueueHeldBytes();
+    // Sets the bound on the greeting and on the login answer (tests).
+    void setLoginTimeout(std::chrono::milliseconds timeout) { loginTimeout_ = timeout; }
 
     const std::string& host() const { return host_; }
 
 private:
     void deviceInputThread();
     void deviceOutputThread();
-    // Resolves, connects and logs in; throws for the failures that end the link.
+    // Resolves, connects and logs in; throws when the connection fails on the way.
     void connectAndLogin();
+    // Whether a line of `size` characters still fits the input queue (under inputMutex_).
+    bool inputHasRoom(std::size_t size) const;
+    // Writes up to kMaxWriteBatch of queued lines in one go; false when the queue was empty.
+    bool writeBatch(std::unique_lock<std::mutex>& lock, std::string& batch, std::string& line);
     // Runs one logged-in connection until it ends.
     void runConnection();
     // Hands the reset to the GUI thread and waits until the next attempt may start.
@@ -109,6 +138,8 @@ private:
     void dispatchLine();
     void dispatchAnswer();
     void openEnumList();
+    // Adds the current line to the open list, or drops a list past its bound.
+    void collectEnumEntry();
     // The "\*" answer: stores and notifies aspects 0 to 3; returns whether aspect 4 changed.
     bool storeCombined(CrossroadsConsoleGuiSV& handle, bool notifyAlways);
     std::shared_ptr<CrossroadsConsoleGuiSV> liveHandle(const NetPath& key);
@@ -146,6 +177,7 @@ private:
     std::atomic<bool> resetAcknowledged_{false};
     std::atomic<bool> resetPending_{false};
     std::atomic<bool> credentialsChanged_{false};
+    std::chrono::milliseconds loginTimeout_{kLoginTimeout};
 
     // Dispatch state, GUI thread only (under the manager's lock).
     std::string currentLine_;
@@ -155,6 +187,9 @@ private:
     NetPath replyPath_;
     std::string commandText_;
     std::shared_ptr<CrossroadsConsoleGuiSV> enumCollector_;
+    // The list being read; it replaces the handle's only once complete.
+    std::vector<std::string> enumEntries_;
+    std::size_t enumBytes_ = 0;
 };
 
 } // namespace Crossroads

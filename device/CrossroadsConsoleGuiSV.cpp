@@ -195,18 +195,11 @@ void CrossroadsConsoleGuiSV::resetHandle()
     setAvailableFlag(false);
 }
 
-void CrossroadsConsoleGuiSV::openEnumList()
+void CrossroadsConsoleGuiSV::replaceEnumList(std::vector<std::string>& entries)
 {
     if (enumList_ == nullptr)
         enumList_ = std::make_unique<std::vector<std::string>>();
-    enumList_->clear();
-}
-
-void CrossroadsConsoleGuiSV::appendEnumEntry(std::string_view entry)
-{
-    if (enumList_ == nullptr)
-        enumList_ = std::make_unique<std::vector<std::string>>();
-    enumList_->emplace_back(entry);
+    enumList_->swap(entries);
 }
 
 void CrossroadsConsoleGuiSV::getEnumList(std::vector<std::string>& out) const

@@ -55,9 +55,9 @@ public:
     void setAvailableFlag(bool available);
     // After a lost connection: no marks, nothing valid, neither enabled nor available.
     void resetHandle();
-    // Empties the enumeration list (creating it on first use) for a new "lc" answer.
-    void openEnumList();
-    void appendEnumEntry(std::string_view entry);
+    // Takes a complete enumeration list (the caller's vector comes back with
+    // the replaced entries).
+    void replaceEnumList(std::vector<std::string>& entries);
     // The path with its keyword and without node, as every command line carries it.
     const std::string& pathText() const { return pathText_; }
 

@@ -3,7 +3,27 @@
 #include <algorithm>
 #include <cstring>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace Crossroads {
+
+template <typename F>
+bool LineQueue::anyQueued(F&& f) const
+{
+    const std::size_t firstEnd = std::min(slots_.size(), head_ + count_);
+    for (std::size_t i = head_; i < firstEnd; ++i) {
+        if (f(slots_[i]))
+            return true;
+    }
+    const std::size_t wrapped = count_ - (firstEnd - head_);
+    for (std::size_t i = 0; i < wrapped; ++i) {
+        if (f(slots_[i]))
+            return true;
+    }
+    return false;
+}
 
 std::string& LineQueue::nextFreeSlot()
 {
@@ -12,7 +32,8 @@ std::string& LineQueue::nextFreeSlot()
         head_ = 0;
         slots_.resize(std::max<std::size_t>(16, slots_.size() * 2));
     }
-    return slots_[index(count_)];
+    const std::size_t at = head_ + count_;
+    return slots_[at < slots_.size() ? at : at - slots_.size()];
 }
 
 void LineQueue::push(std::string& line)
@@ -21,12 +42,14 @@ void LineQueue::push(std::string& line)
     slot.swap(line);
     line.clear();
     ++count_;
+    bytes_ += slot.size();
 }
 
 void LineQueue::pushCopy(const std::string& line)
 {
     nextFreeSlot().assign(line);
     ++count_;
+    bytes_ += line.size();
 }
 
 void LineQueue::dropHead()
@@ -36,41 +59,68 @@ void LineQueue::dropHead()
         std::string().swap(slot);
     else
         slot.clear();
-    head_ = index(1);
+    head_ = head_ + 1 < slots_.size() ? head_ + 1 : 0;
     --count_;
+}
+
+void LineQueue::releaseSpareRing()
+{
+    if (count_ == 0 && slots_.size() > kIdleSlots) {
+        std::vector<std::string>().swap(slots_);
+        head_ = 0;
+#ifdef __GLIBC__
+        // Freed is not yet given back: the allocator keeps a burst's pages
+        // for itself until told to return them.
+        ::malloc_trim(0);
+#endif
+    }
 }
 
 bool LineQueue::pop(std::string& line)
 {
     if (count_ == 0)
         return false;
+    bytes_ -= slots_[head_].size();
     slots_[head_].swap(line);
     dropHead();
+    releaseSpareRing();
     return true;
 }
 
 bool LineQueue::contains(const std::string& line) const
 {
-    for (std::size_t i = 0; i < count_; ++i) {
-        const std::string& queued = slots_[index(i)];
-        if (queued.size() == line.size() && std::memcmp(queued.data(), line.data(), line.size()) == 0)
-            return true;
-    }
-    return false;
+    return anyQueued([&line](const std::string& queued) {
+        return queued.size() == line.size() && std::memcmp(queued.data(), line.data(), line.size()) == 0;
+    });
 }
 
 void LineQueue::clear()
 {
     while (count_ > 0)
         dropHead();
+    bytes_ = 0;
+    releaseSpareRing();
+}
+
+std::size_t LineQueue::heldBytes() const
+{
+    const std::size_t smallCapacity = std::string().capacity();
+    std::size_t held = slots_.capacity() * sizeof(std::string);
+    for (const std::string& slot : slots_) {
+        if (slot.capacity() > smallCapacity)
+            held += slot.capacity() + 1;
+    }
+    return held;
 }
 
 std::vector<std::string> LineQueue::lines() const
 {
     std::vector<std::string> out;
     out.reserve(count_);
-    for (std::size_t i = 0; i < count_; ++i)
-        out.push_back(slots_[index(i)]);
+    anyQueued([&out](const std::string& queued) {
+        out.push_back(queued);
+        return false;
+    });
     return out;
 }
 

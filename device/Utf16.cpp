@@ -6,12 +6,19 @@ namespace {
 
 constexpr char16_t kReplacement = u'?';
 
+constexpr std::uint32_t kFirstSurrogate = 0xD800;
+constexpr std::uint32_t kLastHighSurrogate = 0xDBFF;
+constexpr std::uint32_t kLastSurrogate = 0xDFFF;
+
+bool isSurrogate(std::uint32_t c) { return c >= kFirstSurrogate && c <= kLastSurrogate; }
+
 void appendCodePoint(std::u16string& out, std::uint32_t c)
 {
-    if (c < 0xD800) {
-        out.push_back(static_cast<char16_t>(c));
-    } else if (c <= 0xFFFF) {
+    if (isSurrogate(c)) {
+        // Half of a UTF-16 pair written as a character of its own: no text.
         out.push_back(kReplacement);
+    } else if (c <= 0xFFFF) {
+        out.push_back(static_cast<char16_t>(c));
     } else {
         const std::uint32_t v = c - 0x10000;
         out.push_back(static_cast<char16_t>(0xD800 | ((v >> 10) & 0x3FF)));
@@ -89,12 +96,12 @@ std::string utf16ToUtf8(const std::u16string& utf16)
     out.reserve(utf16.size());
     std::uint32_t high = 0; // pending high surrogate, 0 when none
     for (const char16_t u : utf16) {
-        if (u < 0xD800) {
-            appendUtf8(out, u);
-        } else if (u <= 0xDBFF) {
-            high = u;
-        } else if (u == 0xFEFF || u == 0xFFFE) {
+        if (u == 0xFEFF || u == 0xFFFE) {
             // byte-order marks carry no text
+        } else if (!isSurrogate(u)) {
+            appendUtf8(out, u); // a pending high surrogate stays pending
+        } else if (u <= kLastHighSurrogate) {
+            high = u;
         } else {
             if (high != 0)
                 appendUtf8(out, (((high & 0x3FF) << 10) | (u & 0x3FFu)) + 0x10000);

@@ -4,6 +4,7 @@
 #include "device/ZolSocket.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace AC2 {
@@ -81,6 +82,18 @@ void ZolSocketStream::flush()
     setWriteWindow(writeBuffer_.data(), writeBuffer_.data() + writeBuffer_.size());
     try {
         socket_.write(writeBuffer_.data(), static_cast<std::int32_t>(fill));
+    } catch (const SocketException&) {
+        throw ZolStreamWriteException();
+    }
+}
+
+void ZolSocketStream::writeThrough(const void* data, std::size_t n)
+{
+    flush();
+    if (n > static_cast<std::size_t>(INT32_MAX))
+        throw ZolStreamWriteException();
+    try {
+        socket_.write(data, static_cast<std::int32_t>(n));
     } catch (const SocketException&) {
         throw ZolStreamWriteException();
     }

@@ -27,6 +27,9 @@ public:
     void writeRaw(const void* data, std::size_t n) override;
     // Sends what is buffered; a failed socket write becomes ZolStreamWriteException.
     void flush() override;
+    // Sends what is buffered, then the n bytes as one socket write, past the
+    // buffer: a large block leaves in as few system calls as the socket takes.
+    void writeThrough(const void* data, std::size_t n);
     // As the base, but a line longer than kMaxLineLength throws
     // ZolStreamReadException instead of growing without bound.
     void readLine(std::string& line, char terminator) override;

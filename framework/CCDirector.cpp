@@ -88,6 +88,7 @@ void CCDirector::setRenderBackend(std::unique_ptr<CCRenderBackend> backend)
     CCShaderCache::purgeSharedShaderCache();
     CCLabelBMFont::purgeCachedData();
     m_backend = std::move(backend);
+    m_backend->invalidate();
 }
 
 void CCDirector::setAnimationInterval(double interval)
@@ -177,12 +178,18 @@ void CCDirector::drawScene()
         viewport.width = viewport.designWidth = size.width;
         viewport.height = viewport.designHeight = size.height;
     }
+    if (m_pobOpenGLView && m_pobOpenGLView->takeRedrawRequest())
+        m_backend->invalidate();
     m_backend->beginFrame(viewport);
     if (m_pRunningScene)
         m_pRunningScene->visit();
-    m_backend->endFrame();
-    if (m_pobOpenGLView)
-        m_pobOpenGLView->swapBuffers();
+    // A frame equal to the one on screen is neither drawn nor swapped: the
+    // window keeps showing it.
+    if (m_backend->endFrame()) {
+        if (m_pobOpenGLView)
+            m_pobOpenGLView->swapBuffers();
+        ++m_uShownFrames;
+    }
     ++m_uTotalFrames;
 }
 

@@ -6,6 +6,9 @@
 // A frame (mainLoop with the real elapsed time, or tick with a given dt):
 // input events → actions → timers → visit/draw → swap → autorelease pool
 // drained. The application loop then sleeps to the animation interval.
+// Every frame visits the scene into the render backend; a frame whose
+// drawing equals the one on screen is not drawn and not swapped (see
+// CCRenderBackend::endFrame), unless the window asked for a redraw.
 // A minimised window skips visit/draw/swap but everything else goes on.
 // stopAnimation halts actions, timers and drawing (events and the pool still
 // run) until startAnimation. end() makes the application loop return after
@@ -85,11 +88,15 @@ public:
     void mainLoop();
     // One frame with a given dt (tests drive the clock with it).
     void tick(float dt);
-    // Visit and draw the running scene into the backend and swap.
+    // Visit and draw the running scene into the backend and swap when the
+    // picture changed.
     void drawScene();
 
     float getDeltaTime() const { return m_fDeltaTime; }
+    // Frames whose scene was visited.
     unsigned int getTotalFrames() const { return m_uTotalFrames; }
+    // Of those, the frames drawn and swapped because the picture changed.
+    unsigned int getShownFrames() const { return m_uShownFrames; }
 
 private:
     CCDirector();
@@ -113,6 +120,7 @@ private:
     bool m_bFirstFrame = true;
     float m_fDeltaTime = 0.f;
     unsigned int m_uTotalFrames = 0;
+    unsigned int m_uShownFrames = 0;
 };
 
 NS_CC_END

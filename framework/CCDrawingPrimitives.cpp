@@ -4,7 +4,6 @@
 #include "framework/CCRenderBackend.h"
 
 #include <cmath>
-#include <vector>
 
 NS_CC_BEGIN
 
@@ -12,32 +11,45 @@ namespace {
 
 ccColor4F g_drawColor = {1.f, 1.f, 1.f, 1.f};
 
-// Points in the node's space to world points, then to the backend.
-void drawPoints(CCPrimitiveMode mode, const CCPoint* points, unsigned int count, const ccColor4F& color)
+// `count` points in the node's space, from pointAt(i), as world points in the
+// backend's scratch room (no allocation per call), then to the backend.
+template <class PointAt>
+void drawGenerated(CCPrimitiveMode mode, unsigned int count, const ccColor4F& color, PointAt pointAt)
 {
-    if (!points || count == 0)
+    if (count == 0)
         return;
     CCRenderBackend* backend = CCDirector::sharedDirector()->getRenderBackend();
     const CCAffineTransform& t = backend->modelView();
-    std::vector<ccVertex2F> world(count);
+    ccVertex2F* world = backend->scratchVertices(count);
     for (unsigned int i = 0; i < count; ++i) {
-        const CCPoint p = CCPointApplyAffineTransform(points[i], t);
+        const CCPoint p = CCPointApplyAffineTransform(pointAt(i), t);
         world[i] = ccVertex2F{p.x, p.y};
     }
-    backend->drawPrimitive(mode, world.data(), count, color);
+    backend->drawPrimitive(mode, world, count, color);
 }
 
-std::vector<CCPoint> circlePoints(const CCPoint& center, float radius, float angle, unsigned int segments,
-                                  float scaleX, float scaleY)
+void drawPoints(CCPrimitiveMode mode, const CCPoint* points, unsigned int count, const ccColor4F& color)
 {
-    std::vector<CCPoint> points;
-    points.reserve(segments + 2);
-    const float step = 2.f * static_cast<float>(M_PI) / static_cast<float>(segments);
-    for (unsigned int i = 0; i <= segments; ++i) {
+    if (points)
+        drawGenerated(mode, count, color, [points](unsigned int i) { return points[i]; });
+}
+
+// Point i of a circle of `segments` steps (i = 0 and i = segments coincide).
+struct CirclePoint {
+    CCPoint center;
+    float radius, angle, step, scaleX, scaleY;
+    CCPoint operator()(unsigned int i) const
+    {
         const float a = static_cast<float>(i) * step + angle;
-        points.emplace_back(center.x + radius * std::cos(a) * scaleX, center.y + radius * std::sin(a) * scaleY);
+        return CCPoint(center.x + radius * std::cos(a) * scaleX, center.y + radius * std::sin(a) * scaleY);
     }
-    return points;
+};
+
+CirclePoint circle(const CCPoint& center, float radius, float angle, unsigned int segments, float scaleX,
+                   float scaleY)
+{
+    const float step = 2.f * static_cast<float>(M_PI) / static_cast<float>(segments);
+    return CirclePoint{center, radius, angle, step, scaleX, scaleY};
 }
 
 } // namespace
@@ -75,10 +87,10 @@ void ccDrawCircle(const CCPoint& center, float radius, float angle, unsigned int
 {
     if (segments == 0)
         return;
-    std::vector<CCPoint> points = circlePoints(center, radius, angle, segments, scaleX, scaleY);
-    if (drawLineToCenter)
-        points.push_back(center);
-    drawPoints(CCPrimitiveMode::LineStrip, points.data(), static_cast<unsigned int>(points.size()), g_drawColor);
+    const CirclePoint onCircle = circle(center, radius, angle, segments, scaleX, scaleY);
+    const unsigned int count = segments + 1 + (drawLineToCenter ? 1 : 0);
+    drawGenerated(CCPrimitiveMode::LineStrip, count, g_drawColor,
+                  [&](unsigned int i) { return i <= segments ? onCircle(i) : center; });
 }
 
 void ccDrawCircle(const CCPoint& center, float radius, float angle, unsigned int segments, bool drawLineToCenter)
@@ -91,8 +103,8 @@ void ccDrawSolidCircle(const CCPoint& center, float radius, float angle, unsigne
 {
     if (segments < 3)
         return;
-    const std::vector<CCPoint> points = circlePoints(center, radius, angle, segments, scaleX, scaleY);
-    drawPoints(CCPrimitiveMode::TriangleFan, points.data(), static_cast<unsigned int>(points.size()), g_drawColor);
+    drawGenerated(CCPrimitiveMode::TriangleFan, segments + 1, g_drawColor,
+                  circle(center, radius, angle, segments, scaleX, scaleY));
 }
 
 void ccDrawSolidCircle(const CCPoint& center, float radius, float angle, unsigned int segments)

@@ -200,6 +200,12 @@ void CCEGLView::handleSDLEvent(const SDL_Event& event)
         case SDL_WINDOWEVENT_MAXIMIZED:
         case SDL_WINDOWEVENT_SHOWN:
             m_minimized = false;
+            m_redrawRequested = true;
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_RESIZED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            m_redrawRequested = true;
             break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
             if (m_mouseDown) {
@@ -299,6 +305,7 @@ void CCEGLView::setDesignResolutionSize(float width, float height, ResolutionPol
 
 void CCEGLView::updateGeometry()
 {
+    m_redrawRequested = true;
     const float sx = m_frameSize.width / m_designSize.width;
     const float sy = m_frameSize.height / m_designSize.height;
     switch (m_policy) {

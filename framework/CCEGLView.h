@@ -16,6 +16,7 @@
 // input is on (setIMEKeyboardState), typed text, Return/Enter ("\n") and
 // Backspace go to the attached input-method delegate. Closing the window
 // ends the director. A minimised window keeps ticking but draws nothing.
+// Exposing, resizing, restoring or showing the window asks for a redraw.
 //
 // Threads: main thread only.
 
@@ -73,6 +74,14 @@ public:
     void swapBuffers();
     void end();
     bool isMinimized() const { return m_minimized; }
+    // True once after the window lost what it showed (exposed, resized,
+    // restored or shown): the next frame is drawn even if it is unchanged.
+    bool takeRedrawRequest()
+    {
+        const bool requested = m_redrawRequested;
+        m_redrawRequested = false;
+        return requested;
+    }
 
     void setFrameSize(float width, float height);
     CCSize getFrameSize() const { return m_frameSize; }
@@ -133,6 +142,7 @@ private:
     CCRect m_viewport{0.f, 0.f, 1024.f, 768.f};
 
     bool m_minimized = false;
+    bool m_redrawRequested = true;
     bool m_imeOpen = false;
     bool m_mouseDown = false;
     std::map<int, CCTouch*> m_touches;  // retained

@@ -8,10 +8,21 @@
 // arrays (client-side arrays, no buffer bound), so the state that draw()
 // code leaves behind cannot change framework drawing.
 //
+// A frame is not sent to OpenGL as it is drawn: every call between
+// beginFrame and endFrame becomes an entry of the frame's command list (with
+// its vertices and uniform values copied), and endFrame compares the list
+// with the one of the frame shown last. Only a frame that differs, or one
+// after a change of textures or programs, after invalidate() or with a
+// capture requested, is replayed into OpenGL, call for call as it was made,
+// and reported as needing a swap. A steady screen so costs its scene walk
+// and a comparison, not a software rasteriser's frame.
+//
 // Threads: main thread only, with the context current.
 
 #include "framework/CCRenderBackend.h"
 
+#include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 NS_CC_BEGIN
@@ -26,7 +37,7 @@ public:
     bool isValid() const { return m_valid; }
 
     void beginFrame(const CCViewportInfo& viewport) override;
-    void endFrame() override;
+    bool endFrame() override;
 
     unsigned createTexture(int width, int height, const unsigned char* rgba) override;
     void setTextureParameters(unsigned texture, const ccTexParams& params) override;
@@ -36,6 +47,11 @@ public:
     void drawPrimitive(CCPrimitiveMode mode, const ccVertex2F* points, unsigned count,
                        const ccColor4F& color) override;
     void flush() override;
+    void setCapability(unsigned capability, bool enabled) override;
+    void setHint(unsigned target, unsigned mode) override;
+    void setBlendFunc(unsigned source, unsigned destination) override;
+    void setLineWidth(float width) override;
+    void drawArrays(CCPrimitiveMode mode, CCVertexLayout layout, const void* vertices, unsigned count) override;
     void beginCustomDraw() override;
     void endCustomDraw() override;
 
@@ -51,7 +67,8 @@ public:
     void enableVertexAttribs(unsigned flags) override;
 
     // Reads the whole drawable at the end of the next frame, before the swap
-    // (tests). Pixels are RGBA, rows bottom first.
+    // (tests); that frame is drawn even when it equals the last one. Pixels
+    // are RGBA, rows bottom first.
     void requestCapture() { m_captureRequested = true; }
     const std::vector<unsigned char>& capturedPixels() const { return m_captured; }
     int capturedWidth() const { return m_capturedWidth; }
@@ -67,10 +84,42 @@ private:
         int extra = -1;  // sampler or colour uniform
     };
 
+    // One entry of a frame's command list. Only 32-bit fields, so that two
+    // lists compare byte for byte; data and size locate the entry's bytes
+    // (vertices, uniform values) in the frame's data block.
+    struct Command {
+        std::uint32_t code = 0;
+        std::uint32_t args[5] = {0, 0, 0, 0, 0};
+        std::uint32_t data = 0;
+        std::uint32_t size = 0;
+    };
+    enum Code : std::uint32_t;
+
+    // Appends to the frame's list, or runs at once outside a frame.
+    void record(Code code, std::initializer_list<std::uint32_t> args, const void* data = nullptr,
+                std::size_t size = 0, const void* more = nullptr, std::size_t moreSize = 0);
+    void replay();
+    void execute(const Command& command, const unsigned char* data);
     void resetDrawState();
-    void setProjection(const BuiltinProgram& program);
+    void setProjection(const BuiltinProgram& program, const float* matrix);
+    // The frame's projection while a list is replayed, else the current one.
+    const float* replayProjection();
+    void enableAttribArrays(unsigned flags);
 
     bool m_valid = false;
+    bool m_inFrame = false;
+    // Textures or programs were made, changed or deleted since the last frame
+    // shown: the same ids may now stand for other pictures.
+    bool m_resourcesChanged = true;
+    std::vector<Command> m_commands;
+    std::vector<unsigned char> m_data;
+    std::vector<Command> m_shownCommands;
+    std::vector<unsigned char> m_shownData;
+    // Deleted during a frame: the frame's list may still draw them.
+    std::vector<unsigned> m_deadTextures;
+    std::vector<unsigned> m_deadPrograms;
+    const float* m_replayProjection = nullptr;
+    float m_outsideProjection[16] = {};
     BuiltinProgram m_quadProgram;
     BuiltinProgram m_colorProgram;
     GLuint m_whiteTexture = 0;

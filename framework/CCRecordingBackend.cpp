@@ -1,12 +1,52 @@
 #include "framework/CCRecordingBackend.h"
 
+#include <algorithm>
+#include <cstring>
+
 NS_CC_BEGIN
+
+namespace {
+
+bool sameCommand(const CCRecordingBackend::Command& a, const CCRecordingBackend::Command& b)
+{
+    return a.type == b.type && a.texture == b.texture && a.blend.src == b.blend.src && a.blend.dst == b.blend.dst &&
+           a.mode == b.mode && a.color.r == b.color.r && a.color.g == b.color.g && a.color.b == b.color.b &&
+           a.color.a == b.color.a && a.firstVertex == b.firstVertex && a.vertexCount == b.vertexCount &&
+           a.scissorEnabled == b.scissorEnabled && a.scissor.equals(b.scissor);
+}
+
+bool sameVertices(const std::vector<ccV2F_C4B_T2F>& a, const std::vector<ccV2F_C4B_T2F>& b)
+{
+    return a.size() == b.size() &&
+           (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(ccV2F_C4B_T2F)) == 0);
+}
+
+ccVertex2F toWorld(float x, float y, const CCAffineTransform& transform)
+{
+    const CCPoint p = CCPointApplyAffineTransform(CCPoint(x, y), transform);
+    return ccVertex2F{p.x, p.y};
+}
+
+} // namespace
 
 void CCRecordingBackend::beginFrame(const CCViewportInfo& viewport)
 {
     CCRenderBackend::beginFrame(viewport);
+    // The frame before is kept for endFrame's comparison; the swap keeps
+    // both lists' room, so steady frames allocate nothing.
+    m_previousCommands.swap(m_commands);
+    m_previousVertices.swap(m_vertices);
     m_commands.clear();
     m_vertices.clear();
+}
+
+bool CCRecordingBackend::endFrame()
+{
+    const bool invalidated = takeInvalidation();
+    const bool same = m_commands.size() == m_previousCommands.size() &&
+                      std::equal(m_commands.begin(), m_commands.end(), m_previousCommands.begin(), sameCommand) &&
+                      sameVertices(m_vertices, m_previousVertices);
+    return invalidated || !same;
 }
 
 unsigned CCRecordingBackend::createTexture(int width, int height, const unsigned char* rgba)
@@ -70,6 +110,38 @@ void CCRecordingBackend::drawPrimitive(CCPrimitiveMode mode, const ccVertex2F* p
     m_commands.push_back(command);
 }
 
+void CCRecordingBackend::drawArrays(CCPrimitiveMode mode, CCVertexLayout layout, const void* vertices,
+                                    unsigned count)
+{
+    if (vertices == nullptr || count == 0)
+        return;
+    const CCAffineTransform& transform = modelView();
+    if (layout == CCVertexLayout::Position) {
+        const auto* points = static_cast<const ccVertex2F*>(vertices);
+        m_arrayPoints.resize(count);
+        for (unsigned i = 0; i < count; ++i)
+            m_arrayPoints[i] = toWorld(points[i].x, points[i].y, transform);
+        drawPrimitive(mode, m_arrayPoints.data(), count, m_arrayColor);
+        return;
+    }
+    struct ColoredVertex {
+        ccVertex2F position;
+        ccColor4B color;
+    };
+    static_assert(sizeof(ColoredVertex) == 12, "two floats and four bytes");
+    const auto* colored = static_cast<const ColoredVertex*>(vertices);
+    auto corner = [&](const ColoredVertex& v) {
+        return ccV2F_C4B_T2F{toWorld(v.position.x, v.position.y, transform), v.color, ccTex2F{0.f, 0.f}};
+    };
+    if (mode != CCPrimitiveMode::TriangleStrip)
+        return;
+    for (unsigned i = 0; i + 3 < count; i += 2) {
+        const ccV2F_C4B_T2F_Quad quad{corner(colored[i]), corner(colored[i + 1]), corner(colored[i + 2]),
+                                      corner(colored[i + 3])};
+        drawQuad(0, kCCBlendFuncStraight, quad);
+    }
+}
+
 void CCRecordingBackend::beginCustomDraw()
 {
     Command command;
@@ -126,6 +198,8 @@ void CCRecordingBackend::setUniformFloats(int location, const float* values, int
 {
     if (values && components > 0 && count > 0)
         m_uniformValues[location].assign(values, values + components * count);
+    if (values && components == 4 && count == 1)
+        m_arrayColor = ccColor4F{values[0], values[1], values[2], values[3]};
 }
 
 std::vector<float> CCRecordingBackend::uniformValues(int location) const

@@ -3,6 +3,11 @@
 // A render backend that draws nothing and keeps a list of what the frame
 // would have drawn: quads, primitives, scissor changes and custom draw()
 // sections, in order. Headless tests inspect it; beginFrame clears it.
+// endFrame compares the list with the previous frame's, so that headless
+// tests see which frames a window would have drawn. Draw() code's state
+// calls are dropped; its arrays are recorded in world points: positions alone
+// as a primitive, a triangle strip with a colour per vertex as one quad per
+// pair of vertex pairs (the strip's two triangles are exactly a quad's).
 //
 // Threads: main thread only.
 
@@ -38,7 +43,7 @@ public:
     Kind kind() const override { return Kind::Recording; }
 
     void beginFrame(const CCViewportInfo& viewport) override;
-    void endFrame() override {}
+    bool endFrame() override;
 
     unsigned createTexture(int width, int height, const unsigned char* rgba) override;
     void setTextureParameters(unsigned texture, const ccTexParams& params) override;
@@ -48,6 +53,11 @@ public:
     void drawPrimitive(CCPrimitiveMode mode, const ccVertex2F* points, unsigned count,
                        const ccColor4F& color) override;
     void flush() override {}
+    void setCapability(unsigned, bool) override {}
+    void setHint(unsigned, unsigned) override {}
+    void setBlendFunc(unsigned, unsigned) override {}
+    void setLineWidth(float) override {}
+    void drawArrays(CCPrimitiveMode mode, CCVertexLayout layout, const void* vertices, unsigned count) override;
     void beginCustomDraw() override;
     void endCustomDraw() override;
 
@@ -58,6 +68,9 @@ public:
     int uniformLocation(unsigned program, const char* name) override;
     void useProgram(unsigned program) override { m_currentProgram = program; }
     void setUniformInts(int, const int*, int, int) override {}
+    // A single four-float value is also taken as the colour of the next
+    // one-colour array (drawArrays): draw() code sets its colour as such a
+    // uniform of its program, which this backend does not run.
     void setUniformFloats(int location, const float* values, int components, int count) override;
     void setUniformMatrix4(int, const float*) override {}
     void enableVertexAttribs(unsigned flags) override { m_attribFlags = flags; }
@@ -81,6 +94,10 @@ protected:
 private:
     std::vector<Command> m_commands;
     std::vector<ccV2F_C4B_T2F> m_vertices;
+    std::vector<Command> m_previousCommands;
+    std::vector<ccV2F_C4B_T2F> m_previousVertices;
+    std::vector<ccVertex2F> m_arrayPoints;
+    ccColor4F m_arrayColor = {1.f, 1.f, 1.f, 1.f};
     std::map<unsigned, Texture> m_textures;
     unsigned m_nextTexture = 1;
     unsigned m_nextProgram = 1;

@@ -25,6 +25,13 @@ void CCRenderBackend::beginFrame(const CCViewportInfo& viewport)
     m_scissors.clear();
 }
 
+ccVertex2F* CCRenderBackend::scratchVertices(unsigned count)
+{
+    if (m_scratch.size() < count)
+        m_scratch.resize(count);
+    return m_scratch.data();
+}
+
 void CCRenderBackend::pushScissor(const CCRect& pixels)
 {
     flush();

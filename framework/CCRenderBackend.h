@@ -7,8 +7,14 @@
 // Positions handed to the backend are world coordinates in points (the node
 // transforms are applied on the CPU through the matrix stack kept here).
 // Sprites' quads may be batched: a batch is flushed before anything else
-// reaches the GPU, and before and after any node's own draw() code, because
-// that code may call OpenGL directly (see beginCustomDraw).
+// reaches the GPU, and before and after any node's own draw() code (see
+// beginCustomDraw).
+//
+// Draw() code sets its OpenGL state (capabilities, blending, line width) and
+// draws its arrays through the backend too, never with OpenGL itself: a
+// backend may keep the whole frame as a list and send it only when it differs
+// from the frame shown last (CCGLBackend does), and a call past it would land
+// outside that list.
 //
 // Threads: main thread only.
 
@@ -40,6 +46,10 @@ enum {
     kCCVertexAttrib_Color = 1,
     kCCVertexAttrib_TexCoords = 2,
 };
+// The vertex arrays of draw() code (drawArrays): two floats of position, or
+// two floats of position followed by four bytes of colour (normalised).
+enum class CCVertexLayout { Position, PositionColor };
+
 enum {
     kCCVertexAttribFlag_None = 0,
     kCCVertexAttribFlag_Position = 1 << 0,
@@ -65,9 +75,14 @@ public:
     // --- Frame -----------------------------------------------------------
     // Sets viewport and projection, clears, resets the matrix stack and scissor.
     virtual void beginFrame(const CCViewportInfo& viewport);
-    // Flushes what is pending.
-    virtual void endFrame() = 0;
+    // Flushes what is pending. True when the frame differs from the one
+    // before (or the backend was invalidated since): only then has it been
+    // drawn, and only then does the window need its buffers swapped.
+    virtual bool endFrame() = 0;
     const CCViewportInfo& viewport() const { return m_viewport; }
+    // The next frame counts as changed even when it equals the last one: the
+    // window was exposed, resized or restored and lost what it showed.
+    void invalidate() { m_invalidated = true; }
 
     // --- Textures (RGBA 8888, rows top first, premultiplied or not) --------
     virtual unsigned createTexture(int width, int height, const unsigned char* rgba) = 0;
@@ -83,6 +98,22 @@ public:
                                const ccColor4F& color) = 0;
     // Sends batched quads now.
     virtual void flush() = 0;
+
+    // --- OpenGL state and arrays of draw() code ----------------------------
+    // glEnable/glDisable of a capability (GL_BLEND, GL_LINE_SMOOTH), glHint,
+    // glBlendFunc and glLineWidth, in their place among the frame's draws.
+    virtual void setCapability(unsigned capability, bool enabled) = 0;
+    virtual void setHint(unsigned target, unsigned mode) = 0;
+    virtual void setBlendFunc(unsigned source, unsigned destination) = 0;
+    virtual void setLineWidth(float width) = 0;
+    // An array of `count` vertices in the draw() code's node space, drawn with
+    // the program, uniforms and attribute arrays it has set (glDrawArrays).
+    // The backend copies the vertices: they need not outlive the call.
+    virtual void drawArrays(CCPrimitiveMode mode, CCVertexLayout layout, const void* vertices, unsigned count) = 0;
+
+    // Room for `count` vertices, kept by the backend from frame to frame so that
+    // drawing helpers need no allocation of their own; valid until the next call.
+    ccVertex2F* scratchVertices(unsigned count);
 
     // A node's draw() code runs between these two: the backend flushes and
     // puts back line width 1 and no line smoothing before, and assumes nothing
@@ -125,9 +156,18 @@ public:
 
 protected:
     virtual void applyScissor() = 0;
+    // True once after invalidate().
+    bool takeInvalidation()
+    {
+        const bool invalidated = m_invalidated;
+        m_invalidated = false;
+        return invalidated;
+    }
 
 private:
     unsigned m_serial;
+    bool m_invalidated = true;
+    std::vector<ccVertex2F> m_scratch;
     CCViewportInfo m_viewport;
     std::vector<CCAffineTransform> m_stack;
     std::vector<CCRect> m_scissors;

@@ -13,9 +13,20 @@ float biquadMagnitudeDb(const BiquadCoefficients& c, float frequency, float samp
 double biquadPhaseTerm(float frequency, float samplePeriod);
 float biquadMagnitudeDbAtPhase(const BiquadCoefficients& c, double phaseTerm);
 
+// The range a graph draws, in dB.
+struct DbRange {
+    float low;
+    float high;
+};
+
 // biquadMagnitudeDbAtPhase for `count` phase terms at once into out[0..count),
-// the fast path for drawing a whole curve.
-void biquadMagnitudeDbOnGrid(const BiquadCoefficients& c, const double* phaseTerms, int count, float* out);
+// the fast path for drawing a whole curve: the same values bit for bit, in
+// vector code as wide as the processor has. With `sum`, each value is also
+// added to sum[0..count) (the curve of several sections); with `clip`, the
+// values in `out` are then held to the range (a value that is no number
+// becomes 0), as a graph draws them.
+void biquadMagnitudeDbOnGrid(const BiquadCoefficients& c, const double* phaseTerms, int count, float* out,
+                             float* sum = nullptr, const DbRange* clip = nullptr);
 
 // Base-10 logarithm good to about 4e-4 (0.004 dB at 10 log10), three
 // multiplications and no library call. Finite for every input: zero gives

@@ -3,6 +3,7 @@
 #include "graphs/GraphGL.h"
 
 #include "widgets/MakeControl.h"
+#include "widgets/UnitValue.h"
 
 #include "device/ControllerManager.h"
 #include "device/NetPath.h"
@@ -25,11 +26,9 @@ constexpr GLubyte kFillAlpha = 127;
 
 // A reported value that is not a number counts as `fallback`; every value is
 // held to [low, high].
-float sane(float value, float fallback, float low, float high)
+float sane(double value, float fallback, float low, float high)
 {
-    if (std::isnan(value))
-        return fallback;
-    return std::min(std::max(value, low), high);
+    return UnitValue::limited(value, low, high).value_or(fallback);
 }
 
 } // namespace
@@ -77,10 +76,10 @@ CompressorGraph::Settings CompressorGraph::settings() const
     Settings s;
     s.threshold = sane(threshold, 0.0f, -200.0f, 200.0f);
     // A ratio below or at 0 has no meaning: drawn as no compression.
-    s.ratio = std::isfinite(ratio) && ratio > 0.0f ? std::min(ratio, 1.0e6f) : (ratio > 0.0f ? 1.0e6f : 1.0f);
+    s.ratio = ratio > 0.0f ? UnitValue::limited(ratio, 0.0f, 1.0e6f).value_or(1.0e6f) : 1.0f;
     s.gain = sane(gain, 0.0f, -200.0f, 200.0f);
     s.knee = static_cast<float>(std::min(std::max(softlane, 0), 200));
-    s.level = sane(maxInputLevel * 60.0f / 100.0f - 60.0f, -60.0f, -60.0f, 0.0f);
+    s.level = sane(static_cast<double>(maxInputLevel) * 60.0 / 100.0 - 60.0, -60.0f, -60.0f, 0.0f);
     return s;
 }
 

@@ -185,7 +185,10 @@ void CrossoverGraph::draw()
     GraphGL::blendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 
     const int config = shellContext().outputConfig();
-    std::vector<CCPoint> selectedPoints;
+    // Each band's outline keeps its room from frame to frame; a band not
+    // traced this frame has none.
+    for (std::vector<CCPoint>& points : bandPoints_)
+        points.clear();
     bool selectedClosed = false;
     bool complete = true;
     for (int band = 0; band < kBands; ++band) {
@@ -196,11 +199,10 @@ void CrossoverGraph::draw()
         }
         if (!drawsBand(config, band))
             continue;
-        std::vector<CCPoint> points;
+        std::vector<CCPoint>& points = bandPoints_[static_cast<std::size_t>(band)];
         bool closed = false;
         traceBand(band, points, closed);
         if (band == selectedBand) {
-            selectedPoints = std::move(points);
             selectedClosed = closed;
         } else {
             fillBand(band, points, closed, 1.0f);
@@ -208,7 +210,7 @@ void CrossoverGraph::draw()
     }
     // The selected band over the others.
     if (complete && selectedBand >= 0 && selectedBand < kBands)
-        fillBand(selectedBand, selectedPoints, selectedClosed, 2.0f);
+        fillBand(selectedBand, bandPoints_[static_cast<std::size_t>(selectedBand)], selectedClosed, 2.0f);
     enableBlend();
 }
 
@@ -238,11 +240,18 @@ void CrossoverGraph::traceBand(int band, std::vector<CCPoint>& points, bool& clo
             continue;
         const CCPoint at = edge == 0 ? highPass : lowPass;
         sprite->setPosition(isFinite(at) ? at : kHidden);
-        if (CCTexture2D* texture = CCTextureCache::sharedTextureCache()->addImage(handleImage(band, selected).c_str()))
-            sprite->setTexture(texture);
+        CachedTexture& picture = handleTextures_[band][selected ? 1 : 0];
+        if (!picture.resolved())
+            picture.resolve(handleImage(band, selected));
+        if (picture.texture() != nullptr)
+            sprite->setTexture(picture.texture());
         const int z = selected ? 2 : 1;
-        if (sprite->getZOrder() != z)
+        if (sprite->getZOrder() != z) {
             reorderChild(sprite, z);
+            // The handles are drawn after this draw() in this same visit: in
+            // their new order now, not one frame late.
+            sortAllChildren();
+        }
         sprite->setScale(selected ? 1.0f : 0.8f);
     }
 }

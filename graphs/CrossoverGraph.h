@@ -14,6 +14,7 @@
 //
 // Threads: main thread only.
 
+#include "graphs/CachedTexture.h"
 #include "graphs/CrossoverBand.h"
 #include "graphs/KX9Graph.h"
 
@@ -82,4 +83,8 @@ private:
     std::vector<std::unique_ptr<AC2GuiControl>> boundValues_;
     // Per band: [0] the high-pass handle, [1] the low-pass handle; children of the graph.
     cocos2d::CCSprite* handleSprites_[kBands][2] = {};
+    // Each band's handle picture, plain [0] and selected [1].
+    CachedTexture handleTextures_[kBands][2];
+    // Each band's traced outline, kept so that a frame allocates nothing.
+    std::array<std::vector<cocos2d::CCPoint>, kBands> bandPoints_;
 };

@@ -19,13 +19,18 @@ FilterShape FilterSet::shapeFor(int designMode, int bandType)
     return kShapes[designMode][bandType];
 }
 
-void FilterSet::computeCoefficients(int bandIndex)
+FilterSet::Design FilterSet::designOf(int bandIndex) const
 {
     const FilterBand& band = bands.at(static_cast<std::size_t>(bandIndex));
     const float width = static_cast<float>(band.type == 0 ? band.q : band.slope);
     const float gain = width == 0.0f ? 0.0f : static_cast<float>(band.gain);
-    designBiquad(static_cast<float>(band.frequency), gain, width, kSampleRate,
-                 shapeFor(designMode, band.type), coefficients);
+    return {static_cast<float>(band.frequency), gain, width, shapeFor(designMode, band.type)};
+}
+
+void FilterSet::computeCoefficients(int bandIndex)
+{
+    const Design design = designOf(bandIndex);
+    designBiquad(design.frequency, design.gain, design.width, kSampleRate, design.shape, coefficients);
 }
 
 float FilterSet::magnitudeDb(float frequency) const

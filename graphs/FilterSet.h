@@ -14,11 +14,22 @@ struct FilterSet {
     static constexpr float kSampleRate = 48000.0f;
     static constexpr float kSamplePeriod = 1.0f / 48000.0f;
 
+    // What a band is designed from, at single precision.
+    struct Design {
+        float frequency;
+        float gain;
+        float width; // the Q of a bell, the slope of a shelf
+        FilterShape shape;
+    };
+
     // Design mode 0..3 and band type 0 (bell), 1 (low shelf), 2 (high shelf) to
     // the unit's shape. Anything the unit does not define is drawn flat.
     static FilterShape shapeFor(int designMode, int bandType);
 
-    // Designs band `bandIndex` (0..kMaxBands-1) into `coefficients`.
+    // The design of band `bandIndex` (0..kMaxBands-1): a band whose width is 0
+    // is designed with gain 0.
+    Design designOf(int bandIndex) const;
+    // Designs band `bandIndex` into `coefficients`.
     void computeCoefficients(int bandIndex);
 
     // Magnitude in dB of `coefficients` at the given frequency.

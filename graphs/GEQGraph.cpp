@@ -4,6 +4,7 @@
 #include "graphs/GraphGL.h"
 
 #include "widgets/MakeControl.h"
+#include "widgets/UnitValue.h"
 
 #include "device/ControllerManager.h"
 #include "device/NetPath.h"
@@ -22,6 +23,8 @@ namespace {
 constexpr float kReach = 32.0f;      // pixels
 constexpr float kSweepStep = 0.05f;  // decades of finger movement per band set in draw mode
 constexpr float kNoBarBelow = -30.0f; // dB
+// Far more than a sweep across the whole axis needs (about 60 steps).
+constexpr int kMaxSweepSteps = 1000;
 
 const char* const kLabels[GEQGraph::kBands] = {
     "20 Hz",   "25 Hz",   "31.5 Hz",  "40 Hz",    "50 Hz",    "63 Hz",    "80 Hz",    "100 Hz",
@@ -77,7 +80,8 @@ bool GEQGraph::init()
 
 CCPoint GEQGraph::bandPoint(int band) const
 {
-    return valueToPoint(kCentres[band], gains[static_cast<std::size_t>(band)]);
+    // Where the band is drawn: a gain beyond the axis at the plot's edge.
+    return valueToPoint(kCentres[band], clampY(gains[static_cast<std::size_t>(band)]));
 }
 
 void GEQGraph::draw()
@@ -150,7 +154,7 @@ void GEQGraph::ccTouchMoved(CCTouch* touch, CCEvent*)
             sendFinite(gainValues_[static_cast<std::size_t>(selectedBand)].get(), value.y);
     } else {
         const float decades = std::fabs(std::log10(lastValue_.x / value.x));
-        const int steps = std::max(1, std::isfinite(decades) ? static_cast<int>(decades / kSweepStep) : 1);
+        const int steps = UnitValue::toInt(decades / kSweepStep, 1, kMaxSweepSteps).value_or(1);
         for (int k = 1; k <= steps; ++k) {
             const CCPoint q = lastPoint_ + (p - lastPoint_) * (static_cast<float>(k) / static_cast<float>(steps));
             int nearest = -1;

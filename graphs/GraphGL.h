@@ -1,13 +1,14 @@
 #pragma once
 
-// The graphs draw their fills, bars and strips with OpenGL directly: a
-// program from the shader cache, vertex arrays and triangle strips, line
-// smoothing and widths, their own blending. Under the recording backend of
-// the headless tests there is no GL context, so the same geometry goes to the
-// backend's record instead (a one-colour strip as a triangle-strip primitive,
-// a strip with a colour per vertex as one quad per pair of vertex pairs) and
-// the state calls are dropped. Positions are in the drawing node's space, as
-// for the ccDraw functions.
+// The graphs draw their fills, bars and strips with OpenGL state of their
+// own: a program from the shader cache, vertex arrays and triangle strips,
+// line smoothing and widths, their own blending. All of it goes through the
+// render backend (CCRenderBackend::drawArrays and the state setters), which
+// keeps it in its place in the frame; under the recording backend of the
+// headless tests the arrays are recorded (a one-colour strip as a
+// triangle-strip primitive, a strip with a colour per vertex as one quad per
+// pair of vertex pairs) and the state calls are dropped. Positions are in the
+// drawing node's space, as for the ccDraw functions.
 //
 // Threads: main thread only, inside a node's draw().
 

@@ -27,6 +27,9 @@ const ccColor3B kFilterColors[HWLGraph::kFilters] = {
 };
 const ccColor3B kSumColor = {153, 153, 153};
 
+// What clip() keeps, for the whole-grid evaluation.
+constexpr DbRange kDrawnRange{HWLGraph::kFloor, 0.0f};
+
 float clip(float value)
 {
     if (std::isnan(value))
@@ -117,11 +120,10 @@ void HWLGraph::recomputeIfNeeded()
     std::array<float, kRows> magnitude{};
     for (int i = 0; i < kFilters; ++i) {
         filters.computeCoefficients(i);
-        biquadMagnitudeDbOnGrid(filters.coefficients, rowPhases().data(), kRows, magnitude.data());
-        for (std::size_t j = 0; j < kRows; ++j) {
-            sum[j] += magnitude[j];
-            curves_[j][static_cast<std::size_t>(i)] = clip(magnitude[j]);
-        }
+        biquadMagnitudeDbOnGrid(filters.coefficients, rowPhases().data(), kRows, magnitude.data(), sum.data(),
+                                &kDrawnRange);
+        for (std::size_t j = 0; j < kRows; ++j)
+            curves_[j][static_cast<std::size_t>(i)] = magnitude[j];
     }
     for (std::size_t j = 0; j < kRows; ++j)
         curves_[j][kFilters] = clip(sum[j]);

@@ -4,6 +4,7 @@
 
 #include "widgets/DeviceDefinition.h"
 #include "widgets/ShellContext.h"
+#include "widgets/UnitValue.h"
 
 #include "device/NetPath.h"
 
@@ -330,9 +331,8 @@ std::string formatAxisLabel(float value)
 {
     char text[32];
     // Beyond int's range the text is meaningless anyway; keep the cast defined.
-    const float limited = std::max(-2.0e9f, std::min(2.0e9f, std::isnan(value) ? 0.0f : value));
-    const int whole = static_cast<int>(limited);
-    if (std::fabs(limited) >= 1000.0f)
+    const int whole = UnitValue::toInt(value).value_or(0);
+    if (std::fabs(value) >= 1000.0f)
         std::snprintf(text, sizeof text, "%dk", whole / 1000);
     else
         std::snprintf(text, sizeof text, "%d", whole);

@@ -3,6 +3,7 @@
 #include "graphs/GraphGL.h"
 
 #include "widgets/MakeControl.h"
+#include "widgets/UnitValue.h"
 
 #include "device/ControllerManager.h"
 #include "device/NetPath.h"
@@ -60,10 +61,9 @@ void LimiterGraph::subscribe()
 LimiterGraph::Settings LimiterGraph::settings() const
 {
     Settings s;
-    s.threshold = std::isnan(threshold) ? 0.0f : std::min(std::max(threshold, -200.0f), 200.0f);
+    s.threshold = UnitValue::limited(threshold, -200.0f, 200.0f).value_or(0.0f);
     s.knee = static_cast<float>(std::min(std::max(softlane, 0), 200));
-    const float level = maxInputLevel * 60.0f / 100.0f - 60.0f;
-    s.level = std::isnan(level) ? -60.0f : clampLevel(level);
+    s.level = UnitValue::limited(static_cast<double>(maxInputLevel) * 60.0 / 100.0 - 60.0, -60.0f, 0.0f).value_or(-60.0f);
     return s;
 }
 

@@ -5,6 +5,7 @@
 
 #include "widgets/MakeControl.h"
 #include "widgets/ShellContext.h"
+#include "widgets/UnitValue.h"
 
 #include "device/AC2Exception.h"
 #include "device/ControllerManager.h"
@@ -19,7 +20,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -56,6 +56,11 @@ bool same(double a, double b)
 {
     return a == b || (std::isnan(a) && std::isnan(b));
 }
+
+// What clip() keeps, for the whole-grid evaluation.
+constexpr DbRange kDrawnRange{-PEQGraph::kClip, PEQGraph::kClip};
+
+constexpr const char* kUnknownTypeMessage = "Unknown PEQ config type while drawing PEQ graph";
 
 bool sameBand(const FilterBand& a, const FilterBand& b)
 {
@@ -130,9 +135,8 @@ bool parseNextFloat(const char*& cursor, float& out)
         return false;
     if (*cursor == ' ')
         ++cursor;
-    char* end = nullptr;
-    const float value = std::strtof(cursor, &end);
-    out = std::isfinite(value) ? value : 0.0f;
+    // A level that is no number the graph can draw counts as 0, like a missing one.
+    out = UnitValue::leadingNumber(cursor).value_or(0.0f);
     const char* blank = std::strchr(cursor, ' ');
     cursor = blank != nullptr ? blank : cursor + std::strlen(cursor);
     return true;
@@ -208,6 +212,14 @@ void PEQGraph::bindBands()
 
 int PEQGraph::designMode() const
 {
+    const int mode = designModeOrNone();
+    if (mode < 0)
+        throw AC2::AC2Exception(kUnknownTypeMessage);
+    return mode;
+}
+
+int PEQGraph::designModeOrNone() const
+{
     const std::string& name = objectName();
     if (name == "RoomEQ")
         return 1;
@@ -222,7 +234,7 @@ int PEQGraph::designMode() const
         return type - 1;
     if (type > 3)
         return filters.designMode;
-    throw AC2::AC2Exception("Unknown PEQ config type while drawing PEQ graph");
+    return -1;
 }
 
 bool PEQGraph::parseLevels(const std::string& text, Levels& levels, float* lowLimit, float* highLimit)
@@ -304,7 +316,7 @@ bool PEQGraph::updateRows()
     return true;
 }
 
-void PEQGraph::recomputeIfNeeded()
+bool PEQGraph::recomputeIfNeeded()
 {
     if (updateRows()) {
         if (responseValid_)
@@ -313,23 +325,24 @@ void PEQGraph::recomputeIfNeeded()
             interpolate(targetLevels_, targetCurves_);
         curvesStale_ = true;
     }
-    const int mode = designMode();
+    const int mode = designModeOrNone();
+    if (mode < 0)
+        return false;
     bool unchanged = !curvesStale_ && mode == computedMode_;
     for (int i = 0; unchanged && i < kBands; ++i)
         unchanged = sameBand(filters.bands[static_cast<std::size_t>(i)], computedBands_[static_cast<std::size_t>(i)]);
     if (unchanged)
-        return;
+        return true;
 
     filters.designMode = mode;
     std::array<float, kRows> sum{};
     std::array<float, kRows> magnitude{};
     for (int i = 0; i < kBands; ++i) {
         filters.computeCoefficients(i);
-        biquadMagnitudeDbOnGrid(filters.coefficients, rowPhase_.data(), kRows, magnitude.data());
-        for (std::size_t j = 0; j < kRows; ++j) {
-            sum[j] += magnitude[j];
-            curves_[j][static_cast<std::size_t>(i)] = clip(magnitude[j]);
-        }
+        biquadMagnitudeDbOnGrid(filters.coefficients, rowPhase_.data(), kRows, magnitude.data(), sum.data(),
+                                &kDrawnRange);
+        for (std::size_t j = 0; j < kRows; ++j)
+            curves_[j][static_cast<std::size_t>(i)] = magnitude[j];
     }
     for (std::size_t j = 0; j < kRows; ++j) {
         if (responseValid_)
@@ -342,6 +355,7 @@ void PEQGraph::recomputeIfNeeded()
     std::copy_n(filters.bands.begin(), kBands, computedBands_.begin());
     computedMode_ = mode;
     curvesStale_ = false;
+    return true;
 }
 
 CCPoint PEQGraph::bandPoint(int band) const
@@ -366,17 +380,13 @@ void PEQGraph::draw()
 {
     GraphGL::enable(GL_LINE_SMOOTH);
     GraphGL::hint(GL_LINE_SMOOTH_HINT, GL_NICEST);
-    bool curvesReady = true;
-    try {
-        recomputeIfNeeded();
-    } catch (const AC2::AC2Exception& e) {
-        // An output without PEQ in the unit's configuration: the screens do
-        // not show such a graph; should one be drawn, it shows only its grid.
-        curvesReady = false;
-        if (!reportedDesignError_) {
-            std::printf("%s\n", e.what());
-            reportedDesignError_ = true;
-        }
+    // An output without PEQ in the unit's configuration: the screens do not
+    // show such a graph; should one be drawn, it shows only its grid. Told
+    // once, and found without an exception: the check runs every frame.
+    const bool curvesReady = recomputeIfNeeded();
+    if (!curvesReady && !reportedDesignError_) {
+        std::printf("%s\n", kUnknownTypeMessage);
+        reportedDesignError_ = true;
     }
     KX9Graph::draw();
     if (curvesReady) {
@@ -436,11 +446,18 @@ void PEQGraph::drawBandFill(int column, const ccColor3B& color, int band)
             const bool selected = band == selectedBand;
             button->setVisible(true);
             button->setPosition(at);
-            if (CCTexture2D* texture = CCTextureCache::sharedTextureCache()->addImage(buttonImage(band, selected).c_str()))
-                button->setTexture(texture);
+            CachedTexture& picture = buttonTextures_[static_cast<std::size_t>(band)][selected ? 1 : 0];
+            if (!picture.resolved())
+                picture.resolve(buttonImage(band, selected));
+            if (picture.texture() != nullptr)
+                button->setTexture(picture.texture());
             const int z = selected ? 2 : 1;
-            if (button->getZOrder() != z)
+            if (button->getZOrder() != z) {
                 reorderChild(button, z);
+                // The buttons are drawn after this draw() in this same visit:
+                // in their new order now, not one frame late.
+                sortAllChildren();
+            }
             button->setScale(selected ? 0.8f : 0.6f);
         } else {
             hideButton(band);

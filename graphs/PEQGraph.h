@@ -15,6 +15,7 @@
 //
 // Threads: main thread only.
 
+#include "graphs/CachedTexture.h"
 #include "graphs/FilterSet.h"
 #include "graphs/KX9Graph.h"
 
@@ -100,7 +101,11 @@ private:
     void bindBands();
     // Rows from the current axis and size; true when they moved.
     bool updateRows();
-    void recomputeIfNeeded();
+    // The design mode, or -1 where designMode() throws.
+    int designModeOrNone() const;
+    // Recomputes the curves when a band, the mode or the rows changed; false
+    // (nothing computed) when the object has no design mode.
+    bool recomputeIfNeeded();
     // Interpolates levels onto the rows into column 9 of a table.
     void interpolate(const Levels& levels, Table& table) const;
     static bool parseLevels(const std::string& text, Levels& levels, float* lowLimit, float* highLimit);
@@ -121,6 +126,8 @@ private:
     std::unique_ptr<AC2GuiSVString> targetControl_;
 
     std::array<cocos2d::CCSprite*, kBands> bandButtons_{};
+    // Each band's button picture, plain [0] and selected [1].
+    std::array<std::array<CachedTexture, 2>, kBands> buttonTextures_;
 
     std::array<float, kRows> rowPixel_{};
     std::array<float, kRows> rowFrequency_{};

@@ -3,13 +3,14 @@
 #include "graphs/BandSlots.h"
 #include "graphs/GraphGL.h"
 
+#include "widgets/UnitValue.h"
+
 #include "device/AC2Exception.h"
 
 #include "framework/CCShaderCache.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 
 USING_NS_CC;
@@ -65,9 +66,8 @@ void RTAGraph::applyLevels(const std::string& text)
     for (RTABand& band : bands) {
         if (*cursor == '\0')
             break;
-        const float level = std::strtof(cursor, nullptr);
-        if (std::isfinite(level))
-            band.level = std::min(std::max(level, kLowestLevel), kHighestLevel);
+        if (const std::optional<float> level = UnitValue::leadingNumber(cursor))
+            band.level = std::min(std::max(*level, kLowestLevel), kHighestLevel);
         const char* blank = std::strchr(cursor, ' ');
         if (blank == nullptr)
             break;

@@ -48,6 +48,25 @@ struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
+// An address as it may be printed: a user name and password in it are left out.
+std::string printable(const std::string& url)
+{
+    const std::size_t scheme = url.find("://");
+    const std::size_t start = scheme == std::string::npos ? 0 : scheme + 3;
+    const std::size_t end = std::min(url.find_first_of("/?#", start), url.size());
+    const std::size_t at = url.rfind('@', end - 1);
+    if (at == std::string::npos || at < start || end == start)
+        return url;
+    return url.substr(0, start) + "***" + url.substr(at);
+}
+
+// Per-chunk progress never claims the end: only the phase's success reports 100.
+int percentOnTheWay(curl_off_t done, curl_off_t total)
+{
+    const double percent = static_cast<double>(done) * 100.0 / static_cast<double>(total);
+    return static_cast<int>(std::min(percent, 99.0));
+}
+
 } // namespace
 
 const char FirmwareUpdate::kUnitCredentials[] = "bg5rrd:rigtower!735";
@@ -62,6 +81,8 @@ struct FirmwareUpdate::Transfer {
     int phase = 0;
     std::int64_t uploadSize = 0;
     std::string path;
+    std::uint64_t maxBytes = 0;                  // what may be received at most
+    std::uint64_t received = 0;
     std::unique_ptr<AC2::AtomicFileWriter> file; // opened with the first chunk
 };
 
@@ -104,16 +125,40 @@ void FirmwareUpdate::startPhase(int phase)
         return;
     if (phase == kPhaseCheck || phase == kPhaseCheckAfterLogin)
         setImageUrl(std::string());
-    // The service never waits for or stops an earlier worker.
-    if (worker_.joinable())
+    // The service never waits for or stops an earlier worker that still runs.
+    if (!joinWorkerIfFinished())
         worker_.detach();
-    worker_ = std::thread(&FirmwareUpdate::runPhase, this, phase);
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    workerDone_ = done;
+    worker_ = std::thread([this, phase, done] {
+        try {
+            runPhase(phase);
+        } catch (const std::exception& error) {
+            // A phase that breaks off still ends with its final report.
+            std::fprintf(stderr, "Firmware update: %s\n", error.what());
+            try {
+                notifyNetworkError();
+            } catch (...) {
+            }
+        }
+        done->store(true);
+    });
 }
 
 void FirmwareUpdate::joinWorker()
 {
     if (worker_.joinable())
         worker_.join();
+}
+
+bool FirmwareUpdate::joinWorkerIfFinished()
+{
+    if (!worker_.joinable())
+        return true;
+    if (!workerDone_->load())
+        return false;
+    worker_.join(); // it has left its function: only the thread's exit remains
+    return true;
 }
 
 std::string FirmwareUpdate::imageUrl() const
@@ -138,6 +183,30 @@ FirmwareUpdate::ShellHooks FirmwareUpdate::shellHooks() const
 {
     const std::lock_guard<std::mutex> lock(stateMutex_);
     return hooks_;
+}
+
+void FirmwareUpdate::setSizeCaps(const SizeCaps& caps)
+{
+    const std::lock_guard<std::mutex> lock(stateMutex_);
+    sizeCaps_ = caps;
+}
+
+FirmwareUpdate::SizeCaps FirmwareUpdate::sizeCaps() const
+{
+    const std::lock_guard<std::mutex> lock(stateMutex_);
+    return sizeCaps_;
+}
+
+void FirmwareUpdate::setCommittedImage(std::optional<CommittedImage> image)
+{
+    const std::lock_guard<std::mutex> lock(stateMutex_);
+    committedImage_ = std::move(image);
+}
+
+std::optional<FirmwareUpdate::CommittedImage> FirmwareUpdate::committedImage() const
+{
+    const std::lock_guard<std::mutex> lock(stateMutex_);
+    return committedImage_;
 }
 
 void FirmwareUpdate::setCloudHost(std::string hostAndPort)
@@ -204,13 +273,16 @@ FirmwareVersion FirmwareUpdate::parseUpdateXml(const std::string& path)
         const FirmwareVersion release(*version);
         const auto imageUrl = child.second.get_optional<std::string>("<xmlattr>.ImageUrl");
         if (imageUrl)
-            std::printf("%s\n", imageUrl->c_str());
-        // The address goes with the numbers: the image offered is the image of
-        // the newest release, whatever the order of the releases.
+            std::printf("%s\n", printable(*imageUrl).c_str());
+        // A release without an image cannot be installed, so it is never
+        // offered; the address goes with the numbers, so the image offered is
+        // that of the newest release that has one, whatever their order.
+        if (!imageUrl || imageUrl->empty())
+            continue;
         if (latest.isOlderThan(release)) {
             latest.numbers = release.numbers;
-            latest.imageUrl = imageUrl ? *imageUrl : std::string();
-        } else if (imageUrl && release.sameNumbers(latest)) {
+            latest.imageUrl = *imageUrl;
+        } else if (release.sameNumbers(latest)) {
             latest.imageUrl = *imageUrl;
         }
     }
@@ -230,12 +302,19 @@ void FirmwareUpdate::runPhase(int phase)
 void FirmwareUpdate::runCheckOrDownload(int phase)
 {
     const AtExit exit([] { std::printf("============ Thread Exit in Firmware Update ============\n"); });
+    if (phase == kPhaseDownload)
+        setCommittedImage(std::nullopt); // whatever happens, the older image is not sent
     CurlEasyHandle handle;
-    if (!handle)
+    if (!handle) {
+        std::fprintf(stderr, "Firmware update: no transfer can be made\n");
+        notifyNetworkError();
         return;
+    }
     Transfer transfer;
     transfer.service = this;
     transfer.phase = phase;
+    const SizeCaps caps = sizeCaps();
+    transfer.maxBytes = phase == kPhaseDownload ? caps.imageBytes : caps.descriptorBytes;
     if (phase == kPhaseDownload)
         runDownload(std::move(handle), transfer);
     else
@@ -275,8 +354,13 @@ void FirmwareUpdate::runDownload(CurlEasyHandle handle, Transfer& transfer)
 {
     std::printf("\nDOWNLOAD PHASE STARTS \n");
     const std::string url = imageUrl();
-    if (url.empty())
+    if (url.empty()) {
+        // Waiting for a report that never comes would hold the screen for good.
+        std::fprintf(stderr, "Firmware update: no image address to download from\n");
+        notifyNetworkError();
+        std::printf("\nPHASE END \n");
         return;
+    }
     transfer.path = imagePath();
     if (!fetch(std::move(handle), transfer, url, curlWriterDownload)) {
         notifyNetworkError();
@@ -287,9 +371,12 @@ void FirmwareUpdate::runDownload(CurlEasyHandle handle, Transfer& transfer)
     const std::uintmax_t size = fs::file_size(transfer.path, error);
     if (error) {
         std::printf("Couldnt open '%s': %s\n", transfer.path.c_str(), error.message().c_str());
+        notifyNetworkError();
+        std::printf("\nPHASE END \n");
         return;
     }
     std::printf("Size of %s = %ju\n", transfer.path.c_str(), size);
+    setCommittedImage(CommittedImage{transfer.path, size});
     // The end of a download shows as the report 100, also when the store
     // announced no length and so no progress was reported on the way.
     notifyProgress(100);
@@ -300,6 +387,8 @@ bool FirmwareUpdate::fetch(CurlEasyHandle handle, Transfer& transfer, const std:
 {
     CURL* const curl = handle.get();
     CurlEasyHandle::prepareCloudRequest(curl, url, writer, &transfer, curlProgress, &transfer);
+    // An answer that announces more than the cap fails before its first byte.
+    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(transfer.maxBytes));
     const CURLcode result = curl_easy_perform(curl);
     // An error page is not the file asked for, and an empty answer is no
     // descriptor or image: neither may replace the stored file.
@@ -325,24 +414,47 @@ bool FirmwareUpdate::fetch(CurlEasyHandle handle, Transfer& transfer, const std:
 
 void FirmwareUpdate::runUpload()
 {
-    const AtExit exit([this] { rebootDeviceAndReturnToDiscoveryAtThreadExit(); });
-    CurlEasyHandle handle;
-    if (!handle)
-        return;
+    const AtExit exit([] { std::printf("\n============ Thread Exit in UtilitiesLayer ============\n"); });
     std::printf("\nUPLOAD PHASE STARTS \n");
     const ShellHooks hooks = shellHooks();
     const std::string node = hooks.currentNodePath ? hooks.currentNodePath() : std::string();
+    if (!uploadImage(node)) {
+        // The unit has not confirmed a whole image: asking it to reboot now
+        // could leave it without working firmware.
+        notifyNetworkError();
+        return;
+    }
+    std::printf("0 response (success)\n");
+    setImageUrl(std::string());
+    setCommittedImage(std::nullopt);
+    notifyProgress(100);
+    if (hooks.rebootDeviceAndReturnToDiscovery)
+        hooks.rebootDeviceAndReturnToDiscovery(node);
+}
+
+bool FirmwareUpdate::uploadImage(const std::string& node)
+{
     const std::string destination = "ftp://" + node + "/" + kUnitImageName;
     const std::string source = imagePath();
     std::printf("\nUPLOAD PHASE STARTS \n");
     std::printf("\nSource %s\n", source.c_str());
     std::printf("\nDestination %s\n", destination.c_str());
 
+    const std::optional<CommittedImage> committed = committedImage();
+    if (!committed || committed->path != source) {
+        std::fprintf(stderr, "Firmware update: no downloaded image to send\n");
+        return false;
+    }
     std::error_code error;
     const std::uintmax_t size = fs::file_size(source, error);
     if (error) {
         std::printf("Couldnt open '%s': %s\n", source.c_str(), error.message().c_str());
-        return;
+        return false;
+    }
+    if (size != committed->size) {
+        std::fprintf(stderr, "Firmware update: '%s' has %ju bytes, not the %ju downloaded\n", source.c_str(), size,
+                     committed->size);
+        return false;
     }
     Transfer transfer;
     transfer.service = this;
@@ -353,49 +465,82 @@ void FirmwareUpdate::runUpload()
     const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(source.c_str(), "rb"));
     if (!file) {
         std::printf("Couldnt open '%s': %s\n", source.c_str(), std::strerror(errno));
-        return;
+        return false;
+    }
+    CurlEasyHandle handle;
+    if (!handle) {
+        std::fprintf(stderr, "Firmware update: no transfer can be made\n");
+        return false;
     }
 
     CURL* const curl = handle.get();
-    curl_easy_setopt(curl, CURLOPT_URL, destination.c_str());
-    curl_easy_setopt(curl, CURLOPT_PORT, static_cast<long>(kUnitPort));
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "ftp");
+    CurlEasyHandle::prepareUnitRequest(curl, destination, kUnitPort, kUnitCredentials);
     curl_easy_setopt(curl, CURLOPT_READFUNCTION, readFileCallback);
     curl_easy_setopt(curl, CURLOPT_READDATA, file.get());
     curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(curl, CURLOPT_USERPWD, kUnitCredentials);
-    curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     if (transfer.uploadSize != 0) {
         curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, curlProgress);
         curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
     }
     const CURLcode result = curl_easy_perform(curl);
-    handle.release();
+    long reply = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply); // the unit's last reply: its verdict
+    curl_off_t sent = 0;
+    curl_easy_getinfo(curl, CURLINFO_SIZE_UPLOAD_T, &sent);
 
     if (result != CURLE_OK) {
         std::printf(" ERROR :%d\n", static_cast<int>(result));
-        notifyNetworkError();
-        return;
+        return false;
     }
-    std::printf("0 response (success)\n");
-    notifyProgress(100);
-    setImageUrl(std::string());
+    if (reply / 100 != 2) {
+        std::fprintf(stderr, "Firmware update: the unit answered the image with %ld\n", reply);
+        return false;
+    }
+    if (sent < 0 || static_cast<std::uintmax_t>(sent) != size) {
+        std::fprintf(stderr, "Firmware update: %jd of %ju bytes sent\n", static_cast<std::intmax_t>(sent), size);
+        return false;
+    }
+    return unitHoldsWholeImage(curl, destination, size);
 }
 
-void FirmwareUpdate::rebootDeviceAndReturnToDiscoveryAtThreadExit()
+// A unit that dropped the end of the image while the sockets still held it can
+// answer as if all had arrived; the size it reports for the file tells.
+bool FirmwareUpdate::unitHoldsWholeImage(CURL* curl, const std::string& destination, std::uintmax_t size)
 {
-    std::printf("\n============ Thread Exit in UtilitiesLayer ============\n");
-    const ShellHooks hooks = shellHooks();
-    if (hooks.rebootDeviceAndReturnToDiscovery)
-        hooks.rebootDeviceAndReturnToDiscovery();
+    curl_easy_reset(curl);
+    CurlEasyHandle::prepareUnitRequest(curl, destination, kUnitPort, kUnitCredentials);
+    // No body: libcurl asks the unit for the file's size (SIZE) and fetches nothing.
+    curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+    curl_off_t held = -1;
+    const CURLcode result = curl_easy_perform(curl);
+    if (result == CURLE_OK)
+        curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &held);
+    if (held < 0) {
+        // A unit that tells no size has still confirmed every byte.
+        std::fprintf(stderr, "Firmware update: the unit tells no size for the image\n");
+        return true;
+    }
+    if (static_cast<std::uintmax_t>(held) != size) {
+        std::fprintf(stderr, "Firmware update: the unit holds %jd of %ju bytes\n", static_cast<std::intmax_t>(held),
+                     size);
+        return false;
+    }
+    return true;
 }
 
 // ---- libcurl callbacks ----
 
-// Appends a chunk to the transfer's file, opening it with the first one.
+// Appends a chunk to the transfer's file, opening it with the first one. A
+// chunk beyond the transfer's cap fails it; the stored file stays untouched.
 bool FirmwareUpdate::writeChunk(Transfer& transfer, const char* data, std::size_t bytes, const char* openErrorPrefix)
 {
+    if (bytes > transfer.maxBytes - transfer.received) {
+        std::fprintf(stderr, "Firmware update: the answer exceeds %ju bytes\n",
+                     static_cast<std::uintmax_t>(transfer.maxBytes));
+        return false;
+    }
+    transfer.received += bytes;
     if (!transfer.file) {
         try {
             transfer.file = std::make_unique<AC2::AtomicFileWriter>(transfer.path);
@@ -432,13 +577,10 @@ int FirmwareUpdate::curlProgress(void* transfer, curl_off_t downloadTotal, curl_
                                  curl_off_t /*uploadTotal*/, curl_off_t uploadNow)
 {
     const Transfer& self = *static_cast<const Transfer*>(transfer);
-    if (self.phase == kPhaseUpload && self.uploadSize != 0) {
-        self.service->notifyProgress(
-            static_cast<int>(static_cast<double>(uploadNow) * 100.0 / static_cast<double>(self.uploadSize)));
-    } else if (self.phase == kPhaseDownload && downloadTotal != 0) {
-        self.service->notifyProgress(
-            static_cast<int>(static_cast<double>(downloadNow) * 100.0 / static_cast<double>(downloadTotal)));
-    }
+    if (self.phase == kPhaseUpload && self.uploadSize != 0)
+        self.service->notifyProgress(percentOnTheWay(uploadNow, self.uploadSize));
+    else if (self.phase == kPhaseDownload && downloadTotal != 0)
+        self.service->notifyProgress(percentOnTheWay(downloadNow, downloadTotal));
     return 0;
 }
 

@@ -10,7 +10,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,9 +23,15 @@
 // Phases: 1 version check, 2 version check after a login, 3 image download,
 // 4 image upload to the unit. The check reads the firmware descriptor
 // "update.xml" of the cloud store; the download fetches the image of the newest
-// release into the writable folder; the upload sends it to the unit over FTP,
-// after which the unit is asked to reboot and the program returns to its start
-// screen. Downloaded files replace the old ones only when complete.
+// release into the writable folder; the upload sends that image to the unit
+// over FTP. Only once the unit has confirmed the whole image is it asked to
+// reboot (the unit at the address the upload used) and the program returns to
+// its start screen. Downloaded files replace the old ones only when complete.
+//
+// Every phase ends with exactly one final report: a check with updateNeeded or
+// networkError, a download or an upload with updateProgress(100) (the phase
+// succeeded) or networkError. Progress on the way stops at 99, so 100 never
+// stands for bytes merely moved.
 //
 // Listeners register and unregister on the GUI thread. Once removeListener has
 // returned, the listener is never called again, so it may be destroyed at once;
@@ -48,10 +56,19 @@ public:
     struct ShellHooks {
         std::function<std::string()> currentNodePath;            // the connected unit's address
         std::function<std::string()> currentFirmwareVersionText; // its firmware version
-        // Runs on the upload worker as it ends, after a success and after every
-        // failure: writes "Yes" to the unit's "Reboot" value, requests screen 1
-        // and unlocks the menu bar.
-        std::function<void()> rebootDeviceAndReturnToDiscovery;
+        // Runs on the upload worker once the unit at `node` (the address the
+        // upload used) has confirmed the image, and never after a failure: asks
+        // that unit to reboot and the program to return to its start screen.
+        std::function<void(const std::string& node)> rebootDeviceAndReturnToDiscovery;
+    };
+
+    // The largest descriptor and image accepted, checked as they arrive: a
+    // longer answer fails the transfer and the stored file stays as it was. A
+    // descriptor is a few kilobytes; an image of the unit's software some tens
+    // of megabytes.
+    struct SizeCaps {
+        std::uint64_t descriptorBytes = std::uint64_t(1) << 20; // 1 MiB
+        std::uint64_t imageBytes = std::uint64_t(256) << 20;    // 256 MiB
     };
 
     // The one service, made on first use (safe from any thread) and never destroyed:
@@ -69,18 +86,26 @@ public:
 
     // Stores the phase and, for phases 1 to 4, starts its worker; any other value
     // is only stored. A check clears the image address first. Returns at once; an
-    // earlier worker keeps running on its own. GUI thread only.
+    // earlier worker that still runs keeps running on its own. GUI thread only.
     void startPhase(int phase);
     int phase() const { return phase_.load(); }
     // Waits for the worker of the last started phase, its exit action included;
-    // returns at once when there is none. GUI thread only.
+    // returns at once when there is none. It blocks for as long as the worker
+    // runs, so the frame loop never calls it: it uses joinWorkerIfFinished.
+    // GUI thread only.
     void joinWorker();
+    // Joins the worker of the last started phase once it has ended and returns
+    // true (also when there is none); returns false at once while it still runs.
+    // GUI thread only.
+    bool joinWorkerIfFinished();
 
     // The image address a check found (empty when none was newer), until the
     // next check starts or an upload succeeds.
     std::string imageUrl() const;
 
     void setShellHooks(ShellHooks hooks);
+    void setSizeCaps(const SizeCaps& caps);
+    SizeCaps sizeCaps() const;
     // host[:port] of the cloud store (LibraryFolders::kDefaultCloudHost unless set).
     void setCloudHost(std::string hostAndPort);
     std::string cloudHost() const;
@@ -90,10 +115,11 @@ public:
     static std::string updateXmlPath();
     static std::string imagePath();
 
-    // Reads a firmware descriptor: the highest version among the releases of the
-    // product "KX9 Firmware" of the vendor entry "ktz" (else the last entry), with
-    // the image address of that release. Without such a product, or without a
-    // release that has a version, 0.0.0.0 without an address. Throws for a file
+    // Reads a firmware descriptor: the newest release that can be installed
+    // (it has a version and an image address) among the releases of the product
+    // "KX9 Firmware" of the vendor entry "ktz" (else the last entry), with its
+    // image address. A release without an image address is passed over, however
+    // new. Without such a release, 0.0.0.0 without an address. Throws for a file
     // that cannot be read or parsed, and for a descriptor without "xml.config" or
     // with an unnamed entry before the chosen one.
     static FirmwareVersion parseUpdateXml(const std::string& path);
@@ -106,6 +132,12 @@ public:
 
 private:
     struct Transfer;
+    // The image the last successful download put in place, until the next
+    // download starts or an upload succeeds: the only image the upload sends.
+    struct CommittedImage {
+        std::string path;
+        std::uintmax_t size = 0;
+    };
 
     FirmwareUpdate();
 
@@ -114,13 +146,20 @@ private:
     void runCheck(CurlEasyHandle handle, Transfer& transfer);
     void runDownload(CurlEasyHandle handle, Transfer& transfer);
     void runUpload();
+    // Sends the committed image to the unit at node; true only when the unit
+    // confirmed it: libcurl succeeded, the unit's final reply was a success,
+    // every byte of the image was sent and the unit reports the image's size
+    // for the file (when it reports one).
+    bool uploadImage(const std::string& node);
+    static bool unitHoldsWholeImage(CURL* curl, const std::string& destination, std::uintmax_t size);
     using WriteFunction = CurlEasyHandle::WriteFunction;
     // Fetches a URL of the cloud store into the transfer's file; on success the
     // stored file has been replaced by the answer.
     bool fetch(CurlEasyHandle handle, Transfer& transfer, const std::string& url, WriteFunction writer);
-    void rebootDeviceAndReturnToDiscoveryAtThreadExit();
     ShellHooks shellHooks() const;
     void setImageUrl(std::string url);
+    void setCommittedImage(std::optional<CommittedImage> image);
+    std::optional<CommittedImage> committedImage() const;
 
     static bool writeChunk(Transfer& transfer, const char* data, std::size_t bytes, const char* openErrorPrefix);
     static std::size_t curlWriterVersionCheck(char* data, std::size_t size, std::size_t count, void* transfer);
@@ -136,11 +175,16 @@ private:
     std::recursive_mutex listenersMutex_;
     std::vector<FirmwareUpdateListener*> listeners_;
     std::atomic<int> phase_{0};
+    // GUI thread only: the last started worker and the flag it sets as its
+    // very last step.
     std::thread worker_;
+    std::shared_ptr<std::atomic<bool>> workerDone_;
     mutable std::mutex stateMutex_; // the fields below are shared with the workers
     std::string imageUrl_;
     std::string cloudHost_;
     ShellHooks hooks_;
+    SizeCaps sizeCaps_;
+    std::optional<CommittedImage> committedImage_;
 };
 
 // libcurl's read function of the image upload (the open image file is its user

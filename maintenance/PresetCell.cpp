@@ -3,6 +3,8 @@
 #include "widgets/PresetDefinition.h"
 #include "widgets/TableColumns.h"
 #include "widgets/TableRowDecoration.h"
+#include "widgets/UnitValue.h"
+#include "widgets/Utf8Text.h"
 
 #include "framework/CCLabelBMFont.h"
 #include "framework/CCObject.h"
@@ -47,16 +49,9 @@ PresetCell* PresetCell::create()
 
 std::string PresetCell::shownName(const std::string& name, float columnWidth)
 {
-    const auto limit = static_cast<std::size_t>(columnWidth > 0.f ? columnWidth / 10.f : 0.f);
-    std::size_t characters = 0;
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        if ((static_cast<unsigned char>(name[i]) & 0xC0u) == 0x80u)
-            continue; // a continuation byte belongs to the character before
-        if (characters == limit)
-            return name.substr(0, i) + "...";
-        ++characters;
-    }
-    return name;
+    // Whole characters: the column's width divided by 10.
+    const auto limit = static_cast<std::size_t>(UnitValue::toInt(columnWidth / 10.f, 0).value_or(0));
+    return Utf8Text::shortened(name, limit);
 }
 
 std::string PresetCell::shownSlot(const DefinitionBase& row)

@@ -1,5 +1,6 @@
 #include "maintenance/PresetFile.h"
 
+#include "device/AC2Exception.h"
 #include "device/AtomicFileWriter.h"
 #include "device/ZolFileInputStream.h"
 #include "device/ZolFileOutputStream.h"
@@ -13,6 +14,9 @@ namespace {
 
 constexpr std::int32_t kPresetVersionKey = 10;
 constexpr std::int32_t kStringEncoding = 2;
+// The string encodings a preset file may use: UTF-8, UTF-16, UTF-8 again.
+constexpr std::int32_t kFirstEncoding = 0;
+constexpr std::int32_t kLastEncoding = 2;
 // What a preset made from nothing is called and numbered until renamed.
 const char kBlankSceneName[] = "test";
 constexpr std::uint16_t kBlankSceneNumber = 1;
@@ -32,6 +36,11 @@ void rewritePresetFile(std::string sourcePath, std::string name, std::string des
     if (std::filesystem::exists(sourcePath)) {
         // Read in the source's own string encoding; written in encoding 2.
         AC2::ZolFileInputStream in(sourcePath);
+        // In an encoding of no known form the texts would be skipped unread and
+        // everything after them misread: such a file is refused, not rewritten.
+        const std::int32_t encoding = in.property(AC2::ZolStream::kEncodingKey);
+        if (encoding < kFirstEncoding || encoding > kLastEncoding)
+            throw AC2::ZolStreamVersionException();
         in.readString(header);
         scene.read(in);
     }

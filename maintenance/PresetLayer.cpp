@@ -17,12 +17,14 @@
 #include "widgets/PresetDefinition.h"
 #include "widgets/TableColumns.h"
 #include "widgets/TableDataSource.h"
+#include "widgets/UnitValue.h"
 
 #include "device/AC2Exception.h"
 #include "device/ControllerManager.h"
 #include "device/NetPath.h"
 #include "framework/CCDirector.h"
 #include "framework/CCEGLView.h"
+#include "framework/CCTouchDispatcher.h"
 
 #include <algorithm>
 #include <cctype>
@@ -57,6 +59,8 @@ constexpr int kDialogZ = 2147483646;
 constexpr int kMessageBoxZ = 2147483647;
 constexpr int kPresetNameInput = 9;
 constexpr int kAnyInput = 1;
+// Ahead of the buttons' priority (1), so that their states are current when they see a touch.
+constexpr int kBeforeTheButtons = 0;
 
 // A number truncated to an integer and made even (lowest bit cleared).
 float even(float value) { return static_cast<float>(static_cast<int>(value) & ~1); }
@@ -226,6 +230,7 @@ void PresetLayer::buildControls()
     fileRows_->select(s_rememberedFileRow);
 
     schedule(schedule_selector(ControlLayer::scheduledUpdate), kTickInterval);
+    schedule(schedule_selector(PresetLayer::advanceTransfer));
 }
 
 KX9ControlButton* PresetLayer::button(int tag) const
@@ -280,8 +285,11 @@ void PresetLayer::bindDevice()
     changedValue_ = makeControl<AC2GuiSVString>(manager, presetPath("Changed"),
                                                 AC2GuiSVString::ValueCallback([this](std::string text) {
                                                     edited_ = text == "Changed";
-                                                    if (!edited_ && messageBox_ != nullptr)
+                                                    // Only the recall message: an error shown meanwhile stays.
+                                                    if (!edited_ && recallMessageShown_ && messageBox_ != nullptr) {
                                                         messageBox_->hide(true);
+                                                        recallMessageShown_ = false;
+                                                    }
                                                 }),
                                                 0);
 }
@@ -299,6 +307,9 @@ void PresetLayer::releaseBindings()
 
 void PresetLayer::onExitScreen()
 {
+    // A transfer still running ends here, unfinished: nothing is reloaded.
+    transfer_.reset();
+    afterTransfer_ = nullptr;
     removeTemporaryFolder();
     if (deviceRows_->hasSelection())
         s_rememberedDeviceRow = deviceRows_->selectedIndex();
@@ -324,9 +335,12 @@ void PresetLayer::onCurrentPreset(int number)
 {
     currentPreset_ = number;
     updateButtons();
-    deviceRows_->mark(number - 1);
+    // A number that is no slot leaves the marks as they are.
+    if (const std::optional<std::size_t> row = UnitValue::toIndex(number, kSlots, 1))
+        deviceRows_->mark(static_cast<int>(*row));
     if (messageBox_ != nullptr)
         messageBox_->hide(true);
+    recallMessageShown_ = false;
 }
 
 // ---- rows and buttons -----------------------------------------------------------
@@ -337,7 +351,7 @@ PresetDefinition& PresetLayer::selectedDevicePreset() const { return deviceRows_
 
 PresetDefinitionBase& PresetLayer::selectedFilePreset() const { return fileRows_->selectedPresetDefinitionBase(); }
 
-void PresetLayer::updateButtons()
+bool PresetLayer::allows(int tag) const
 {
     const bool all = namesReceived_ == kSlots;
     const bool dev = deviceRows_->hasSelection();
@@ -346,18 +360,48 @@ void PresetLayer::updateButtons()
     const bool factory = slot >= kFirstFactorySlot;
     const bool current = slot == currentPreset_;
     const bool recallable = !current || edited_;
-    if (dev && recall_ != nullptr) {
-        recall_->setOnValue(slot);
-        recall_->setOffValue(slot);
+    switch (tag) {
+    case kRecallTag:
+        return all && dev && recallable;
+    case kStoreTag:
+        return all && dev && recallable && !factory;
+    case kRenameSlotTag:
+        return all && dev && !factory;
+    case kToFileTag:
+        return all && dev;
+    case kToSlotTag:
+        return all && dev && file && !factory;
+    case kRenameFileTag:
+    case kCopyTag:
+    case kDeleteTag:
+        return all && file;
+    default:
+        return false;
     }
-    enable(recall_, all && dev && recallable);
-    enable(storeButton_, all && dev && recallable && !factory);
-    enable(renameSlotButton_, all && dev && !factory);
-    enable(toFileButton_, all && dev);
-    enable(toSlotButton_, all && dev && file && !factory);
-    enable(renameFileButton_, all && file);
-    enable(copyButton_, all && file);
-    enable(deleteButton_, all && file);
+}
+
+void PresetLayer::updateButtons()
+{
+    if (deviceRows_->hasSelection() && recall_ != nullptr) {
+        recall_->setOnValue(selectedSlot());
+        recall_->setOffValue(selectedSlot());
+    }
+    for (int tag : {kRecallTag, kStoreTag, kRenameSlotTag, kToFileTag, kToSlotTag, kRenameFileTag, kCopyTag,
+                    kDeleteTag})
+        enable(button(tag), allows(tag));
+}
+
+void PresetLayer::registerWithTouchDispatcher()
+{
+    CCDirector::sharedDirector()->getTouchDispatcher()->addTargetedDelegate(this, kBeforeTheButtons, true);
+}
+
+bool PresetLayer::ccTouchBegan(CCTouch* touch, CCEvent* event)
+{
+    // Only between dialogs, as the tick does: a dialog keeps the rows it was opened on.
+    if (state_ == kIdle)
+        updateButtons();
+    return ControlLayer::ccTouchBegan(touch, event);
 }
 
 void PresetLayer::reloadFileList()
@@ -400,25 +444,30 @@ void PresetLayer::reloadFileListAndSelect(const std::string& name)
 void PresetLayer::onButton(CCObject* sender, CCControlEvent)
 {
     auto* node = dynamic_cast<CCNode*>(sender);
-    if (node == nullptr)
+    // One transfer at a time, and no dialog answered under it.
+    if (node == nullptr || transfer_)
         return;
     switch (node->getTag()) {
     case kStoreTag:
-        state_ = kAskStore;
+        if (allows(kStoreTag))
+            state_ = kAskStore;
         break;
     case kRecallTag:
         try {
-            // Stays, busy, until the unit reports the preset it now runs.
-            if (messageBox_ != nullptr) {
+            // Stays, busy, until the unit reports the preset it now runs: only
+            // after a recall the button could make.
+            if (messageBox_ != nullptr && allows(kRecallTag)) {
                 messageBox_->showMessage("Recall preset " + slotText() + ": " + selectedDevicePreset().name,
                                          KX9MessageBox::kPersistent | KX9MessageBox::kBlocking |
                                              KX9MessageBox::kBusy | KX9MessageBox::kQueued);
+                recallMessageShown_ = true;
             }
         } catch (const AC2::AC2Exception&) {
         }
         break;
     case kRenameSlotTag:
-        state_ = kAskRenameSlot;
+        if (allows(kRenameSlotTag))
+            state_ = kAskRenameSlot;
         break;
     case kCopyTag:
         state_ = kAskCopy;
@@ -431,7 +480,8 @@ void PresetLayer::onButton(CCObject* sender, CCControlEvent)
         state_ = kAskRenameFile;
         break;
     case kToSlotTag:
-        state_ = kAskToSlot;
+        if (allows(kToSlotTag))
+            state_ = kAskToSlot;
         break;
     case kToFileTag:
         slotToFile();
@@ -467,7 +517,8 @@ void PresetLayer::update(float dt)
         ~ShowAtEnd() { layer->setVisible(true); }
     } showAtEnd{this};
 
-    if (state_ == kIdle) {
+    // A running transfer keeps the buttons off until it has ended.
+    if (state_ == kIdle && !transfer_) {
         updateButtons();
         if (deviceTable_ != nullptr)
             deviceTable_->update(dt);
@@ -523,25 +574,32 @@ void PresetLayer::carryOutKnownState()
         state_ = kIdle;
         break;
     case kAskRenameSlot:
+        if (!slotActionAllowed(kRenameSlotTag))
+            break;
         showNameDialog("Rename preset " + slotText(), selectedDevicePreset().name);
         state_ = kWaitRenameSlot;
         break;
     case kRenameSlot:
-        renameSlot();
+        if (slotActionAllowed(kRenameSlotTag))
+            renameSlot();
         break;
     case kAskStore:
-        if (askStore())
+        if (slotActionAllowed(kStoreTag) && askStore())
             state_ = kWaitStore;
         break;
     case kStore:
-        store();
+        if (slotActionAllowed(kStoreTag))
+            store();
         break;
     case kAskToSlot:
+        if (!slotActionAllowed(kToSlotTag))
+            break;
         showNameDialog("Overwrite preset " + slotText(), selectedFilePreset().name);
         state_ = kWaitToSlot;
         break;
     case kToSlot:
-        fileToSlot();
+        if (slotActionAllowed(kToSlotTag))
+            fileToSlot();
         break;
     case kAskRenameFile:
         showNameDialog("Rename preset ", selectedFilePreset().name);
@@ -576,6 +634,17 @@ void PresetLayer::showMessage(const std::string& text)
 {
     if (messageBox_ != nullptr)
         messageBox_->showMessage(text, 0);
+    recallMessageShown_ = false;
+}
+
+bool PresetLayer::slotActionAllowed(int tag)
+{
+    if (allows(tag))
+        return true;
+    // The rows changed under the action (a factory slot or the running one
+    // chosen meanwhile): it ends without writing anything.
+    state_ = kCloseName;
+    return false;
 }
 
 void PresetLayer::showNameDialog(const std::string& title, const std::string& text)
@@ -660,17 +729,20 @@ void PresetLayer::fileToSlot()
         return;
     }
     const std::string clean = sanitiseName(dialogText());
+    std::string file;
     try {
-        const std::string file = selectedFilePreset().name;
+        file = selectedFilePreset().name;
         const std::string temporary = makeDataPath(clean, presetsTempFolder);
         removeFile(clean, presetsTempFolder);
         copyFile(file, clean, presetsFolder, presetsTempFolder);
-        // The copy carries the name the slot is to show; the user's file stays as it is.
+        // The copy carries the name the slot is to show; the user's file stays
+        // as it is. A file the reader refuses is not sent at all.
         rewritePresetFile(temporary, clean, temporary);
-        uploadPreset(selectedSlot(), clean, presetsTempFolder);
-        removeFile(clean, presetsTempFolder);
+        uploadPreset(selectedSlot(), clean, presetsTempFolder,
+                     [clean](bool) { removeQuietly(clean, presetsTempFolder); });
     } catch (...) {
         removeQuietly(clean, presetsTempFolder);
+        showMessage("Error transferring " + file);
     }
     state_ = kCloseName;
 }
@@ -783,11 +855,17 @@ void PresetLayer::slotToFileRenamed()
             state_ = kWaitToFileRenamed;
             return;
         }
-        if (downloadPreset(selectedSlot(), clean)) {
+        downloadPreset(selectedSlot(), clean, [this, text, clean](bool downloaded) {
+            if (!downloaded)
+                return;
             // The file is named by the user, so the preset inside takes that name too.
-            const std::string path = makeDataPath(clean, presetsFolder);
-            rewritePresetFile(path, clean, path);
-        }
+            try {
+                const std::string path = makeDataPath(clean, presetsFolder);
+                rewritePresetFile(path, clean, path);
+            } catch (...) {
+                showMessage("Error renaming " + text);
+            }
+        });
     } catch (...) {
         showMessage("Error renaming " + text);
     }
@@ -796,28 +874,54 @@ void PresetLayer::slotToFileRenamed()
 
 // ---- transfers -----------------------------------------------------------------------
 
-bool PresetLayer::uploadPreset(int slot, const std::string& name, const std::string& folder)
+void PresetLayer::uploadPreset(int slot, const std::string& name, const std::string& folder, AfterTransfer after)
 {
-    std::string message;
-    const bool uploaded = PresetTransfer::uploadPreset(
-        currentNodePath(), slot, name, folder,
-        [this](int reloaded) {
-            if (reloadPresetValue_)
-                reloadPresetValue_->setGuiValue(static_cast<float>(reloaded));
-        },
-        message);
-    if (!uploaded)
-        showMessage(message);
-    return uploaded;
+    startTransfer(PresetTransfer::startUpload(currentNodePath(), slot, name, folder,
+                                              [this](int reloaded) {
+                                                  if (reloadPresetValue_)
+                                                      reloadPresetValue_->setGuiValue(static_cast<float>(reloaded));
+                                              }),
+                  std::move(after));
 }
 
-bool PresetLayer::downloadPreset(int slot, const std::string& name)
+void PresetLayer::downloadPreset(int slot, const std::string& name, AfterTransfer after)
 {
-    std::string message;
-    const bool downloaded = PresetTransfer::downloadPreset(
-        currentNodePath(), slot, name,
-        [this](const std::string& row) { reloadFileListAndSelect(sanitiseName(row)); }, message);
-    if (!downloaded)
-        showMessage(message);
-    return downloaded;
+    startTransfer(PresetTransfer::startDownload(currentNodePath(), slot, name,
+                                                [this](const std::string& row) {
+                                                    reloadFileListAndSelect(sanitiseName(row));
+                                                }),
+                  std::move(after));
+}
+
+void PresetLayer::startTransfer(std::unique_ptr<PresetTransfer> transfer, AfterTransfer after)
+{
+    transfer_ = std::move(transfer);
+    afterTransfer_ = std::move(after);
+    for (const int tag : {kStoreTag, kRecallTag, kRenameSlotTag, kCopyTag, kDeleteTag, kRenameFileTag, kToSlotTag,
+                          kToFileTag})
+        enable(button(tag), false);
+    // One that ended at once (a file that cannot be read) finishes now.
+    advanceTransfer(0.f);
+}
+
+void PresetLayer::advanceTransfer(float dt)
+{
+    (void)dt;
+    if (!transfer_ || !transfer_->advance())
+        return;
+    const std::unique_ptr<PresetTransfer> ended = std::move(transfer_);
+    const AfterTransfer after = std::move(afterTransfer_);
+    afterTransfer_ = nullptr;
+    if (!ended->succeeded())
+        showMessage(ended->message());
+    if (after) {
+        try {
+            after(ended->succeeded());
+        } catch (...) {
+            // The transfer's own outcome stands; what follows it reports itself.
+        }
+    }
+    // The buttons come back with the transfer's end, not a tick later.
+    if (state_ == kIdle)
+        updateButtons();
 }

@@ -14,16 +14,24 @@
 // work is done in the next tick. The tables are brought up to date only while
 // no dialog runs, so a dialog always sees the rows it was opened on.
 //
+// The buttons' enabled states follow the selection at every tick, and again
+// at the start of every touch, so that no button acts on a selection older
+// than the touch; the actions that write a slot check its rules once more
+// when they open their dialog and when they write.
+//
 // All controls are built in code: the screen has no panel file.
 //
-// Threads: main thread only. The transfers run synchronously inside the tick
-// or the button handler and hold the frame loop for at most their time-out.
+// Threads: main thread only. A transfer to or from the unit runs off the frame
+// (PresetTransfer): the screen starts it from the tick or the button handler,
+// looks in every frame whether it has ended and then finishes it; meanwhile
+// the buttons are off and the screen stays live.
 
 #include "screens/ControlLayer.h"
 #include "widgets/AC2GuiSVString.h"
 #include "widgets/AC2GuiSVUnits.h"
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -36,6 +44,7 @@ class KX9MessageBox;
 class PresetCell;
 class PresetDefinition;
 class PresetDefinitionBase;
+class PresetTransfer;
 class TableDataSource;
 
 class PresetLayer : public ControlLayer {
@@ -105,6 +114,10 @@ public:
     void buildControls() override;
     void onExitScreen() override;
     void update(float dt) override;
+    // Before the buttons (which take touches at priority 1): every touch
+    // starts with the buttons' states brought up to date. Never claims one.
+    void registerWithTouchDispatcher() override;
+    bool ccTouchBegan(cocos2d::CCTouch* touch, cocos2d::CCEvent* event) override;
 
     // Every button's and both dialogs' handler; acts on the sender's tag.
     void onButton(cocos2d::CCObject* sender, cocos2d::extension::CCControlEvent event);
@@ -113,6 +126,9 @@ public:
     void onCurrentPreset(int number);
 
     void updateButtons();
+    // Whether the button of a tag may act on the rows selected now (the rules
+    // that updateButtons shows).
+    bool allows(int tag) const;
     // The files of "Presets", sorted by name (case ignored), replacing the
     // rows when they differ; the selected file stays selected. A folder that
     // cannot be listed shows "Error reading file list" and keeps the rows.
@@ -125,9 +141,12 @@ public:
     PresetDefinition& selectedDevicePreset() const;
     PresetDefinitionBase& selectedFilePreset() const;
 
-    // The preset transfers, each reporting its own failure in the message box.
-    bool uploadPreset(int slot, const std::string& name, const std::string& folder);
-    bool downloadPreset(int slot, const std::string& name);
+    // The preset transfers: each starts, reports its own failure in the
+    // message box when it ends, and then runs after(succeeded).
+    using AfterTransfer = std::function<void(bool succeeded)>;
+    void uploadPreset(int slot, const std::string& name, const std::string& folder, AfterTransfer after = {});
+    void downloadPreset(int slot, const std::string& name, AfterTransfer after = {});
+    bool isTransferring() const { return transfer_ != nullptr; }
 
     // --- Inspection ----------------------------------------------------------
     int state() const { return state_; }
@@ -155,6 +174,9 @@ private:
     void carryOutState();
     void carryOutKnownState();
     void showMessage(const std::string& text);
+    // Whether the slot action of a state may still be carried out; when not,
+    // the dialog is closed (the state moves on to closing it) and nothing is written.
+    bool slotActionAllowed(int tag);
     void showNameDialog(const std::string& title, const std::string& text);
     std::string slotText() const; // NN: the selected slot, two digits at least
     bool nameIsValid() const;
@@ -177,6 +199,9 @@ private:
     void slotToFileRenamed();
 
     void releaseBindings();
+    void startTransfer(std::unique_ptr<PresetTransfer> transfer, AfterTransfer after);
+    // In every frame: finishes the transfer once it has ended.
+    void advanceTransfer(float dt);
 
     int state_ = kIdle;
     DeviceTable* deviceTable_ = nullptr; // child
@@ -204,9 +229,15 @@ private:
     std::unique_ptr<AC2GuiSVUnits<int>> currentPresetValue_;
     std::unique_ptr<AC2GuiSVString> changedValue_;
 
+    std::unique_ptr<PresetTransfer> transfer_; // while one runs
+    AfterTransfer afterTransfer_;
+
     int namesReceived_ = 0;
     int currentPreset_ = 0;
     bool edited_ = false;
+    // The recall message is shown (a report that the preset is unchanged
+    // closes it, and nothing else).
+    bool recallMessageShown_ = false;
 };
 
 // After every login: the preset screen opens with nothing selected.

@@ -2,24 +2,19 @@
 
 #include "maintenance/LocalFileStore.h"
 #include "maintenance/PresetTransferBuffer.h"
-#include "wizard/CurlEasyHandle.h"
+#include "wizard/UnitFileUpload.h"
 
-#include <algorithm>
 #include <cstring>
 #include <exception>
-#include <memory>
+#include <utility>
 
 const char PresetTransfer::kUnitCredentials[] = "bg5rrd:rigtower!735";
 
 namespace {
 
-void setSlotOptions(CURL* handle, const std::string& url)
-{
-    curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(handle, CURLOPT_USERPWD, PresetTransfer::kUnitCredentials);
-    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "ftp");
-    curl_easy_setopt(handle, CURLOPT_TIMEOUT, PresetTransfer::kTimeoutSeconds);
-}
+const char kPresetsFolderUrl[] = "/presets/";
+// How long a synchronous transfer waits for news at a time.
+constexpr int kWaitMilliseconds = 100;
 
 // A removal that fails is not reported: the transfer's own failure is.
 void removeQuietly(const std::string& name, const std::string& folder)
@@ -30,92 +25,196 @@ void removeQuietly(const std::string& name, const std::string& folder)
     }
 }
 
+std::string slotFileName(int slot) { return "Preset_" + std::to_string(slot) + ".preset"; }
+
 } // namespace
 
-std::string PresetTransfer::remoteFile(int slot) { return "/presets/Preset_" + std::to_string(slot) + ".preset"; }
+std::string PresetTransfer::remoteFile(int slot) { return kPresetsFolderUrl + slotFileName(slot); }
 
 std::string PresetTransfer::slotUrl(const std::string& node, int slot)
 {
     return "ftp://" + node + ":" + std::to_string(kUnitPort) + remoteFile(slot);
 }
 
-bool PresetTransfer::uploadPreset(const std::string& node, int slot, const std::string& name,
-                                  const std::string& folder, const std::function<void(int)>& reloadPreset,
-                                  std::string& message)
+PresetTransfer::PresetTransfer(Kind kind, std::string node, int slot, std::string name, std::string folder)
+    : kind_(kind), node_(std::move(node)), slot_(slot), name_(std::move(name)), folder_(std::move(folder))
 {
-    bool uploaded = false;
+}
+
+PresetTransfer::~PresetTransfer()
+{
+    // Nothing waits on a silent unit: the request ends, the connections close
+    // without a farewell.
+    requests_.stop();
+    requests_.cutConnections();
+}
+
+std::unique_ptr<PresetTransfer> PresetTransfer::startUpload(const std::string& node, int slot, const std::string& name,
+                                                            const std::string& folder, ReloadPreset reloadPreset)
+{
+    std::unique_ptr<PresetTransfer> transfer(new PresetTransfer(Kind::Upload, node, slot, name, folder));
+    transfer->reloadPreset_ = std::move(reloadPreset);
+    transfer->beginUpload();
+    return transfer;
+}
+
+std::unique_ptr<PresetTransfer> PresetTransfer::startDownload(const std::string& node, int slot,
+                                                              const std::string& name, SelectFile reloadFileListAndSelect)
+{
+    std::unique_ptr<PresetTransfer> transfer(new PresetTransfer(Kind::Download, node, slot, name, presetsFolder));
+    transfer->selectFile_ = std::move(reloadFileListAndSelect);
+    transfer->beginDownload();
+    return transfer;
+}
+
+bool PresetTransfer::prepare(const std::function<void()>& localWork)
+{
     try {
-        const auto buffer = std::make_unique<PresetTransferBuffer>();
-        readFile(name, *buffer, folder);
-        CurlEasyHandle handle;
-        if (handle) {
-            CURL* const curl = handle.get();
-            setSlotOptions(curl, slotUrl(node, slot));
-            curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
-            curl_easy_setopt(curl, CURLOPT_READFUNCTION, presetReadCallback);
-            curl_easy_setopt(curl, CURLOPT_READDATA, buffer.get());
-            curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L);
-            if (curl_easy_perform(curl) == CURLE_OK) {
-                if (reloadPreset)
-                    reloadPreset(slot);
-                uploaded = true;
-            }
-        }
+        buffer_ = std::make_unique<PresetTransferBuffer>();
+        localWork();
     } catch (const std::exception&) {
-        uploaded = false;
+        finish(false);
+        return false;
     }
-    if (!uploaded) {
+    if (handle_.get() == nullptr) {
+        finish(false);
+        return false;
+    }
+    return true;
+}
+
+void PresetTransfer::beginUpload()
+{
+    if (!prepare([this] { readFile(name_, *buffer_, folder_); }))
+        return;
+    CURL* const handle = handle_.get();
+    UnitFileUpload::Target target;
+    target.folderUrl = "ftp://" + node_ + ":" + std::to_string(kUnitPort) + kPresetsFolderUrl;
+    target.name = slotFileName(slot_);
+    target.port = kUnitPort;
+    target.credentials = kUnitCredentials;
+    target.requestTimeoutSeconds = kTimeoutSeconds;
+    // Where the unit cannot rename, the slot's file is stored directly; one
+    // that fails its check then is reported, but not deleted: the slot would
+    // be left with nothing.
+    target.deleteFailedDirectCopy = false;
+    upload_ = std::make_unique<UnitFileUpload>(std::move(target), buffer_->data.data(),
+                                               static_cast<std::size_t>(buffer_->count));
+    upload_->start(handle);
+    if (!requests_.start(handle))
+        finish(false);
+}
+
+void PresetTransfer::beginDownload()
+{
+    if (!prepare([this] { existed_ = fileExists(sanitiseName(name_), presetsFolder); }))
+        return;
+    CURL* const handle = handle_.get();
+    CurlEasyHandle::prepareUnitRequest(handle, slotUrl(node_, slot_), kUnitPort, kUnitCredentials);
+    curl_easy_setopt(handle, CURLOPT_TIMEOUT, kTimeoutSeconds);
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, presetWriteCallback);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, buffer_.get());
+    if (!requests_.start(handle))
+        finish(false);
+}
+
+bool PresetTransfer::advance()
+{
+    if (over_)
+        return true;
+    CURLcode result = CURLE_FAILED_INIT;
+    if (!requests_.advance(result))
+        return false;
+    requestEnded(result);
+    return over_;
+}
+
+void PresetTransfer::wait(int milliseconds) { requests_.wait(milliseconds); }
+
+void PresetTransfer::requestEnded(CURLcode result)
+{
+    if (kind_ == Kind::Download) {
+        downloaded(result);
+        return;
+    }
+    switch (upload_->requestEnded(handle_.get(), result)) {
+    case UnitFileUpload::Outcome::Running:
+        if (!requests_.start(handle_.get()))
+            finish(false);
+        return;
+    case UnitFileUpload::Outcome::Succeeded:
+        finish(true);
+        return;
+    case UnitFileUpload::Outcome::Failed:
+        finish(false);
+        return;
+    }
+}
+
+void PresetTransfer::downloaded(CURLcode result)
+{
+    curl_off_t announced = -1;
+    curl_easy_getinfo(handle_.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+    // Every byte the unit announced, or the preset is not whole.
+    const bool whole = result == CURLE_OK && (announced < 0 || announced == buffer_->count);
+    if (!whole) {
+        finish(false);
+        return;
+    }
+    try {
+        writeFile(name_, *buffer_, presetsFolder);
+    } catch (const std::exception&) {
+        finish(false);
+        return;
+    }
+    finish(true);
+}
+
+void PresetTransfer::finish(bool succeeded)
+{
+    over_ = true;
+    succeeded_ = succeeded;
+    upload_.reset();
+    try {
+        if (succeeded && kind_ == Kind::Upload && reloadPreset_)
+            reloadPreset_(slot_);
+        if (succeeded && kind_ == Kind::Download && selectFile_)
+            selectFile_(name_);
+    } catch (const std::exception&) {
+        succeeded_ = false;
+    }
+    if (succeeded_)
+        return;
+    if (kind_ == Kind::Upload) {
         // Only the copy made for the transfer goes; the user's own file stays.
-        if (folder == presetsTempFolder)
-            removeQuietly(name, folder);
-        message = "Error uploading " + name;
+        if (folder_ == presetsTempFolder)
+            removeQuietly(name_, folder_);
+        message_ = "Error uploading " + name_;
+    } else {
+        if (!existed_)
+            removeQuietly(sanitiseName(name_), presetsFolder);
+        message_ = "Error downloading " + name_;
     }
-    return uploaded;
+}
+
+bool PresetTransfer::runToTheEnd(PresetTransfer& transfer, std::string& message)
+{
+    while (!transfer.advance())
+        transfer.wait(kWaitMilliseconds);
+    message = transfer.message();
+    return transfer.succeeded();
+}
+
+bool PresetTransfer::uploadPreset(const std::string& node, int slot, const std::string& name,
+                                  const std::string& folder, const ReloadPreset& reloadPreset, std::string& message)
+{
+    return runToTheEnd(*startUpload(node, slot, name, folder, reloadPreset), message);
 }
 
 bool PresetTransfer::downloadPreset(const std::string& node, int slot, const std::string& name,
-                                    const std::function<void(const std::string&)>& reloadFileListAndSelect,
-                                    std::string& message)
+                                    const SelectFile& reloadFileListAndSelect, std::string& message)
 {
-    bool existed = true;
-    bool downloaded = false;
-    try {
-        existed = fileExists(sanitiseName(name), presetsFolder);
-        const auto buffer = std::make_unique<PresetTransferBuffer>();
-        CurlEasyHandle handle;
-        if (handle) {
-            CURL* const curl = handle.get();
-            setSlotOptions(curl, slotUrl(node, slot));
-            curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, presetWriteCallback);
-            curl_easy_setopt(curl, CURLOPT_WRITEDATA, buffer.get());
-            curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L);
-            if (curl_easy_perform(curl) == CURLE_OK) {
-                writeFile(name, *buffer, presetsFolder);
-                if (reloadFileListAndSelect)
-                    reloadFileListAndSelect(name);
-                downloaded = true;
-            }
-        }
-    } catch (const std::exception&) {
-        downloaded = false;
-    }
-    if (!downloaded) {
-        if (!existed)
-            removeQuietly(sanitiseName(name), presetsFolder);
-        message = "Error downloading " + name;
-    }
-    return downloaded;
-}
-
-std::size_t presetReadCallback(char* destination, std::size_t size, std::size_t count, void* buffer)
-{
-    PresetTransferBuffer& transfer = *static_cast<PresetTransferBuffer*>(buffer);
-    const std::size_t remaining = transfer.remaining > 0 ? static_cast<std::size_t>(transfer.remaining) : 0;
-    const std::size_t n = std::min(remaining, size * count);
-    std::memcpy(destination, transfer.data.data() + transfer.cursor, n);
-    transfer.cursor += n;
-    transfer.remaining -= static_cast<std::int32_t>(n);
-    return n;
+    return runToTheEnd(*startDownload(node, slot, name, reloadFileListAndSelect), message);
 }
 
 std::size_t presetWriteCallback(char* source, std::size_t size, std::size_t count, void* buffer)

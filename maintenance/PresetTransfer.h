@@ -1,49 +1,115 @@
 #pragma once
 
+#include "wizard/CurlEasyHandle.h"
+#include "wizard/CurlRequestDriver.h"
+
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 
-// Moves one preset between a slot of the unit (1 to 100, over its FTP store) and
-// a file on the computer, as the raw bytes of the preset file. Synchronous, on
-// the main thread; each transfer gives up after 5 seconds without success.
+class PresetTransferBuffer;
+class UnitFileUpload;
+
+// Moves one preset between a slot of the unit (1 to 100, over its FTP store)
+// and a file on the computer, as the raw bytes of the preset file. Each
+// request of a transfer gives up after 5 seconds without success.
 //
-// The preset screen calls these. Its message box and its binding to the unit's
-// "ReloadPreset" value come later with the screen, so a failure comes back as
-// the return value with the message text, and the step after a success is
-// handed in.
+// A transfer runs off the calling thread (CurlRequestDriver): the preset
+// screen starts one and looks in every frame whether it has ended, so the
+// screen stays live meanwhile. The work at its end (telling the unit to
+// reload the slot, writing the file, listing the files again) runs inside
+// advance(), on the calling thread. uploadPreset and downloadPreset run a
+// whole transfer for callers that may wait.
+//
+// An upload never leaves the slot's file cut: the preset travels under a
+// temporary name and replaces the slot's file only once the unit reports it
+// whole (UnitFileUpload); a download replaces a file only with every byte the
+// unit announced.
+// Threads: one thread at a time (the GUI thread in the program).
 class PresetTransfer {
 public:
     static constexpr int kUnitPort = 21;
     static constexpr long kTimeoutSeconds = 5;
     static const char kUnitCredentials[]; // "user:password" of the unit's file store
 
+    using ReloadPreset = std::function<void(int slot)>;
+    using SelectFile = std::function<void(const std::string& name)>;
+
     // "/presets/Preset_<slot>.preset".
     static std::string remoteFile(int slot);
     // "ftp://" + node + ":21" + the remote file.
     static std::string slotUrl(const std::string& node, int slot);
 
-    // Sends the file name in folder to the slot of the unit at node. On success
-    // runs reloadPreset(slot) (the screen writes the slot to "ReloadPreset") and
-    // returns true. On failure returns false with "Error uploading <name>" in
-    // message; a temporary copy (folder "PresetsTemp") is removed then, a file of
-    // any other folder is left as it is.
-    static bool uploadPreset(const std::string& node, int slot, const std::string& name, const std::string& folder,
-                             const std::function<void(int)>& reloadPreset, std::string& message);
+    // Starts sending the file name in folder to the slot of the unit at node.
+    // On success reloadPreset(slot) runs (the screen writes the slot to
+    // "ReloadPreset"). On failure the message is "Error uploading <name>"; a
+    // temporary copy (folder "PresetsTemp") is removed then, a file of any
+    // other folder is left as it is. A file that cannot be read ends the
+    // transfer at once.
+    static std::unique_ptr<PresetTransfer> startUpload(const std::string& node, int slot, const std::string& name,
+                                                       const std::string& folder, ReloadPreset reloadPreset);
+    // Starts fetching the slot into the file name in "Presets", which is
+    // replaced only once the whole preset has arrived. On success
+    // reloadFileListAndSelect(name) runs (the screen lists its files again
+    // and selects that row). On failure the message is "Error downloading
+    // <name>"; a file this download created is removed, one that was there
+    // before is kept.
+    static std::unique_ptr<PresetTransfer> startDownload(const std::string& node, int slot, const std::string& name,
+                                                         SelectFile reloadFileListAndSelect);
 
-    // Fetches the slot into the file name in "Presets", replacing it only when
-    // the whole preset has arrived. On success runs reloadFileListAndSelect(name)
-    // (the screen lists its files again and selects that row) and returns true.
-    // On failure returns false with "Error downloading <name>" in message; a file
-    // this download created is removed, one that was there before is kept.
+    // A transfer still running is ended at once, reporting nothing.
+    ~PresetTransfer();
+    PresetTransfer(const PresetTransfer&) = delete;
+    PresetTransfer& operator=(const PresetTransfer&) = delete;
+
+    // Moves the transfer on without waiting; true once it has ended and the
+    // work at its end is done.
+    bool advance();
+    // Waits up to the given time for the running request (never in a frame).
+    void wait(int milliseconds);
+    bool succeeded() const { return succeeded_; }
+    // The failure's text for the message box; empty after a success.
+    const std::string& message() const { return message_; }
+
+    // A whole transfer on the calling thread: true on success, else false with
+    // the failure's text in message.
+    static bool uploadPreset(const std::string& node, int slot, const std::string& name, const std::string& folder,
+                             const ReloadPreset& reloadPreset, std::string& message);
     static bool downloadPreset(const std::string& node, int slot, const std::string& name,
-                               const std::function<void(const std::string&)>& reloadFileListAndSelect,
-                               std::string& message);
+                               const SelectFile& reloadFileListAndSelect, std::string& message);
+
+private:
+    enum class Kind { Upload, Download };
+
+    PresetTransfer(Kind kind, std::string node, int slot, std::string name, std::string folder);
+    // A fresh buffer and the local work before the first request; false (the
+    // transfer has failed) when that work throws or there is no handle.
+    bool prepare(const std::function<void()>& localWork);
+    void beginUpload();
+    void beginDownload();
+    void requestEnded(CURLcode result);
+    void downloaded(CURLcode result);
+    void finish(bool succeeded);
+    static bool runToTheEnd(PresetTransfer& transfer, std::string& message);
+
+    const Kind kind_;
+    const std::string node_;
+    const int slot_;
+    const std::string name_;
+    const std::string folder_;
+    ReloadPreset reloadPreset_;
+    SelectFile selectFile_;
+    std::unique_ptr<PresetTransferBuffer> buffer_;
+    std::unique_ptr<UnitFileUpload> upload_; // reads from buffer_
+    CurlRequestDriver requests_;
+    CurlEasyHandle handle_; // after requests_: its connections report their end there
+    bool existed_ = true;   // a download's file was there before
+    bool over_ = false;
+    bool succeeded_ = false;
+    std::string message_;
 };
 
-// libcurl's read function of preset uploads (the PresetTransferBuffer is its
-// user pointer): hands out the bytes still to send; 0 at the end.
-std::size_t presetReadCallback(char* destination, std::size_t size, std::size_t count, void* buffer);
 // libcurl's write function of preset downloads: appends at the cursor. A preset
 // larger than the buffer fails the transfer instead of writing past its end.
 std::size_t presetWriteCallback(char* source, std::size_t size, std::size_t count, void* buffer);

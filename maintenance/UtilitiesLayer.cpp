@@ -201,21 +201,31 @@ void UtilitiesLayer::onProxyTextChanged(CCObject* sender, CCControlEvent)
     NetworkSettings::Values values = settings.values();
     // The box's own text: the password box shows asterisks but holds the password.
     const std::string& text = box->getString();
+    // A text longer than a setting may hold is not kept: the box shows the
+    // stored one again (a longer one would be ignored at the next start anyway).
+    std::string* setting = nullptr;
     switch (box->getTag()) {
     case kProxyIP:
-        values.ProxyIP = text;
+        setting = &values.ProxyIP;
         break;
     case kProxyPort:
-        values.ProxyPort = text;
+        setting = &values.ProxyPort;
         break;
     case kProxyUser:
-        values.ProxyUser = text;
+        setting = &values.ProxyUser;
         break;
     case kProxyPassword:
-        values.ProxyPassword = text;
+        setting = &values.ProxyPassword;
         break;
     default:
         break;
+    }
+    if (setting != nullptr) {
+        if (!NetworkSettings::fits(text)) {
+            box->setString(*setting);
+            return;
+        }
+        *setting = text;
     }
     settings.save(values);
 }
@@ -295,8 +305,10 @@ void UtilitiesLayer::onButton(CCObject* sender, CCControlEvent)
     case kUpdateTag: {
         const int percent = progress_.load();
         // One update at a time: a press while one runs (a check reports no
-        // progress) would start a second worker beside the first.
-        if ((percent > 0 && percent < 100) || running_)
+        // progress), or while a firmware worker of an earlier screen still
+        // runs, would start a second worker beside the first.
+        if ((percent > 0 && percent < 100) || running_ ||
+            (firmwareUpdate_ != nullptr && !firmwareUpdate_->joinWorkerIfFinished()))
             return;
         running_ = true;
         setUpdateView({overlayImage1_, overlayImage2_, progressMeter_, genericProgressLabel_}, {});
@@ -357,61 +369,46 @@ void UtilitiesLayer::startUpload()
 
 void UtilitiesLayer::update(float)
 {
-    switch (step_.load()) {
-    case kChecking:
-        if (networkErrorReceived_) {
-            showError();
-        } else if (answerReceived_) {
-            std::printf("Update Availiability info received \n");
-            advanceUpdate();
-        }
-        break;
-    case kDownloading: {
-        if (networkErrorReceived_) {
-            showError();
-            break;
-        }
-        const int percent = progress_.load();
-        if (percent != shownProgress_) {
-            showNode(progressMeter_, true);
-            showOnMeter(progressMeter_, percent);
-            shownProgress_ = percent;
-        }
-        if (percent == 100) {
-            showOnMeter(progressMeter_, 100);
-            progress_ = 0;
-            advanceUpdate();
-        }
-        break;
-    }
-    case kUploading: {
-        if (networkErrorReceived_) {
-            showError();
-            std::printf("\nUPLOAD WAIT LOOP ENDS \n");
-            break;
-        }
-        const int percent = progress_.load();
-        if (percent != shownProgress_) {
+    const int step = step_.load();
+    if (step != kChecking && step != kDownloading && step != kUploading)
+        return;
+    const bool failed = networkErrorReceived_.load();
+    const int percent = progress_.load();
+    if (!failed && step != kChecking && percent != shownProgress_) {
+        if (step == kUploading)
             std::printf(" Progress : %d %%\n", percent);
-            showOnMeter(progressMeter_, percent);
-            shownProgress_ = percent;
-        }
-        if (percent == 100) {
-            showOnMeter(progressMeter_, 100);
-            advanceUpdate();
+        showNode(progressMeter_, true);
+        showOnMeter(progressMeter_, percent);
+        shownProgress_ = percent;
+        // A full meter stays on screen for a frame before the next step takes
+        // its place, however fast the worker ended.
+        if (percent == 100)
+            return;
+    }
+    // The service's final report of the phase: its answer, its success (100)
+    // or its error.
+    const bool succeeded = step == kChecking ? answerReceived_.load() : percent == 100;
+    if (!failed && !succeeded)
+        return;
+    // The worker ends right after its final report; the screen acts once it
+    // has, frames later if need be, and never waits for it inside a frame.
+    if (firmwareUpdate_ != nullptr && !firmwareUpdate_->joinWorkerIfFinished())
+        return;
+    if (failed) {
+        showError();
+        if (step == kUploading)
             std::printf("\nUPLOAD WAIT LOOP ENDS \n");
-        }
-        break;
+        return;
     }
-    default:
-        break;
-    }
+    if (step == kChecking)
+        std::printf("Update Availiability info received \n");
+    advanceUpdate();
+    if (step == kUploading)
+        std::printf("\nUPLOAD WAIT LOOP ENDS \n");
 }
 
 void UtilitiesLayer::advanceUpdate()
 {
-    if (firmwareUpdate_ != nullptr)
-        firmwareUpdate_->joinWorker();
     switch (step_.load()) {
     case kChecking:
         answerReceived_ = false;
@@ -431,14 +428,20 @@ void UtilitiesLayer::advanceUpdate()
         }
         break;
     case kDownloading:
+        // Only a download that succeeded gets here: the upload sends the
+        // image it has just put in place, and its meter starts from 0.
         setUpdateView({uploadingProgressLabel_}, {updateProgressLabel_, genericProgressLabel_, downloadingProgressLabel_});
         progress_ = 0;
+        shownProgress_ = 0;
+        showOnMeter(progressMeter_, 0);
         step_ = kUploading;
         startUpload();
         break;
     case kUploading:
+        // The unit has confirmed the image; the service has asked for its reboot.
         setUpdateView({deviceRestarting_}, {progressMeter_, updateProgressLabel_, genericProgressLabel_,
                                             uploadingProgressLabel_, downloadingProgressLabel_});
+        progress_ = 0;
         unlockMenuBar();
         step_ = kIdle;
         running_ = false;
@@ -453,8 +456,6 @@ void UtilitiesLayer::showError()
     setUpdateView({errorLabel_, okButton_}, {progressMeter_, updateProgressLabel_, genericProgressLabel_,
                                              uploadingProgressLabel_, downloadingProgressLabel_, restartLabel_});
     networkErrorReceived_ = false;
-    if (firmwareUpdate_ != nullptr)
-        firmwareUpdate_->joinWorker();
     // The percentage an interrupted transfer reached would otherwise keep the
     // update button from starting again until the screen is built anew.
     progress_ = 0;

@@ -10,6 +10,10 @@
 // update reads them on the GUI thread and moves the update on by step:
 //   0 idle -> 1 checking (phase 1) -> 3 downloading (phase 3) -> 4 uploading
 //   (phase 4) -> 0, after which the unit reboots and the start screen shows.
+// A step ends only on the phase's final report (the check's answer, the
+// report 100 that the service sends once a download or an upload has
+// succeeded, or an error) and once the phase's worker has ended: the screen
+// looks again every frame and never waits for the worker inside one.
 // A check without a newer release, an error and the end of the upload unlock
 // the menu bar, which stays locked while an update runs.
 //
@@ -80,7 +84,8 @@ public:
     void updateNeeded(bool available, std::string imageUrl) override;
     void networkError() override;
 
-    // The update's steps (GUI thread).
+    // The update's steps (GUI thread). advanceUpdate and showError are called
+    // once the worker of the step's phase has ended.
     void startUpdate();
     void startDownload();
     void startUpload();

@@ -10,8 +10,14 @@
 
 #include "framework/CCEGLView.h"
 
+#include <malloc.h>
+
 int main()
 {
+    // Mesa's software OpenGL mallocs and frees a 64 KiB block per draw call; with
+    // glibc's default trim threshold each free hands the heap top back to the
+    // system and the next call takes it again (a brk pair per draw).
+    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
     PanelLoader* loader = PanelLoader::instance();
     loader->setDeviceKind(PanelLoader::kTablet);
     loader->setDesignSize(cocos2d::CCSize(1024.f, 768.f));

@@ -11,6 +11,7 @@
 #include "widgets/KX9TextBox.h"
 #include "widgets/MakeControl.h"
 #include "widgets/ShellContext.h"
+#include "widgets/UnitValue.h"
 
 #include "device/AC2Exception.h"
 #include "device/ControllerManager.h"
@@ -18,7 +19,7 @@
 #include "framework/CCMoveBy.h"
 
 #include <cstdio>
-#include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -47,13 +48,16 @@ int menuSubState()
 }
 
 // A figure of the unit's text: the number its start reads as (0 when none),
-// at single precision, with two decimals.
-std::string figure(const std::string& token)
+// at single precision, with two decimals; nothing for a number that is not
+// finite, whose box keeps its figure.
+std::optional<std::string> figure(const std::string& token)
 {
-    const float value = static_cast<float>(std::strtod(token.c_str(), nullptr));
+    const std::optional<float> value = UnitValue::leadingNumber(token.c_str());
+    if (!value)
+        return std::nullopt;
     char text[64];
-    std::snprintf(text, sizeof text, "%.2f", static_cast<double>(value));
-    return text;
+    std::snprintf(text, sizeof text, "%.2f", static_cast<double>(*value));
+    return std::string(text);
 }
 
 } // namespace
@@ -159,8 +163,9 @@ void DelayLayer::showDelayValue(int band, const std::string& text)
         const std::size_t index = entry(band, static_cast<Unit>(unit));
         if (index >= textBoxes_.size())
             break;
-        if (textBoxes_[index] != nullptr)
-            textBoxes_[index]->setString(figure(tokens[unit]));
+        const std::optional<std::string> shown = figure(tokens[unit]);
+        if (textBoxes_[index] != nullptr && shown)
+            textBoxes_[index]->setString(*shown);
     }
 }
 
@@ -172,7 +177,9 @@ void DelayLayer::onAmountPercent(int band, float percent)
     cocos2d::CCNode* marker = speakerMarkers_[index];
     if (marker == nullptr || amountPercentControls_[index] == nullptr || marker->getParent() == nullptr)
         return;
-    marker->setPositionX(percent * marker->getParent()->getContentSize().width / 100.f);
+    const double width = marker->getParent()->getContentSize().width;
+    if (const std::optional<float> x = UnitValue::toCoordinate(static_cast<double>(percent) * width / 100.0))
+        marker->setPositionX(*x);
 }
 
 void DelayLayer::onTextBoxEdited(cocos2d::CCObject* sender, cocos2d::extension::CCControlEvent event)
@@ -201,7 +208,14 @@ void DelayLayer::onSetButton(cocos2d::CCObject* sender, cocos2d::extension::CCCo
 
 void DelayLayer::sendEntry(std::size_t index)
 {
-    const std::string text = textBoxes_[index]->getString() + unitLabels_[index]->getString();
+    // An empty box, one left with text it refuses, or a sign alone has no
+    // figure: sending its unit label alone would ask the unit for a delay of nothing.
+    const KX9TextBox* box = textBoxes_[index];
+    const char* end = nullptr;
+    UnitValue::leadingNumber(box->getString().c_str(), &end);
+    if (!box->isTextValid() || end == box->getString().c_str())
+        return;
+    const std::string text = box->getString() + unitLabels_[index]->getString();
     const std::size_t band = index / kUnits;
     if (band < amountTextControls_.size() && amountTextControls_[band] != nullptr)
         amountTextControls_[band]->sendValue(text);

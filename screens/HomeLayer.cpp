@@ -276,8 +276,8 @@ void HomeLayer::ccTouchEnded(cocos2d::CCTouch* touch, cocos2d::CCEvent* event)
 
 void HomeLayer::updateNeeded(bool available, std::string imageUrl)
 {
-    (void)imageUrl;
-    if (available)
+    // An update without an image to install cannot be carried out: no offer.
+    if (available && !imageUrl.empty())
         offerPending_.store(true);
 }
 

@@ -148,10 +148,12 @@ void MainScene::scheduledUpdate(float dt)
     swallowExceptions([&] { update(dt); });
 }
 
-void MainScene::requestRebootFromWorker()
+void MainScene::requestRebootFromWorker(const std::string& node)
 {
-    if (MainScene* scene = g_instance.load())
-        scene->rebootRequested_.store(true);
+    if (MainScene* scene = g_instance.load()) {
+        const std::lock_guard<std::mutex> lock(scene->rebootMutex_);
+        scene->rebootNode_ = node;
+    }
 }
 
 void MainScene::returnFromHelp()
@@ -214,14 +216,27 @@ void MainScene::update(float dt)
 
 void MainScene::handleRebootRequest()
 {
-    if (!rebootRequested_.exchange(false))
-        return;
-    const std::string node = currentNodePath();
-    if (!node.empty()) {
-        NetPath path(0);
-        path.setNode(node).withVirtualDevice("Node").withStateVariable("Reboot");
-        manager_->connectSV(path, 0, 129)->set(Crossroads::SV_ASPECT_STRING, AC2::ZolValue(std::string("Yes")));
+    std::optional<std::string> node;
+    {
+        const std::lock_guard<std::mutex> lock(rebootMutex_);
+        node.swap(rebootNode_);
     }
+    if (!node)
+        return;
+    // Only the unit that received the image may be rebooted: after a long
+    // upload the user may have gone on to another unit, or lost this one.
+    NetPath unit(0);
+    unit.setNode(*node);
+    if (node->empty() || *node != currentNodePath() || !manager_->isLoggedIn(unit) ||
+        manager_->deviceState(unit) != 0) {
+        std::fprintf(stderr, "Firmware update: the unit %s that received the new firmware is no longer the one "
+                             "logged in; it is not asked to reboot\n",
+                     node->c_str());
+        return;
+    }
+    NetPath path(0);
+    path.setNode(*node).withVirtualDevice("Node").withStateVariable("Reboot");
+    manager_->connectSV(path, 0, 129)->set(Crossroads::SV_ASPECT_STRING, AC2::ZolValue(std::string("Yes")));
     setMenuState(kStartScreen);
     lockMenuBar(false);
 }
@@ -230,9 +245,14 @@ void MainScene::checkConnection()
 {
     if (menuState_ <= kDiscoveryScreen)
         return;
-    NetPath node(0);
-    node.setNode(currentNodePath());
-    if (!manager_->isLoggedIn(node) || manager_->deviceState(node) != 0)
+    std::string address = currentNodePath();
+    if (!checkedNodeSet_ || address != checkedAddress_) {
+        checkedNodeSet_ = true;
+        checkedNode_ = NetPath(0);
+        checkedNode_.setNode(address);
+        checkedAddress_ = std::move(address);
+    }
+    if (!manager_->isLoggedIn(checkedNode_) || manager_->deviceState(checkedNode_) != 0)
         requestedMenuState_ = kDiscoveryScreen;
 }
 

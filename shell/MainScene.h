@@ -24,11 +24,14 @@
 #include "widgets/AC2GuiSVUnits.h"
 
 #include "Objects/KX9/DeviceConfig.h"
+#include "device/NetPath.h"
 #include "framework/CCScene.h"
 
 #include <atomic>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 
 namespace Crossroads {
@@ -79,10 +82,12 @@ public:
     // Holds until the next screen switch.
     void lockMenuBar(bool locked);
 
-    // From any thread (the firmware service's upload worker as it ends): the
-    // next update writes "Yes" to the unit's "Reboot" value, requests the
-    // start screen and unlocks the menu bar.
-    static void requestRebootFromWorker();
+    // From any thread (the firmware service's upload worker, once the unit at
+    // `node` has confirmed its new image): the next update writes "Yes" to that
+    // unit's "Reboot" value, requests the start screen and unlocks the menu
+    // bar, but only while `node` is still the current unit and logged in;
+    // otherwise it writes nothing and says why on standard error.
+    static void requestRebootFromWorker(const std::string& node);
 
     int menuState() const { return menuState_; }
     int requestedMenuState() const { return requestedMenuState_; }
@@ -167,6 +172,11 @@ private:
 
     ShellServices services_;
     Crossroads::ControllerManager* manager_;
+    // The current unit's node for the connection check, rebuilt only when the
+    // unit's address changes: the check runs every frame.
+    bool checkedNodeSet_ = false;
+    std::string checkedAddress_;
+    Crossroads::NetPath checkedNode_{0};
 
     DeviceConfig deviceConfig_;
     int geqMode_ = 0;
@@ -202,6 +212,7 @@ private:
     std::string presetName_;
     bool refreshRequested_ = false;
 
-    // Written by the firmware worker, read by the update.
-    std::atomic<bool> rebootRequested_{false};
+    // The unit whose reboot the firmware worker asked for, taken by the update.
+    std::mutex rebootMutex_;
+    std::optional<std::string> rebootNode_;
 };

@@ -3,6 +3,7 @@
 #include "shell/MainScene.h"
 #include "shell/PanelLoader.h"
 #include "widgets/MiniMeters.h"
+#include "widgets/Utf8Text.h"
 
 #include "framework/CCDirector.h"
 #include "framework/CCLabelBMFont.h"
@@ -207,9 +208,10 @@ void MenuBarLayer::showName(const std::string& name)
 {
     if (nameLabel_ == nullptr)
         return;
-    // Shortened one character at a time, with "...", until it fits.
-    for (std::size_t cut = 0; cut <= name.size(); ++cut) {
-        const std::string text = cut == 0 ? name : name.substr(0, name.size() - cut) + "...";
+    // Shortened one (UTF-8) character at a time, with "...", until it fits.
+    const std::size_t characters = Utf8Text::characterCount(name);
+    for (std::size_t cut = 0; cut <= characters; ++cut) {
+        const std::string text = cut == 0 ? name : Utf8Text::firstCharacters(name, characters - cut) + "...";
         nameLabel_->setString(text.c_str());
         if (nameLabel_->getContentSize().width <= nameWidthLimit_)
             return;

@@ -14,8 +14,12 @@ AC2ComboBox* AC2ComboBox::create(const std::vector<std::string>& items,
                                       dropDownButtonPressed, cellBackground, listBackground, fontSize, inset,
                                       openDirection, fontFile);
     });
-    if (box)
+    if (box) {
+        // Nothing to choose from until the unit has reported the value: a
+        // choice made before that would change the label and send nothing.
+        box->showEnabled(false);
         box->bindString(manager, path, 0);
+    }
     return box;
 }
 

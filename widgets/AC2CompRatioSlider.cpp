@@ -1,5 +1,7 @@
 #include "widgets/AC2CompRatioSlider.h"
 
+#include "widgets/UnitValue.h"
+
 #include "framework/CCSprite.h"
 
 USING_NS_CC;
@@ -58,8 +60,7 @@ int AC2CompRatioSlider::detentAt(float x) const
 {
     const float width = backgroundWidth();
     const float fraction = width > 0.f ? x / width : 0.f;
-    const int detent = static_cast<int>(fraction * static_cast<float>(kDetents - 1) + 0.5f);
-    return detent >= kDetents ? kDetents - 1 : (detent < 0 ? 0 : detent);
+    return UnitValue::toInt(fraction * static_cast<float>(kDetents - 1) + 0.5f, 0, kDetents - 1).value_or(0);
 }
 
 void AC2CompRatioSlider::sendDetentAt(float x)

@@ -14,10 +14,9 @@
 
 #include "widgets/AC2GuiControlT.h"
 #include "widgets/AC2GuiSV.h"
+#include "widgets/UnitValue.h"
 
-#include <cmath>
 #include <functional>
-#include <limits>
 #include <string>
 
 namespace AC2GuiSVConversion {
@@ -32,17 +31,11 @@ inline float toValue(float v, float*)
     return v;
 }
 
-// Toward zero; beyond int's range the nearest end of it, and 0 for a value
-// that is not a number.
+// Toward zero; beyond int's range the nearest end of it (UnitValue). The
+// binding hands on finite numbers only; anything else gives 0.
 inline int toValue(float v, int*)
 {
-    if (std::isnan(v))
-        return 0;
-    if (v >= 2147483648.0f)
-        return std::numeric_limits<int>::max();
-    if (v < -2147483648.0f)
-        return std::numeric_limits<int>::min();
-    return static_cast<int>(v);
+    return UnitValue::toInt(v).value_or(0);
 }
 
 // Every value but 0 is true, a value that is not a number too.

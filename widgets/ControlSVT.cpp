@@ -1,11 +1,11 @@
 #include "widgets/ControlSVT.h"
 
 #include "widgets/AC2GuiControlT.h"
+#include "widgets/UnitValue.h"
 
 #include "device/AC2Exception.h"
 
-#include <cmath>
-#include <limits>
+#include <optional>
 #include <typeinfo>
 
 using Crossroads::GuiSV;
@@ -13,24 +13,14 @@ using Crossroads::SV_ASPECT_TYPE;
 
 namespace {
 
-// A unit's number beyond float's range becomes an infinity of its sign
-// rather than an undefined conversion.
-float narrow(double value)
+// A number the controls can show, or nothing (UnitValue's rule: the controls
+// then keep their last valid state).
+std::optional<float> fromValue(const AC2::ZolValue& value, float*)
 {
-    constexpr double kMax = std::numeric_limits<float>::max();
-    if (value > kMax)
-        return std::numeric_limits<float>::infinity();
-    if (value < -kMax)
-        return -std::numeric_limits<float>::infinity();
-    return static_cast<float>(value);
+    return UnitValue::toFloat(value.asDouble());
 }
 
-float fromValue(const AC2::ZolValue& value, float*)
-{
-    return narrow(value.asDouble());
-}
-
-std::string fromValue(const AC2::ZolValue& value, std::string*)
+std::optional<std::string> fromValue(const AC2::ZolValue& value, std::string*)
 {
     return value.toText();
 }
@@ -45,7 +35,7 @@ ControlSVT<T>::ControlSVT(int controlType, SV_ASPECT_TYPE nativeAspect, Crossroa
 }
 
 template <typename T>
-T ControlSVT<T>::convert(const AC2::ZolValue& value) const
+std::optional<T> ControlSVT<T>::convert(const AC2::ZolValue& value) const
 {
     return fromValue(value, static_cast<T*>(nullptr));
 }
@@ -53,7 +43,8 @@ T ControlSVT<T>::convert(const AC2::ZolValue& value) const
 template <typename T>
 void ControlSVT<T>::onValue(const GuiSV& sv)
 {
-    setControlsValue(convert(sv.getValue(nativeAspect())));
+    if (const std::optional<T> value = convert(sv.getValue(nativeAspect())))
+        setControlsValue(*value);
 }
 
 template <typename T>
@@ -99,7 +90,10 @@ T ControlSVT<T>::getValue() const
     const GuiSV* sv = getSV();
     if (sv == nullptr || !sv->isValid(nativeAspect()))
         throw AC2::AC2Exception(notValidMessage_);
-    return convert(sv->getValue(nativeAspect()));
+    const std::optional<T> value = convert(sv->getValue(nativeAspect()));
+    if (!value)
+        throw AC2::AC2Exception(notValidMessage_);
+    return *value;
 }
 
 template <typename T>

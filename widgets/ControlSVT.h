@@ -2,12 +2,15 @@
 
 // A binding over one value type: float (units and percent) or std::string
 // (text and attributes). Numbers leave as Float32 values and arrive as the
-// handle's value narrowed to float; texts travel as String values.
+// handle's value narrowed to float; a number that is not finite as a float
+// (UnitValue) reaches no control, which keeps its last valid value. Texts
+// travel as String values.
 //
 // Threads: main thread only.
 
 #include "widgets/ControlSV.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,7 +31,8 @@ public:
     // it has a value; disabled controls keep their last value. Nothing is sent.
     virtual void setControlsValue(const T& value);
     // The native representation's value; throws the class's AC2Exception
-    // "<class> cannot retrieve value as not valid" while there is none.
+    // "<class> cannot retrieve value as not valid" while there is none (or
+    // while the unit's number is not finite as a float).
     virtual T getValue() const;
     // "set" of the native representation (only the newest value waits while
     // one is in flight). The source control is not used.
@@ -46,7 +50,7 @@ protected:
                const Crossroads::NetPath& path, const char* notValidMessage);
 
 private:
-    T convert(const AC2::ZolValue& value) const;
+    std::optional<T> convert(const AC2::ZolValue& value) const;
 
     std::vector<Control*> controls_;
     const char* const notValidMessage_;

@@ -118,6 +118,6 @@ private:
     float m_fontSize = 0.f;
     int m_savedZOrder = 0;
     // A box without a binding has nobody to enable it, so it starts enabled;
-    // a bound box follows its binding from the first report on.
+    // a bound box starts disabled and follows its binding from the first report on.
     bool m_enabled = true;
 };

@@ -1,5 +1,7 @@
 #include "widgets/KX9MessageBox.h"
 
+#include "widgets/Utf8Text.h"
+
 #include "framework/cocos-ext.h"
 
 #include <climits>
@@ -21,20 +23,6 @@ constexpr float kWidthFactor = 1.15f;
 constexpr float kHeight = 240.f;
 constexpr int kBusyFrames = 12;
 constexpr float kBusyCycle = 1.5f;
-
-// The first `count` UTF-8 characters and "...", when the text has more.
-std::string shortened(const std::string& text, std::size_t count)
-{
-    std::size_t characters = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if ((static_cast<unsigned char>(text[i]) & 0xC0u) == 0x80u)
-            continue;
-        if (characters == count)
-            return text.substr(0, i) + "...";
-        ++characters;
-    }
-    return text;
-}
 
 } // namespace
 
@@ -95,7 +83,7 @@ void KX9MessageBox::showMessage(const std::string& text, int flags)
     else
         setBackgroundSpriteForState(m_normalBackground, CCControlStateNormal);
     m_busySprite->setVisible((flags & kBusy) != 0);
-    display(Message{shortened(text, kMaxCharacters), (flags & kPersistent) == 0}, (flags & kQueued) != 0);
+    display(Message{Utf8Text::shortened(text, kMaxCharacters), (flags & kPersistent) == 0}, (flags & kQueued) != 0);
 }
 
 void KX9MessageBox::display(const Message& message, bool queueing)

@@ -1,6 +1,7 @@
 #include "widgets/KX9Meter.h"
 
 #include "widgets/RetainedPart.h"
+#include "widgets/UnitValue.h"
 
 #include "framework/CCScale9Sprite.h"
 
@@ -83,6 +84,9 @@ void KX9Meter::setMeterSize(float width, float height)
 
 void KX9Meter::setValue(float value)
 {
+    // A reading that is not a number leaves the bar as it is.
+    if (!UnitValue::toFloat(value))
+        return;
     if (value < minimumValue_)
         value_ = minimumValue_;
     else if (value <= maximumValue_)
@@ -108,6 +112,8 @@ void KX9Meter::setValue(float value)
 
 void KX9Meter::setPercent(float percent)
 {
+    if (!UnitValue::toFloat(percent))
+        return;
     fraction_ = percent / 100.f;
     needsLayout();
 }
@@ -141,7 +147,8 @@ void KX9Meter::needsLayout()
     const float f = inverted_ ? 1.f - fraction_ : fraction_;
     const CCSize size = getContentSize();
     const float barLength = horizontal_ ? size.width : size.height;
-    const float filled = std::max(barLength * f, 0.f);
+    // Overfilled as the reading says, but never beyond the coordinate limit.
+    const float filled = std::max(UnitValue::toCoordinate(static_cast<double>(barLength) * f).value_or(0.f), 0.f);
     // Short fills keep the image's length and are scaled to the filled length.
     const float drawnLength = filled >= kFillCapLength ? filled : kFillCapLength;
     const float scale = filled >= kFillCapLength ? 1.f : filled / kFillCapLength;

@@ -1,6 +1,7 @@
 #include "widgets/KX9Slider.h"
 
 #include "widgets/RetainedPart.h"
+#include "widgets/UnitValue.h"
 
 #include "framework/CCScale9Sprite.h"
 #include "framework/CCSprite.h"
@@ -122,7 +123,11 @@ void KX9Slider::setSliderSize(const CCSize& size)
 
 void KX9Slider::setValue(float value)
 {
-    value_ = std::min(std::max(value, minimumValue_), maximumValue_);
+    // A value that is not a number leaves the knob where it is.
+    const std::optional<float> held = UnitValue::limited(value, minimumValue_, maximumValue_);
+    if (!held)
+        return;
+    value_ = *held;
     needsLayout();
     sendActionsForControlEvents(CCControlEventValueChanged);
 }

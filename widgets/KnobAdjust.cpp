@@ -1,6 +1,6 @@
 #include "widgets/KnobAdjust.h"
 
-#include "widgets/AC2GuiSVT.h"
+#include "widgets/UnitValue.h"
 
 #include "framework/CCDirector.h"
 #include "framework/CCDrawingPrimitives.h"
@@ -19,13 +19,6 @@ constexpr float kRadius = 50.f;
 constexpr double kStartAngle = -1.9634954084936207; // -5π/8: down and left
 constexpr double kSweep = 3.141592653589793 * 1.75;  // 315 degrees over 100 %
 constexpr float kLineWidth = 3.f;
-
-// Smooth, wide lines are OpenGL state: only a real window has it.
-bool drawingToOpenGL()
-{
-    const CCRenderBackend* backend = CCDirector::sharedDirector()->getRenderBackend();
-    return backend != nullptr && backend->kind() == CCRenderBackend::Kind::OpenGL;
-}
 
 } // namespace
 
@@ -48,13 +41,16 @@ bool KnobAdjust::init()
 
 void KnobAdjust::setPercent(float value)
 {
+    // A value that is not a number keeps the knob as it was; a finite one
+    // beyond int's range shows the nearest end of it.
+    const std::optional<int> shown = UnitValue::toInt(value);
+    if (!shown)
+        return;
     value_ = value;
     if (label_ == nullptr)
         return;
-    // Toward zero; a value beyond int's range is held to it rather than undefined.
-    const int shown = AC2GuiSVConversion::toValue(value, static_cast<int*>(nullptr));
     char text[32];
-    std::snprintf(text, sizeof text, "%d%%", shown);
+    std::snprintf(text, sizeof text, "%d%%", *shown);
     label_->setString(text);
 }
 
@@ -65,16 +61,15 @@ float KnobAdjust::pointerAngle(float value)
 
 void KnobAdjust::draw()
 {
-    const bool openGL = drawingToOpenGL();
-    if (openGL) {
-        glEnable(GL_LINE_SMOOTH);
-        glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
-        glLineWidth(kLineWidth);
-    }
+    // Smooth, wide lines are OpenGL state, set through the backend so that it
+    // takes its place in the frame (the recording backend drops it).
+    CCRenderBackend* backend = CCDirector::sharedDirector()->getRenderBackend();
+    backend->setCapability(GL_LINE_SMOOTH, true);
+    backend->setHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
+    backend->setLineWidth(kLineWidth);
     const float angle = pointerAngle(value_);
     ccDrawColor4B(255, 255, 255, 255);
     ccDrawCircle(CCPointZero, kRadius, 360.f, 64, false, 1.f, 1.f);
     ccDrawLine(CCPointZero, CCPoint(kRadius * std::cos(angle), kRadius * std::sin(angle)));
-    if (openGL)
-        glDisable(GL_LINE_SMOOTH);
+    backend->setCapability(GL_LINE_SMOOTH, false);
 }

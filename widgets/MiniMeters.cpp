@@ -3,6 +3,7 @@
 #include "widgets/DeviceDefinition.h"
 #include "widgets/MakeControl.h"
 #include "widgets/ShellContext.h"
+#include "widgets/UnitValue.h"
 
 #include "device/ControllerManager.h"
 #include "framework/CCDrawingPrimitives.h"
@@ -137,7 +138,9 @@ void MiniMeters::draw()
                 colour = kMutedGrey;
                 height = 1.f;
             }
-            rect(x, 16.f, x + 6.f, 16.f + 40.f * height, colour);
+            // No upper clamp, but a level far beyond any meter's stops at the coordinate limit.
+            const float top = UnitValue::toCoordinate(16.0 + 40.0 * static_cast<double>(height)).value_or(16.f);
+            rect(x, 16.f, x + 6.f, top, colour);
         } else if (i < 10) {
             rect(x, 61.f, x + 6.f, 67.f, level == 1.f ? kRed : kBlack);
         } else {

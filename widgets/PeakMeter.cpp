@@ -2,6 +2,7 @@
 
 #include "widgets/CreateBound.h"
 #include "widgets/RetainedPart.h"
+#include "widgets/UnitValue.h"
 
 #include "framework/CCScale9Sprite.h"
 
@@ -74,6 +75,9 @@ void PeakMeter::needsLayout()
 
 void PeakMeter::setValue(float value)
 {
+    // A reading that is not a number changes neither the bar nor the peak.
+    if (!UnitValue::toFloat(value))
+        return;
     float shown = value;
     if (value <= floorLevel_)
         shown = getMinimumValue();

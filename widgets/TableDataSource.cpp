@@ -41,6 +41,11 @@ void TableDataSource::addDefinition(std::unique_ptr<DefinitionBase> row)
 void TableDataSource::prependDefinition(std::unique_ptr<DefinitionBase> row)
 {
     rows_.insert(rows_.begin(), std::move(row));
+    // The selected and marked rows move down one place with their flags.
+    if (selectedIndex_ >= 0)
+        ++selectedIndex_;
+    if (markedIndex_ >= 0)
+        ++markedIndex_;
 }
 
 void TableDataSource::clearRows()

@@ -52,6 +52,7 @@ public:
 
     // --- Rows --------------------------------------------------------------
     void addDefinition(std::unique_ptr<DefinitionBase> row);
+    // Before the first row; the selected and marked rows stay selected and marked.
     void prependDefinition(std::unique_ptr<DefinitionBase> row);
     std::size_t size() const { return rows_.size(); }
     // No rows, no selection, no mark; needs a reload.

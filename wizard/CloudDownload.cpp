@@ -4,9 +4,9 @@
 
 CloudDownload::CloudDownload(std::string unitAddress) : FTPAction(kTypeCloudDownload, std::move(unitAddress)) {}
 
-void CloudDownload::run(TransferSession& session)
+void CloudDownload::begin(TransferSession& session)
 {
-    session.handle.renew();
+    session.renew();
     received_.clear();
     CURL* const handle = session.handle.get();
     if (handle == nullptr) {
@@ -20,11 +20,19 @@ void CloudDownload::run(TransferSession& session)
     CurlEasyHandle::prepareCloudRequest(handle, url, curlDownloadWriteCallback, &received_, curlProgressCallback,
                                         static_cast<FTPAction*>(this));
     curl_easy_setopt(handle, CURLOPT_TIMEOUT, 0L);
-    if (curl_easy_perform(handle) != CURLE_OK || CurlEasyHandle::answeredWithHttpError(handle)) {
+    perform(session);
+}
+
+void CloudDownload::requestEnded(TransferSession& session, CURLcode result)
+{
+    CURL* const handle = session.handle.get();
+    if (result != CURLE_OK || CurlEasyHandle::answeredWithHttpError(handle)) {
         reportError();
         return;
     }
-    if (!fileName.empty() && !received_.saveAs(session.writableRoot + localFolder, fileName)) {
+    // Only a copy proven whole is put where an older one may lie.
+    if (!fileName.empty() && (!received_.isWholeEquipmentFile(fileName, ReceivedFile::announcedSize(handle)) ||
+                              !received_.saveAs(session.writableRoot + localFolder, fileName))) {
         reportError();
         return;
     }

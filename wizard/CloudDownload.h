@@ -7,7 +7,8 @@
 
 // Downloads one file of the cloud store over HTTP (through the configured proxy)
 // into a folder under the writable root. An answer with an HTTP error status is
-// a failed transfer: its body is an error page, not the file.
+// a failed transfer: its body is an error page, not the file. A file is saved
+// only when it is whole (as long as announced, and its check value matches).
 class CloudDownload : public FTPAction {
 public:
     explicit CloudDownload(std::string unitAddress);
@@ -17,7 +18,8 @@ public:
     std::string localFolder;
 
 protected:
-    void run(TransferSession& session) override;
+    void begin(TransferSession& session) override;
+    void requestEnded(TransferSession& session, CURLcode result) override;
 
 private:
     ReceivedFile received_;

@@ -1,23 +1,26 @@
 #include "wizard/CurlEasyHandle.h"
 
+#include <mutex>
 #include <utility>
 
 namespace {
 
-// libcurl's global set-up is made once for the process and never undone: the
-// firmware worker and the GUI thread may transfer at the same time, and a
-// global clean-up under a running transfer is not safe.
-void initialiseLibcurlOnce()
+std::mutex limitsMutex;
+TransferLimits limitsInUse;
+
+} // namespace
+
+void CurlEasyHandle::initialiseLibcurl()
 {
+    // Never undone: the firmware worker and the GUI thread may transfer at the
+    // same time, and a global clean-up under a running transfer is not safe.
     static const CURLcode initialised = curl_global_init(CURL_GLOBAL_ALL);
     (void)initialised;
 }
 
-} // namespace
-
 CurlEasyHandle::CurlEasyHandle()
 {
-    initialiseLibcurlOnce();
+    initialiseLibcurl();
     handle_ = curl_easy_init();
 }
 
@@ -54,10 +57,48 @@ void CurlEasyHandle::release() noexcept
     }
 }
 
+void CurlEasyHandle::setTransferLimits(const TransferLimits& limits)
+{
+    const std::lock_guard<std::mutex> lock(limitsMutex);
+    limitsInUse = limits;
+}
+
+TransferLimits CurlEasyHandle::transferLimits()
+{
+    const std::lock_guard<std::mutex> lock(limitsMutex);
+    return limitsInUse;
+}
+
+void CurlEasyHandle::applyLimits(CURL* handle)
+{
+    const TransferLimits limits = transferLimits();
+    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, limits.connectSeconds);
+    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, limits.stallBytesPerSecond);
+    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, limits.stallSeconds);
+    // FTP replies (the login's, and the unit's verdict on an upload after its
+    // last byte) are not covered by the stall limit, which watches data.
+    curl_easy_setopt(handle, CURLOPT_SERVER_RESPONSE_TIMEOUT, limits.stallSeconds);
+}
+
+void CurlEasyHandle::prepareUnitRequest(CURL* handle, const std::string& url, long port, const char* credentials)
+{
+    curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(handle, CURLOPT_PORT, port);
+    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "ftp");
+    curl_easy_setopt(handle, CURLOPT_USERPWD, credentials);
+    // An empty proxy text is libcurl's way to ignore the proxy variables of
+    // the environment.
+    curl_easy_setopt(handle, CURLOPT_PROXY, "");
+    applyLimits(handle);
+}
+
 void CurlEasyHandle::applyProxy(CURL* handle, const NetworkSettings::ProxyOptions& options)
 {
-    if (options.proxy)
-        curl_easy_setopt(handle, CURLOPT_PROXY, options.proxy->c_str());
+    if (!options.proxy) {
+        curl_easy_setopt(handle, CURLOPT_PROXY, "");
+        return;
+    }
+    curl_easy_setopt(handle, CURLOPT_PROXY, options.proxy->c_str());
     if (options.proxyPort)
         curl_easy_setopt(handle, CURLOPT_PROXYPORT, *options.proxyPort);
     if (options.proxyUserName)
@@ -73,10 +114,14 @@ void CurlEasyHandle::prepareCloudRequest(CURL* handle, const std::string& url, W
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, write);
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, writeTarget);
     curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
+    // An address from a descriptor or a redirect must not reach a local file
+    // or another protocol.
+    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(handle, CURLOPT_VERBOSE, 1L);
     curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, progress);
     curl_easy_setopt(handle, CURLOPT_XFERINFODATA, progressTarget);
+    applyLimits(handle);
     applyProxy(handle, NetworkSettings::instance().proxyOptions());
 }
 

@@ -7,6 +7,22 @@
 #include <cstddef>
 #include <string>
 
+// How long a transfer may wait on its peer. A dead unit or store must end a
+// transfer with an error, never hold it: every request the program makes
+// carries these bounds.
+struct TransferLimits {
+    // Seconds to reach the peer (TCP connect and, for FTP, the login).
+    long connectSeconds = 10;
+    // A transfer that moves fewer than stallBytesPerSecond for stallSeconds on
+    // end is aborted (libcurl measures the speed over its last six seconds, so
+    // a transfer that stops dead ends after at most stallSeconds + 6 s); the
+    // same span bounds the wait for any FTP reply, the unit's answer after the
+    // last byte of an upload included. 16 bytes/s over 15 s is far below any
+    // working link and far above a stalled one.
+    long stallBytesPerSecond = 16;
+    long stallSeconds = 15;
+};
+
 // One libcurl easy handle, owned. Empty when libcurl cannot make one; callers
 // treat an empty handle as "nothing can be transferred".
 //
@@ -22,6 +38,10 @@ public:
     CurlEasyHandle(CurlEasyHandle&& other) noexcept;
     CurlEasyHandle& operator=(CurlEasyHandle&& other) noexcept;
 
+    // libcurl's set-up for the process, made once and never undone; every
+    // handle's constructor calls it.
+    static void initialiseLibcurl();
+
     CURL* get() const { return handle_; }
     explicit operator bool() const { return handle_ != nullptr; }
 
@@ -32,15 +52,32 @@ public:
     // Drops the handle with its connections; the object is empty afterwards.
     void release() noexcept;
 
+    // The limits every request is given from now on; tests shorten them. Safe
+    // from any thread; a transfer keeps the limits it was set up with.
+    static void setTransferLimits(const TransferLimits& limits);
+    static TransferLimits transferLimits();
+    // The connect time-out, the stall limit and the reply time-out of
+    // transferLimits().
+    static void applyLimits(CURL* handle);
+
+    // The options every request to the unit's file store carries: the URL, the
+    // port, FTP only, the login and the limits. The unit is never reached
+    // through a proxy, whatever the environment says (ftp_proxy, all_proxy).
+    static void prepareUnitRequest(CURL* handle, const std::string& url, long port, const char* credentials);
+
     // The proxy options of an HTTP request (never of a request to the unit).
+    // Without a proxy in the settings, none is used: a proxy named in the
+    // environment does not apply either.
     static void applyProxy(CURL* handle, const NetworkSettings::ProxyOptions& options);
 
     using WriteFunction = std::size_t (*)(char* data, std::size_t size, std::size_t count, void* target);
     using ProgressFunction = int (*)(void* target, curl_off_t downloadTotal, curl_off_t downloadNow,
                                      curl_off_t uploadTotal, curl_off_t uploadNow);
-    // The options of a request to the cloud store: the URL with redirects
-    // followed, the answer to the write function, progress reports, verbose
-    // diagnostics and the proxy of NetworkSettings. No time limit is set.
+    // The options of a request to the cloud store: the URL (HTTP or HTTPS only,
+    // redirects followed within them), the answer to the write function,
+    // progress reports, the limits and the proxy of NetworkSettings. No limit on
+    // the whole transfer is set, and nothing is printed: a verbose trace would
+    // show the proxy's credentials.
     static void prepareCloudRequest(CURL* handle, const std::string& url, WriteFunction write, void* writeTarget,
                                     ProgressFunction progress, void* progressTarget);
 

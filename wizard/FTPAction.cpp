@@ -12,22 +12,73 @@ FTPAction::FTPAction(int type, std::string unitAddress)
 
 FTPAction::~FTPAction() = default;
 
+namespace {
+
+// How long a synchronous run waits for news from the network at a time.
+constexpr int kWaitMilliseconds = 100;
+
+} // namespace
+
 void FTPAction::execute(TransferSession& session, Callback done, ProgressCallback progress, Callback error)
 {
+    start(session, std::move(done), std::move(progress), std::move(error));
+    while (!advance(session))
+        session.requests.wait(kWaitMilliseconds);
+}
+
+void FTPAction::start(TransferSession& session, Callback done, ProgressCallback progress, Callback error)
+{
+    if (requesting_)
+        session.requests.stop();
     done_ = std::move(done);
     progress_ = std::move(progress);
     error_ = std::move(error);
-    run(session);
+    running_ = true;
+    requesting_ = false;
+    begin(session);
 }
 
-void FTPAction::reportDone() const
+bool FTPAction::advance(TransferSession& session)
 {
+    if (!running_)
+        return true;
+    if (!requesting_) {
+        reportError(); // a run that neither ended nor asked for anything
+        return true;
+    }
+    CURLcode result = CURLE_FAILED_INIT;
+    if (!startFailed_ && !session.requests.advance(result))
+        return false;
+    requesting_ = false;
+    requestEnded(session, result);
+    return !running_;
+}
+
+void FTPAction::requestEnded(TransferSession& session, CURLcode result)
+{
+    (void)session;
+    if (result == CURLE_OK)
+        reportDone();
+    else
+        reportError();
+}
+
+void FTPAction::perform(TransferSession& session)
+{
+    requesting_ = true;
+    startFailed_ = !session.requests.start(session.handle.get());
+}
+
+void FTPAction::reportDone()
+{
+    running_ = false;
     if (done_)
         done_();
 }
 
-void FTPAction::reportError() const
+void FTPAction::reportError()
 {
+    running_ = false;
     if (error_)
         error_();
 }
@@ -36,10 +87,7 @@ std::string FTPAction::unitUrl(const std::string& path) const { return "ftp://" 
 
 void FTPAction::setUnitOptions(CURL* handle, const std::string& url) const
 {
-    curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(handle, CURLOPT_PORT, static_cast<long>(port));
-    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "ftp");
-    curl_easy_setopt(handle, CURLOPT_USERPWD, credentials.c_str());
+    CurlEasyHandle::prepareUnitRequest(handle, url, port, credentials.c_str());
     curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, curlProgressCallback);
     curl_easy_setopt(handle, CURLOPT_XFERINFODATA, const_cast<FTPAction*>(this));
 }

@@ -10,9 +10,15 @@
 
 // One step of the equipment library's queue: a listing, upload, download or
 // delete on the unit's FTP store, a listing or download from the cloud store over
-// HTTP, or a listing of a folder on the computer. An action runs synchronously on
-// the calling thread and reports only through its callbacks; it can be run again
-// after a failure, and each run starts from scratch.
+// HTTP, or a listing of a folder on the computer. An action reports only through
+// its callbacks; it can be run again after a failure, and each run starts from
+// scratch.
+//
+// A run is one or more libcurl requests on the session's handle, driven by the
+// session's request driver: start() begins a run and advance() moves it on
+// without ever waiting, so the queue runs its transfers between frames.
+// execute() runs one to its end, waiting on the network, for callers that may
+// block. Threads: one thread at a time (the GUI thread in the program).
 //
 // Names of equipment files are checked again here, where they become paths and
 // URLs: an action refuses (reports an error for) a name that is not an equipment
@@ -39,10 +45,17 @@ public:
     FTPAction(const FTPAction&) = delete;
     FTPAction& operator=(const FTPAction&) = delete;
 
-    // Replaces the callbacks of an earlier run and runs the action. On success the
-    // done callback is called, on a failed transfer the error callback; an empty
-    // callback is skipped.
+    // Replaces the callbacks of an earlier run and runs the action to its end.
+    // On success the done callback is called, on a failed transfer the error
+    // callback; an empty callback is skipped.
     void execute(TransferSession& session, Callback done, ProgressCallback progress, Callback error);
+
+    // The same run in steps: start() replaces the callbacks and begins it (an
+    // action without a network request ends here already); advance() moves
+    // the running request on without waiting and returns true once the run
+    // has ended and reported. The session must outlive the run.
+    void start(TransferSession& session, Callback done, ProgressCallback progress, Callback error);
+    bool advance(TransferSession& session);
 
     int type() const { return type_; }
 
@@ -51,15 +64,24 @@ public:
     std::string credentials;
 
 protected:
-    virtual void run(TransferSession& session) = 0;
+    // Begins a run: either sets the session's handle up and calls perform(),
+    // or ends the run at once with reportDone() or reportError().
+    virtual void begin(TransferSession& session) = 0;
+    // The request started by perform() has ended with result. Either sets up
+    // and performs the next request, or ends the run. By default the run ends
+    // as the request did.
+    virtual void requestEnded(TransferSession& session, CURLcode result);
 
-    void reportDone() const;
-    void reportError() const;
+    // Starts the request set up on the session's handle.
+    void perform(TransferSession& session);
+    // End the run with its outcome.
+    void reportDone();
+    void reportError();
 
     // "ftp://" + unit address + "/" + path.
     std::string unitUrl(const std::string& path) const;
-    // The options every request to the unit carries: port, FTP only, the login
-    // and the progress function.
+    // The options every request to the unit carries: port, FTP only, the login,
+    // no proxy, the transfer limits and the progress function.
     void setUnitOptions(CURL* handle, const std::string& url) const;
 
 private:
@@ -67,6 +89,9 @@ private:
                                     curl_off_t uploadTotal, curl_off_t uploadNow);
 
     int type_;
+    bool running_ = false;   // between start() and the report of the outcome
+    bool requesting_ = false; // a request of the run is in the session's driver
+    bool startFailed_ = false;
     Callback done_;
     ProgressCallback progress_;
     Callback error_;

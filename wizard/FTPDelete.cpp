@@ -1,28 +1,51 @@
 #include "wizard/FTPDelete.h"
 
 #include "wizard/HdfFileName.h"
+#include "wizard/UnitFileUpload.h"
 
 #include <filesystem>
-#include <memory>
 #include <system_error>
 
 namespace {
 
-struct SlistFree {
-    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
-};
+// The listing of the login folder that carries the command is not wanted.
+std::size_t discard(char* data, std::size_t size, std::size_t count, void* target)
+{
+    (void)data;
+    (void)target;
+    std::size_t bytes = 0;
+    return curlChunkBytes(size, count, bytes) ? bytes : 0;
+}
+
+bool isDeletableOnUnit(const std::string& name)
+{
+    return isEquipmentFileName(name) || isEquipmentFileName(UnitFileUpload::nameBehindTemporary(name));
+}
 
 } // namespace
 
 FTPDelete::FTPDelete(std::string unitAddress) : FTPAction(kTypeDelete, std::move(unitAddress)) {}
 
-void FTPDelete::run(TransferSession& session)
+FTPDelete::~FTPDelete() = default;
+
+void FTPDelete::begin(TransferSession& session)
 {
-    const bool removed = isEquipmentFileName(fileName) &&
-                         (local != 0 ? removeLocalFile(session.writableRoot) : deleteOnUnit(session));
-    if (removed)
+    if (local != 0) {
+        if (isEquipmentFileName(fileName) && removeLocalFile(session.writableRoot))
+            reportDone();
+        else
+            reportError();
+        return;
+    }
+    if (!isDeletableOnUnit(fileName)) {
+        reportError();
+        return;
+    }
+    if (session.handle.get() == nullptr) {
         reportDone();
-    else
+        return;
+    }
+    if (!requestDelete(session))
         reportError();
 }
 
@@ -34,23 +57,31 @@ bool FTPDelete::removeLocalFile(const std::string& writableRoot) const
     return !error;
 }
 
-bool FTPDelete::deleteOnUnit(TransferSession& session) const
+bool FTPDelete::requestDelete(TransferSession& session)
 {
-    CURL* const handle = session.handle.get();
-    if (handle == nullptr)
-        return true;
     const std::string command = "DELE " + folder + "/" + fileName;
     if (command.size() > kMaxCommandLength)
         return false;
-    const std::unique_ptr<curl_slist, SlistFree> commands(curl_slist_append(nullptr, command.c_str()));
-    if (!commands)
+    command_.reset(curl_slist_append(nullptr, command.c_str()));
+    if (!command_)
         return false;
+    CURL* const handle = session.handle.get();
     session.handle.reset();
     setUnitOptions(handle, unitUrl(""));
-    curl_easy_setopt(handle, CURLOPT_POSTQUOTE, commands.get());
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, discard);
+    curl_easy_setopt(handle, CURLOPT_POSTQUOTE, command_.get());
     curl_easy_setopt(handle, CURLOPT_TIMEOUT, 0L);
-    const bool deleted = curl_easy_perform(handle) == CURLE_OK;
+    perform(session);
+    return true;
+}
+
+void FTPDelete::requestEnded(TransferSession& session, CURLcode result)
+{
     // The handle keeps no pointer to the list once it is released.
-    curl_easy_setopt(handle, CURLOPT_POSTQUOTE, nullptr);
-    return deleted;
+    curl_easy_setopt(session.handle.get(), CURLOPT_POSTQUOTE, nullptr);
+    command_.reset();
+    if (result == CURLE_OK)
+        reportDone();
+    else
+        reportError();
 }

@@ -3,10 +3,13 @@
 #include "wizard/FTPAction.h"
 
 #include <cstddef>
+#include <memory>
 #include <string>
 
 // Deletes one equipment file in a unit folder (FTP "DELE", sent after a request
-// to the unit's login folder) or in a folder under the writable root.
+// to the unit's login folder) or in a folder under the writable root. On the
+// unit it also deletes what an interrupted upload left under a temporary name
+// (UnitFileUpload::temporaryName of an equipment file name).
 class FTPDelete : public FTPAction {
 public:
     // The longest command the unit takes. A longer one is refused rather than
@@ -14,15 +17,24 @@ public:
     static constexpr std::size_t kMaxCommandLength = 255;
 
     explicit FTPDelete(std::string unitAddress);
+    ~FTPDelete() override;
 
     int local = 0; // 0: on the unit
     std::string fileName;
     std::string folder;
 
 protected:
-    void run(TransferSession& session) override;
+    void begin(TransferSession& session) override;
+    void requestEnded(TransferSession& session, CURLcode result) override;
 
 private:
+    struct CommandListFree {
+        void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+    };
+
     bool removeLocalFile(const std::string& writableRoot) const;
-    bool deleteOnUnit(TransferSession& session) const;
+    // Starts the request; false when the command cannot be sent.
+    bool requestDelete(TransferSession& session);
+
+    std::unique_ptr<curl_slist, CommandListFree> command_; // while the request runs
 };

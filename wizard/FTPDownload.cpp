@@ -4,7 +4,7 @@
 
 FTPDownload::FTPDownload(std::string unitAddress) : FTPAction(kTypeDownload, std::move(unitAddress)) {}
 
-void FTPDownload::run(TransferSession& session)
+void FTPDownload::begin(TransferSession& session)
 {
     received_.clear();
     if (!isEquipmentFileName(fileName)) {
@@ -23,7 +23,15 @@ void FTPDownload::run(TransferSession& session)
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &received_);
     curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(handle, CURLOPT_TIMEOUT, 0L);
-    if (curl_easy_perform(handle) != CURLE_OK || !received_.saveAs(session.writableRoot + localFolder, fileName)) {
+    perform(session);
+}
+
+void FTPDownload::requestEnded(TransferSession& session, CURLcode result)
+{
+    // Only a copy proven whole replaces anything on the computer.
+    if (result != CURLE_OK ||
+        !received_.isWholeEquipmentFile(fileName, ReceivedFile::announcedSize(session.handle.get())) ||
+        !received_.saveAs(session.writableRoot + localFolder, fileName)) {
         reportError();
         return;
     }

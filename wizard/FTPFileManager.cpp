@@ -63,24 +63,57 @@ std::string FTPFileManager::unitAddress() const { return unitAddress_ ? unitAddr
 
 void FTPFileManager::runQueuedActions()
 {
-    if (queue_.empty())
+    if (!running_) {
+        if (queue_.empty())
+            return;
+        if (!session_)
+            session_ = std::make_unique<TransferSession>(writableRoot(), resourceRoot());
+        std::unique_ptr<FTPAction> next = std::move(queue_.front());
+        queue_.pop_front();
+        if (!next) {
+            stepEnded(); // a blank only reports progress
+            return;
+        }
+        running_ = std::move(next);
+        attempt_ = 1;
+        startAttempt();
+    }
+    if (!running_->advance(*session_))
         return;
-    if (!session_)
-        session_ = std::make_unique<TransferSession>(writableRoot(), resourceRoot());
-    const std::unique_ptr<FTPAction> action = std::move(queue_.front());
-    queue_.pop_front();
-
-    if (action) {
-        if (!runWithRetries(*action)) {
+    if (attemptFailed_) {
+        if (attempt_ >= kAttemptsPerStep) {
             failRun();
             return;
         }
-        if (action->type() == FTPAction::kTypeListing) {
-            const FTPListing& listing = static_cast<const FTPListing&>(*action);
-            index_.setListing(LibraryFolders::listingSlot(listing.mode, listing.folder), listing.text);
-        }
-        ++doneCount_;
+        // Each retry on a fresh connection.
+        ++attempt_;
+        session_->renew();
+        startAttempt();
+        return;
     }
+    const std::unique_ptr<FTPAction> action = std::move(running_);
+    if (action->type() == FTPAction::kTypeListing) {
+        const FTPListing& listing = static_cast<const FTPListing&>(*action);
+        index_.setListing(LibraryFolders::listingSlot(listing.mode, listing.folder), listing.text);
+    }
+    ++doneCount_;
+    stepEnded();
+}
+
+void FTPFileManager::advanceTransfer()
+{
+    if (running_ && session_)
+        running_->advance(*session_);
+}
+
+void FTPFileManager::startAttempt()
+{
+    attemptFailed_ = false;
+    running_->start(*session_, {}, ProgressCallback(), [this] { setFlag(attemptFailed_); });
+}
+
+void FTPFileManager::stepEnded()
+{
     if (progress_)
         progress_(static_cast<float>(doneCount_) / static_cast<float>(totalCount_));
 
@@ -97,23 +130,9 @@ void FTPFileManager::runQueuedActions()
     }
 }
 
-bool FTPFileManager::runWithRetries(FTPAction& action)
-{
-    for (int attempt = 1; attempt <= kAttemptsPerStep; ++attempt) {
-        if (attempt > 1)
-            session_->handle.renew();
-        bool done = false;
-        bool failed = false;
-        action.execute(
-            *session_, [&done] { setFlag(done); }, ProgressCallback(), [&failed] { setFlag(failed); });
-        if (!failed)
-            return true;
-    }
-    return false;
-}
-
 void FTPFileManager::failRun()
 {
+    running_.reset();
     queue_.clear();
     busy_ = false;
     session_.reset();
@@ -155,7 +174,7 @@ void FTPFileManager::beginPhase(int phase, Callback done, ProgressCallback progr
     error_ = std::move(error);
     resetCounts();
     // The first two pump calls only report progress, so the page shows the
-    // phase before the first transfer blocks a frame.
+    // phase before the first transfer starts.
     enqueue(nullptr);
     enqueue(nullptr);
 }
@@ -205,6 +224,9 @@ void FTPFileManager::onScanDone()
         queueDownload(*file);
     for (const FileRecord* record : unitDeletes)
         queueDelete(*record, true);
+    // What an interrupted upload left on the unit is no copy of anything.
+    for (const auto& leftover : index_.leftoverUploads())
+        queueUnitDelete(leftover.first, leftover.second);
     for (const FileRecord* record : localDeletes)
         queueDelete(*record, false);
 
@@ -320,10 +342,22 @@ void FTPFileManager::queueDownload(const TuningFile& file)
 
 void FTPFileManager::queueDelete(const FileRecord& record, bool onUnit)
 {
+    if (onUnit) {
+        queueUnitDelete(record.kind, record.fullName);
+        return;
+    }
     auto remove = std::make_unique<FTPDelete>(unitAddress());
-    remove->local = onUnit ? 0 : 1;
+    remove->local = 1;
     remove->fileName = record.fullName;
-    remove->folder = onUnit ? LibraryFolders::deviceFolder(record.kind) : LibraryFolders::localFolder(record.kind);
+    remove->folder = LibraryFolders::localFolder(record.kind);
+    enqueue(std::move(remove));
+}
+
+void FTPFileManager::queueUnitDelete(int kind, const std::string& name)
+{
+    auto remove = std::make_unique<FTPDelete>(unitAddress());
+    remove->fileName = name;
+    remove->folder = LibraryFolders::deviceFolder(kind);
     enqueue(std::move(remove));
 }
 

@@ -18,11 +18,16 @@
 // the unit and forms the library rows; an apply (2) carries the rows' actions out
 // on the unit; an update from the cloud (3) fetches what the cloud has newer and
 // scans again. Each phase is a queue of transfer steps with a continuation that
-// plans the next pass from the results. The pump advances the queue one step per
-// call; each step is tried up to three times, and a third failure ends the phase.
+// plans the next pass from the results. Each step is tried up to three times,
+// and a third failure ends the phase.
 //
-// Main thread only; the wizard screen's update drives the pump, so transfers run
-// between frames, one at a time.
+// Main thread only; the requests of a step run on the session's worker
+// (CurlRequestDriver), so nothing here waits on the network. The wizard
+// screen calls advanceTransfer() in every frame, which starts the step's next
+// request as soon as one has ended, and its update calls the pump, which ends
+// a step whose transfer is over, reports the progress and starts the next
+// step. A peer that stalls holds up only its own step, until the transfer
+// limits end it.
 class FTPFileManager {
 public:
     using Callback = std::function<void()>;
@@ -50,8 +55,14 @@ public:
     // True from the start of a phase until it ends or fails.
     bool isBusy() const { return busy_; }
 
-    // One step of the queue; nothing at all with an empty queue.
+    // The pump: ends the running step once its transfer is over (retrying a
+    // failed one on a fresh connection, or failing the phase after the third
+    // attempt), reports the progress, and starts the next step. Starts at most
+    // one step per call and never waits; nothing at all with an empty queue.
     void runQueuedActions();
+    // Moves the running step's transfer on without waiting (its next request
+    // starts once one has ended); nothing else.
+    void advanceTransfer();
 
     // Start a phase. The callbacks run inside the pump; the busy flag is already
     // clear when the done or error callback runs, so either may start the next
@@ -97,7 +108,10 @@ private:
     bool startPhase(int phase, Callback done, ProgressCallback progress, Callback error);
     void beginPhase(int phase, Callback done, ProgressCallback progress, Callback error);
     void resetCounts();
-    bool runWithRetries(FTPAction& action);
+    void startAttempt();
+    // A step (an action or a blank) is over: progress, then the continuation
+    // or the end of the phase once the queue is empty.
+    void stepEnded();
     void failRun();
     void finishPhase();
 
@@ -111,6 +125,7 @@ private:
     void queueListing(int mode, const std::string& folder);
     void queueDownload(const TuningFile& file);
     void queueDelete(const FileRecord& record, bool onUnit);
+    void queueUnitDelete(int kind, const std::string& name);
     void queueUpload(const FileRecord& local, int kind);
     void queueCloudDownload(const FileRecord& cloud);
     std::string unitAddress() const;
@@ -119,6 +134,9 @@ private:
     bool errorFlag_ = false;
     bool busy_ = false;
     std::deque<std::unique_ptr<FTPAction>> queue_;
+    std::unique_ptr<FTPAction> running_; // the step whose transfer runs
+    int attempt_ = 0;                    // of the running step, from 1
+    bool attemptFailed_ = false;
     int doneCount_ = 0;
     int totalCount_ = 0;
     Callback done_;

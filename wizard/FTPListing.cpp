@@ -13,10 +13,9 @@ namespace fs = std::filesystem;
 
 FTPListing::FTPListing(std::string unitAddress) : FTPAction(kTypeListing, std::move(unitAddress)) {}
 
-void FTPListing::run(TransferSession& session)
+void FTPListing::begin(TransferSession& session)
 {
     accumulator_.clear();
-    bool transferred = true;
     switch (mode) {
     case kModeFactoryManifest:
         readFactoryManifest(session.resourceRoot);
@@ -25,13 +24,23 @@ void FTPListing::run(TransferSession& session)
         listLocalFolder(session.writableRoot);
         break;
     case kModeCloudManifest:
-        transferred = requestCloudManifest(session);
+        if (requestCloudManifest(session))
+            return;
         break;
     default:
-        transferred = requestUnitFolder(session);
+        if (requestUnitFolder(session))
+            return;
         break;
     }
-    if (!transferred) {
+    // Nothing to ask over the network (or no handle to ask with).
+    text = accumulator_;
+    reportDone();
+}
+
+void FTPListing::requestEnded(TransferSession& session, CURLcode result)
+{
+    (void)session;
+    if (result != CURLE_OK) {
         reportError();
         return;
     }
@@ -72,21 +81,22 @@ void FTPListing::listLocalFolder(const std::string& writableRoot)
 
 bool FTPListing::requestCloudManifest(TransferSession& session)
 {
-    session.handle.renew();
+    session.renew();
     CURL* const handle = session.handle.get();
     if (handle == nullptr)
-        return true;
+        return false;
     CurlEasyHandle::prepareCloudRequest(handle, folder, curlListingWriteCallback, this, curlProgressCallback,
                                         static_cast<FTPAction*>(this));
     curl_easy_setopt(handle, CURLOPT_TIMEOUT, kTimeoutSeconds);
-    return curl_easy_perform(handle) == CURLE_OK;
+    perform(session);
+    return true;
 }
 
 bool FTPListing::requestUnitFolder(TransferSession& session)
 {
     CURL* const handle = session.handle.get();
     if (handle == nullptr)
-        return true;
+        return false;
     session.handle.reset();
     setUnitOptions(handle, unitUrl(folder + "/"));
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, curlListingWriteCallback);
@@ -94,7 +104,8 @@ bool FTPListing::requestUnitFolder(TransferSession& session)
     curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(handle, CURLOPT_DIRLISTONLY, 1L);
     curl_easy_setopt(handle, CURLOPT_TIMEOUT, kTimeoutSeconds);
-    return curl_easy_perform(handle) == CURLE_OK;
+    perform(session);
+    return true;
 }
 
 std::size_t curlListingWriteCallback(char* data, std::size_t size, std::size_t count, void* listing)

@@ -20,7 +20,7 @@ public:
     // the transfer is failed rather than grown without bound.
     static constexpr std::size_t kMaxTextBytes = 16u << 20;
     // A listing that gets no answer fails after this, so that an unreachable
-    // unit or store blocks the GUI for a bounded time.
+    // unit or store ends the step in a bounded time.
     static constexpr long kTimeoutSeconds = 5;
 
     explicit FTPListing(std::string unitAddress);
@@ -32,13 +32,15 @@ public:
     std::string text;
 
 protected:
-    void run(TransferSession& session) override;
+    void begin(TransferSession& session) override;
+    void requestEnded(TransferSession& session, CURLcode result) override;
 
 private:
     friend std::size_t curlListingWriteCallback(char* data, std::size_t size, std::size_t count, void* listing);
 
     void readFactoryManifest(const std::string& resourceRoot);
     void listLocalFolder(const std::string& writableRoot);
+    // Each starts its request; false when there is no handle to ask with.
     bool requestCloudManifest(TransferSession& session);
     bool requestUnitFolder(TransferSession& session);
 

@@ -3,13 +3,13 @@
 #include "framework/CCFileUtils.h"
 #include "wizard/HdfFileName.h"
 
-#include <algorithm>
-#include <cstring>
 #include <limits>
 
 FTPUpload::FTPUpload(std::string unitAddress) : FTPAction(kTypeUpload, std::move(unitAddress)) {}
 
-void FTPUpload::run(TransferSession& session)
+FTPUpload::~FTPUpload() = default;
+
+void FTPUpload::begin(TransferSession& session)
 {
     releaseBuffer();
     const std::string& root = fromResourceRoot ? session.resourceRoot : session.writableRoot;
@@ -17,21 +17,41 @@ void FTPUpload::run(TransferSession& session)
         reportError();
         return;
     }
-    if (CURL* const handle = session.handle.get()) {
-        session.handle.reset();
-        setUnitOptions(handle, unitUrl(remoteFolder + "/" + fileName));
-        curl_easy_setopt(handle, CURLOPT_READFUNCTION, curlUploadReadCallback);
-        curl_easy_setopt(handle, CURLOPT_READDATA, this);
-        curl_easy_setopt(handle, CURLOPT_UPLOAD, 1L);
-        curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt(handle, CURLOPT_TIMEOUT, 0L);
-        if (curl_easy_perform(handle) != CURLE_OK) {
-            reportError();
-            return;
-        }
+    CURL* const handle = session.handle.get();
+    if (handle == nullptr) {
+        releaseBuffer();
+        reportDone();
+        return;
     }
-    releaseBuffer();
-    reportDone();
+    UnitFileUpload::Target target;
+    target.folderUrl = unitUrl(remoteFolder + "/");
+    target.name = fileName;
+    target.port = port;
+    target.credentials = credentials;
+    target.extraOptions = [this](CURL* request) {
+        curl_easy_setopt(request, CURLOPT_XFERINFOFUNCTION, curlProgressCallback);
+        curl_easy_setopt(request, CURLOPT_XFERINFODATA, static_cast<FTPAction*>(this));
+        curl_easy_setopt(request, CURLOPT_NOPROGRESS, 0L);
+    };
+    upload_ = std::make_unique<UnitFileUpload>(std::move(target), buffer_.get(), length_);
+    upload_->start(handle);
+    perform(session);
+}
+
+void FTPUpload::requestEnded(TransferSession& session, CURLcode result)
+{
+    switch (upload_->requestEnded(session.handle.get(), result)) {
+    case UnitFileUpload::Outcome::Running:
+        perform(session);
+        return;
+    case UnitFileUpload::Outcome::Succeeded:
+        releaseBuffer();
+        reportDone();
+        return;
+    case UnitFileUpload::Outcome::Failed:
+        reportError();
+        return;
+    }
 }
 
 bool FTPUpload::readLocalFile(const std::string& path)
@@ -48,20 +68,7 @@ bool FTPUpload::readLocalFile(const std::string& path)
 
 void FTPUpload::releaseBuffer()
 {
+    upload_.reset();
     buffer_.reset();
-    cursor_ = 0;
     length_ = 0;
-}
-
-std::size_t curlUploadReadCallback(char* target, std::size_t size, std::size_t count, void* upload)
-{
-    FTPUpload* const self = static_cast<FTPUpload*>(upload);
-    std::size_t wanted = 0;
-    if (!curlChunkBytes(size, count, wanted))
-        wanted = std::numeric_limits<std::size_t>::max();
-    const std::size_t n = std::min(wanted, self->length_ - self->cursor_);
-    if (n > 0)
-        std::memcpy(target, self->buffer_.get() + self->cursor_, n);
-    self->cursor_ += n;
-    return n;
 }

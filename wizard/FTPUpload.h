@@ -1,6 +1,7 @@
 #pragma once
 
 #include "wizard/FTPAction.h"
+#include "wizard/UnitFileUpload.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -9,11 +10,14 @@
 
 // Uploads one equipment file from the computer (a factory file under the
 // resource root, or one under the writable root) into a folder of the unit.
+// The step succeeds only once the copy on the unit is proven whole under its
+// name (UnitFileUpload), so the queue deletes an older copy only after that.
 // A file that cannot be read is a failed step: sending an empty file in its
 // place would replace the unit's copy with nothing.
 class FTPUpload : public FTPAction {
 public:
     explicit FTPUpload(std::string unitAddress);
+    ~FTPUpload() override;
 
     std::string fileName;
     std::string localFolder;
@@ -21,19 +25,14 @@ public:
     bool fromResourceRoot = true;
 
 protected:
-    void run(TransferSession& session) override;
+    void begin(TransferSession& session) override;
+    void requestEnded(TransferSession& session, CURLcode result) override;
 
 private:
-    friend std::size_t curlUploadReadCallback(char* target, std::size_t size, std::size_t count, void* upload);
-
     bool readLocalFile(const std::string& path);
     void releaseBuffer();
 
     std::unique_ptr<unsigned char[]> buffer_;
-    std::size_t cursor_ = 0;
     std::uint32_t length_ = 0;
+    std::unique_ptr<UnitFileUpload> upload_; // reads from buffer_
 };
-
-// libcurl's read function of uploads: hands out the next bytes of the file;
-// 0 at its end.
-std::size_t curlUploadReadCallback(char* target, std::size_t size, std::size_t count, void* upload);

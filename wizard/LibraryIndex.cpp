@@ -3,6 +3,7 @@
 #include "wizard/AmplifierInfo.h"
 #include "wizard/HdfFileName.h"
 #include "wizard/TuningLabel.h"
+#include "wizard/UnitFileUpload.h"
 
 #include <algorithm>
 #include <utility>
@@ -72,8 +73,11 @@ void LibraryIndex::clearListings()
         text.clear();
 }
 
-std::vector<std::string> LibraryIndex::equipmentNames(const std::string& listing,
-                                                      bool stripCarriageReturns)
+namespace {
+
+// The lines of a listing text for which keep() holds.
+template <class Keep>
+std::vector<std::string> listedLines(const std::string& listing, bool stripCarriageReturns, Keep keep)
 {
     std::vector<std::string> names;
     std::size_t begin = 0;
@@ -84,11 +88,32 @@ std::vector<std::string> LibraryIndex::equipmentNames(const std::string& listing
         std::string line = listing.substr(begin, end - begin);
         if (stripCarriageReturns)
             line.erase(std::remove(line.begin(), line.end(), '\r'), line.end());
-        if (isEquipmentFileName(line))
+        if (keep(line))
             names.push_back(std::move(line));
         begin = end + 1;
     }
     return names;
+}
+
+} // namespace
+
+std::vector<std::string> LibraryIndex::equipmentNames(const std::string& listing,
+                                                      bool stripCarriageReturns)
+{
+    return listedLines(listing, stripCarriageReturns, [](const std::string& line) { return isEquipmentFileName(line); });
+}
+
+std::vector<std::pair<int, std::string>> LibraryIndex::leftoverUploads() const
+{
+    std::vector<std::pair<int, std::string>> found;
+    for (const int slot : {LibraryFolders::kSlotUnitSpeakers, LibraryFolders::kSlotUnitAmplifiers}) {
+        const auto isLeftover = [](const std::string& line) {
+            return isEquipmentFileName(UnitFileUpload::nameBehindTemporary(line));
+        };
+        for (std::string& name : listedLines(listing(slot), true, isLeftover))
+            found.emplace_back(kindOfSlot(slot), std::move(name));
+    }
+    return found;
 }
 
 void LibraryIndex::rebuildFileIndex()
@@ -105,10 +130,10 @@ void LibraryIndex::rebuildFileIndex()
 
 void LibraryIndex::addRecord(FileRecord record)
 {
-    const auto found = files_.find(record.baseName);
+    FileKey key{record.baseName, record.kind};
+    const auto found = files_.find(key);
     if (found == files_.end()) {
         TuningFile file(record.kind);
-        std::string key = record.baseName;
         if (record.source == FileRecord::kSourceUnit)
             file.unitRecord = std::move(record);
         else
@@ -142,10 +167,10 @@ void LibraryIndex::indexCloudFiles()
 
 void LibraryIndex::addCloudRecord(FileRecord record)
 {
-    const auto found = files_.find(record.baseName);
+    FileKey key{record.baseName, record.kind};
+    const auto found = files_.find(key);
     if (found == files_.end()) {
         TuningFile file(record.kind);
-        std::string key = record.baseName;
         file.cloudRecord = std::move(record);
         files_.emplace(std::move(key), std::move(file));
         return;

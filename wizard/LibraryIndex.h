@@ -21,7 +21,19 @@ public:
         PushOnly // only push (3, 4); used after the computer was brought up to date
     };
 
-    using FileMap = std::map<std::string, TuningFile>; // by base name
+    // A file is known by its kind and base name: a speaker tuning and an
+    // amplifier-data file may share a base name and are still two files.
+    // Ordered by base name first, so walks go in base-name order.
+    struct FileKey {
+        std::string baseName;
+        int kind = 0;
+        bool operator<(const FileKey& other) const
+        {
+            return baseName != other.baseName ? baseName < other.baseName : kind < other.kind;
+        }
+        bool operator==(const FileKey& other) const { return baseName == other.baseName && kind == other.kind; }
+    };
+    using FileMap = std::map<FileKey, TuningFile>;
     using RowMap = std::map<std::string, TuningEntry>; // by brand + "." + series
 
     LibraryIndex() = default;
@@ -71,6 +83,10 @@ public:
     // FTP name lists end their lines with CR LF). Other lines are ignored.
     static std::vector<std::string> equipmentNames(const std::string& listing,
                                                    bool stripCarriageReturns);
+
+    // What interrupted uploads left in the unit's listings: names that are
+    // UnitFileUpload's temporary names of equipment files, with their kind.
+    std::vector<std::pair<int, std::string>> leftoverUploads() const;
 
     static const std::string kCustomRowKey; // "Custom.Custom"
 

@@ -2,6 +2,7 @@
 
 #include "framework/CCUserDefault.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -19,6 +20,17 @@ const char kTestSuffix[] = "-test";
 // 0 without digits. Out-of-range values stop at the limits of long.
 long leadingInteger(const std::string& text) { return std::strtol(text.c_str(), nullptr, 10); }
 
+// A stored text, or the empty default when it is longer than a setting may be.
+std::string boundedText(cocos2d::CCUserDefault* store, const char* key)
+{
+    std::string text = store->getStringForKey(key, "");
+    if (NetworkSettings::fits(text))
+        return text;
+    std::fprintf(stderr, "NetworkSettings: \"%s\" holds %zu bytes, more than %zu; it is ignored\n", key,
+                 text.size(), NetworkSettings::kMaxTextLength);
+    return std::string();
+}
+
 } // namespace
 
 NetworkSettings& NetworkSettings::instance()
@@ -32,11 +44,11 @@ NetworkSettings::NetworkSettings()
 {
     cocos2d::CCUserDefault* const store = cocos2d::CCUserDefault::sharedUserDefault();
     values_.ProxyEnable = store->getBoolForKey(kProxyEnable, false);
-    values_.ProxyIP = store->getStringForKey(kProxyIP, "");
-    values_.ProxyPort = store->getStringForKey(kProxyPort, "");
+    values_.ProxyIP = boundedText(store, kProxyIP);
+    values_.ProxyPort = boundedText(store, kProxyPort);
     values_.ProxyAuthentication = store->getBoolForKey(kProxyAuthentication, false);
-    values_.ProxyUser = store->getStringForKey(kProxyUser, "");
-    values_.ProxyPassword = store->getStringForKey(kProxyPassword, "");
+    values_.ProxyUser = boundedText(store, kProxyUser);
+    values_.ProxyPassword = boundedText(store, kProxyPassword);
     values_.TestMode = store->getBoolForKey(kTestMode, false);
 }
 

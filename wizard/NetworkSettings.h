@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -14,6 +15,11 @@
 // touched in place.
 class NetworkSettings {
 public:
+    // The longest text a setting may hold. A longer one in the store is no
+    // address, port or name anybody typed: it is ignored when loaded, with a
+    // line on the standard error stream, and the setting reads as empty.
+    static constexpr std::size_t kMaxTextLength = 255;
+
     struct Values {
         bool ProxyEnable = false;
         std::string ProxyIP; // host as typed, handed on unchanged
@@ -36,12 +42,15 @@ public:
     // The one record, made and loaded on first use (from any thread); never destroyed.
     static NetworkSettings& instance();
 
-    // Reads the seven keys; a missing key reads as false or empty.
+    // Reads the seven keys; a missing key reads as false or empty, and so does
+    // a text longer than kMaxTextLength.
     NetworkSettings();
     NetworkSettings(const NetworkSettings&) = delete;
     NetworkSettings& operator=(const NetworkSettings&) = delete;
 
     Values values() const;
+    // Whether a text fits a setting (at most kMaxTextLength bytes).
+    static bool fits(const std::string& text) { return text.size() <= kMaxTextLength; }
     // Takes the values and writes all seven keys, changed or not.
     void save(const Values& values);
 

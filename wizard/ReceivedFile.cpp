@@ -2,6 +2,7 @@
 
 #include "device/AtomicFileWriter.h"
 #include "wizard/FTPAction.h"
+#include "wizard/WizardInfo.h"
 
 #include <filesystem>
 #include <system_error>
@@ -12,6 +13,24 @@ bool ReceivedFile::append(const char* data, std::size_t size)
         return false;
     bytes_.insert(bytes_.end(), data, data + size);
     return true;
+}
+
+bool ReceivedFile::isWholeEquipmentFile(const std::string& name, long long announcedSize) const
+{
+    if (announcedSize >= 0 && static_cast<unsigned long long>(announcedSize) != bytes_.size())
+        return false;
+    // The check descrambles in place: it works on a copy.
+    std::vector<unsigned char> copy = bytes_;
+    int headerLength = 0;
+    return WizardInfo::checkHdfData(copy.data(), static_cast<std::uint32_t>(copy.size()), headerLength, name);
+}
+
+long long ReceivedFile::announcedSize(CURL* handle)
+{
+    curl_off_t size = -1;
+    if (curl_easy_getinfo(handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &size) != CURLE_OK)
+        return -1;
+    return size;
 }
 
 bool ReceivedFile::saveAs(const std::string& folder, const std::string& name) const

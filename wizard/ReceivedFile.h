@@ -1,5 +1,7 @@
 #pragma once
 
+#include <curl/curl.h>
+
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -17,6 +19,14 @@ public:
     const std::vector<unsigned char>& bytes() const { return bytes_; }
     // False (nothing appended) when the file would grow beyond kMaxBytes.
     bool append(const char* data, std::size_t size);
+
+    // Whether the bytes are the whole equipment file name: as many bytes as the
+    // peer announced (announcedSize; -1 when it announced none), and the check
+    // value of the file format matches. A copy that fails is not saved, so an
+    // older copy is never replaced or deleted for a cut one.
+    bool isWholeEquipmentFile(const std::string& name, long long announcedSize) const;
+    // The size the last request on handle announced for its body; -1 for none.
+    static long long announcedSize(CURL* handle);
 
     // Creates the folder with any missing parents and replaces folder + "/" +
     // name with the bytes as a whole. False when the file system refuses.

@@ -19,13 +19,13 @@
 #include "widgets/KX9MessageBox.h"
 #include "widgets/KnobAdjust.h"
 #include "widgets/TuningsTable.h"
+#include "widgets/UnitValue.h"
 
 #include "device/AC2Exception.h"
 #include "framework/CCLabelBMFont.h"
 #include "framework/CCSprite.h"
 #include "framework/CCTextureCache.h"
 
-#include <cstdlib>
 #include <set>
 
 using WizardWrites::makeStringSV;
@@ -140,16 +140,15 @@ const CurveSwitch kCurveSwitches[] = {{"ResponseButton", &PEQGraph::showResponse
 constexpr const char* kCustomRow = "Custom.Custom";
 constexpr const char* kMainSpeakerPath = "Node;SetupWizardCurrentChoices;MainSpeaker";
 
-// The leading decimal number of a text; false when it has none.
-bool readNumber(const std::string& text, double& number)
+// The leading decimal number of a text; nothing when it has none, or one that
+// is not finite as a float (UnitValue).
+std::optional<float> readNumber(const std::string& text)
 {
-    const char* begin = text.c_str();
-    char* end = nullptr;
-    const double value = std::strtod(begin, &end);
-    if (end == begin)
-        return false;
-    number = value;
-    return true;
+    const char* end = nullptr;
+    const std::optional<float> number = UnitValue::leadingNumber(text.c_str(), &end);
+    if (end == text.c_str())
+        return std::nullopt;
+    return number;
 }
 
 void setNodeVisible(cocos2d::CCNode* node, bool visible)
@@ -231,6 +230,15 @@ void WizardLayer::buildControls()
     for (const auto& value : boundValues_)
         value->refresh(true);
     schedule(schedule_selector(ControlLayer::scheduledUpdate), kTickInterval);
+    // Every frame, so that a library transfer's next request starts as soon
+    // as one has ended; looking never waits on the network.
+    schedule(schedule_selector(WizardLayer::advanceLibraryTransfer));
+}
+
+void WizardLayer::advanceLibraryTransfer(float dt)
+{
+    (void)dt;
+    FTPFileManager::instance().advanceTransfer();
 }
 
 void WizardLayer::bindPage(EquipmentChooser* chooser)
@@ -462,9 +470,10 @@ void WizardLayer::updateBrandFilter(EquipmentChooser* chooser, FilterTable* filt
 void WizardLayer::updateLevelKnob(KnobAdjust* knob)
 {
     std::string text;
-    double level = 0.0;
-    if (knob != nullptr && readValue(0, text) && readNumber(text, level))
-        knob->setPercent(static_cast<float>(level));
+    if (knob == nullptr || !readValue(0, text))
+        return;
+    if (const std::optional<float> level = readNumber(text))
+        knob->setPercent(*level);
 }
 
 // --- Level assist and measurement ------------------------------------------------
@@ -483,7 +492,8 @@ void WizardLayer::updatePrompts()
         if (readValue(0, text))
             setLabel("Text1", WizardPages::amplifierAdjustPrompt(text));
         if (readValue(1, text))
-            setLabel("Text2", WizardPages::turnPrompt(text));
+            if (const std::optional<std::string> prompt = WizardPages::turnPrompt(text))
+                setLabel("Text2", *prompt);
         break;
     case 33: // AutoEQPlaceMic
         if (readValue(0, text))
@@ -523,11 +533,10 @@ void WizardLayer::updateOutputActivity()
 {
     for (int i = 0; i < kOutputs; ++i) {
         const std::size_t index = static_cast<std::size_t>(firstMeterIndex_ + i);
-        double level = -120.0;
+        float level = -120.0f;
         std::string text;
         if (readValue(index, text)) {
-            if (!readNumber(text, level))
-                level = -120.0;
+            level = readNumber(text).value_or(-120.0f);
             boundValues_[index]->requestMeter(true);
         }
         int& counter = outputActivity_[static_cast<std::size_t>(i)];

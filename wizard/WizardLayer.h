@@ -104,6 +104,9 @@ private:
     template <class Node>
     Node* control(const std::string& id) const;
 
+    // The library's running transfer, moved on in every frame.
+    void advanceLibraryTransfer(float dt);
+
     // Binding, by page.
     void bindPage(EquipmentChooser* chooser);
     void bindChoice(EquipmentChooser* chooser, const std::string& path, int kind);

@@ -1,6 +1,7 @@
 #include "wizard/WizardPages.h"
 
 #include "widgets/KX9ControlButton.h"
+#include "widgets/UnitValue.h"
 
 #include "framework/CCDirector.h"
 #include "framework/CCEGLView.h"
@@ -9,7 +10,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 
 namespace WizardPages {
 
@@ -95,14 +95,18 @@ std::string amplifierAdjustPrompt(const std::string& outputName)
     return format("Adjust your %s amp level.", outputPositionWord(outputName));
 }
 
-std::string turnPrompt(const std::string& amountText)
+std::optional<std::string> turnPrompt(const std::string& amountText)
 {
     // Single precision, as the unit's meters are; the sign is the text's, so
     // that "-0.3" still asks to turn down.
-    const float amount = static_cast<float>(std::strtod(amountText.c_str(), nullptr));
-    const int n = static_cast<int>(std::fabs(amount) + 0.5f);
+    const std::optional<float> amount = UnitValue::leadingNumber(amountText.c_str());
+    if (!amount)
+        return std::nullopt;
+    const std::optional<int> n = UnitValue::toInt(std::fabs(*amount) + 0.5f, 0);
+    if (!n)
+        return std::nullopt;
     const bool down = !amountText.empty() && amountText[0] == '-';
-    return (down ? "Turn down " : "Turn up ") + std::to_string(n) + " dB.";
+    return (down ? "Turn down " : "Turn up ") + std::to_string(*n) + " dB.";
 }
 
 std::string micPositionPrompt(const std::string& position)

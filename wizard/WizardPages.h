@@ -13,6 +13,7 @@
 #include "framework/CCGeometry.h"
 
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -46,8 +47,9 @@ std::string levelCheckPrompt(const std::string& outputName);
 // "Adjust your <word> amp level."
 std::string amplifierAdjustPrompt(const std::string& outputName);
 // "Turn down <n> dB." when the amount's text begins with "-", else
-// "Turn up <n> dB.", with n its magnitude rounded half up.
-std::string turnPrompt(const std::string& amountText);
+// "Turn up <n> dB.", with n its magnitude rounded half up; nothing when the
+// amount is no number a prompt can show (the page keeps its prompt).
+std::optional<std::string> turnPrompt(const std::string& amountText);
 // "Start measurement for mic position <digit>.", at most 259 characters.
 std::string micPositionPrompt(const std::string& position);
 constexpr std::size_t kMaxPromptLength = 259;

@@ -1,7 +1,7 @@
 // The device link's hot paths: reply dispatch through the manager's poll (and
-// the heap allocations it makes per line), the time from GuiSV::set to the
-// line arriving at the unit's socket, and queueing a unique line behind a long
-// output queue.
+// the heap allocations it makes per line), a flood's frames, the time from
+// GuiSV::set to the line arriving at the unit's socket, and queueing a unique
+// line behind a long output queue, against a plain scan of the same lines.
 //
 // The latency benchmark opens a loopback connection: run this program inside
 // a network namespace of its own, e.g.
@@ -12,6 +12,7 @@
 
 #include "device/CrossroadsConsoleDevice.h"
 #include "device/GuiSVCallback.h"
+#include "device/LineQueue.h"
 
 #include <benchmark/benchmark.h>
 
@@ -24,6 +25,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <istream>
 #include <memory>
 #include <mutex>
@@ -107,6 +109,16 @@ struct DispatchBench {
         for (const std::string& line : lines[round])
             link->receiveLine(line);
     }
+    // Frames until every line fed is dispatched; each poll takes its share.
+    int drain()
+    {
+        int polls = 0;
+        while (link->queuedReplies() > 0) {
+            manager.poll();
+            ++polls;
+        }
+        return polls;
+    }
 
     kx9test::OfflineManager manager;
     std::shared_ptr<kx9test::OfflineDevice> link;
@@ -123,7 +135,7 @@ void DispatchThroughPoll(benchmark::State& state)
     constexpr int kWarmUp = 16;
     for (int round = 0; round < kWarmUp; ++round) {
         bench.feed(round % 2);
-        bench.manager.poll();
+        bench.drain();
         bench.link->takeQueuedCommands();
     }
     long allocated = 0;
@@ -135,7 +147,7 @@ void DispatchThroughPoll(benchmark::State& state)
         bench.feed(round++ % 2);
         state.ResumeTiming();
         const long before = kx9test::allocationCount();
-        bench.manager.poll();
+        bench.drain();
         allocated += kx9test::allocationCount() - before;
         state.PauseTiming();
         lines += kLines;
@@ -147,6 +159,37 @@ void DispatchThroughPoll(benchmark::State& state)
     state.counters["callbacks/line"] = static_cast<double>(bench.notified) / static_cast<double>(lines + kWarmUp * kLines);
 }
 BENCHMARK(DispatchThroughPoll)->Unit(benchmark::kMillisecond);
+
+// A unit flooding the link: far more lines wait than one frame may take.
+// Each iteration is one frame's poll; the counters give the lines it
+// dispatched and how long the frame spent on them.
+void FloodFrame(benchmark::State& state)
+{
+    DispatchBench bench;
+    for (int round = 0; round < 4; ++round) {
+        bench.feed(round % 2);
+        bench.drain();
+        bench.link->takeQueuedCommands();
+    }
+    long lines = 0;
+    int round = 0;
+    for (auto _ : state) {
+        if (bench.link->queuedReplies() < 2 * CrossroadsConsoleDevice::kMaxLinesPerPoll) {
+            state.PauseTiming();
+            bench.link->takeQueuedCommands();
+            bench.feed(round++ % 2);
+            state.ResumeTiming();
+        }
+        const std::size_t before = bench.link->queuedReplies();
+        bench.manager.poll();
+        state.PauseTiming();
+        lines += static_cast<long>(before - bench.link->queuedReplies());
+        state.ResumeTiming();
+    }
+    state.counters["lines/frame"] = static_cast<double>(lines) / static_cast<double>(state.iterations());
+    state.counters["lines/s"] = benchmark::Counter(static_cast<double>(lines), benchmark::Counter::kIsRate);
+}
+BENCHMARK(FloodFrame)->Unit(benchmark::kMicrosecond);
 
 // ---- GuiSV::set to the line at the unit --------------------------------------
 
@@ -283,6 +326,54 @@ void EnqueueUniqueCommand(benchmark::State& state)
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
 }
 BENCHMARK(EnqueueUniqueCommand)->Arg(10)->Arg(1000)->Arg(10000);
+
+// The unique-command scan itself: a queue whose lines wrap around the end of
+// its ring, asked for a line it does not hold, against the anchor, a plain
+// scan of the same lines in a vector with the same comparison.
+std::vector<std::string> scanLines(std::size_t count)
+{
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i < count; ++i)
+        lines.push_back("asyncget " + q(svPath(static_cast<int>(i % kHandles)) + (i < kHandles ? "\\%" : "\\f")) + "\n");
+    return lines;
+}
+const std::string kMissing = "asyncget " + q("\\\\Preset\\Meters\\SV\\Meter_0\\%") + "\n";
+
+void UniqueScanLineQueue(benchmark::State& state)
+{
+    const std::vector<std::string> lines = scanLines(static_cast<std::size_t>(state.range(0)));
+    LineQueue queue;
+    // Three quarters taken out and put back in: the same lines, wrapping
+    // around the end of the ring.
+    for (const std::string& line : lines)
+        queue.pushCopy(line);
+    std::string moved;
+    for (std::size_t i = 0; i < lines.size() * 3 / 4; ++i) {
+        queue.pop(moved);
+        queue.pushCopy(moved);
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(queue.contains(kMissing));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(UniqueScanLineQueue)->Arg(100)->Arg(1000)->Arg(10000);
+
+void UniqueScanPlainVector(benchmark::State& state)
+{
+    const std::vector<std::string> lines = scanLines(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) {
+        bool found = false;
+        for (const std::string& queued : lines) {
+            if (queued.size() == kMissing.size() && std::memcmp(queued.data(), kMissing.data(), kMissing.size()) == 0) {
+                found = true;
+                break;
+            }
+        }
+        benchmark::DoNotOptimize(found);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(UniqueScanPlainVector)->Arg(100)->Arg(1000)->Arg(10000);
 
 } // namespace
 

@@ -2,6 +2,11 @@
 // and evaluated on the graph's frequency grid, summed and clipped, as the
 // parametric EQ graph (8 bands, 201 points) and the Howl Guard graph (12
 // filters, 601 points) do whenever a band changes.
+//
+// With --sections the program instead prints the parametric EQ case's eight
+// designed sections, its grid and its summed curve, for
+// biquad_vs_sosfreqz.py, which times scipy's sosfreqz on the same sections
+// in the same run.
 
 #include "graphs/BiquadMagnitude.h"
 #include "graphs/FilterSet.h"
@@ -9,6 +14,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <array>
 #include <cmath>
 #include <vector>
@@ -81,8 +88,9 @@ void recompute(benchmark::State& state, const Curve& curve)
     }
 }
 
-// The fast path: the sine terms of the grid computed once (a graph's grid never
-// changes), then one call per band for the whole grid.
+// The fast path, as the graphs take it: the sine terms of the grid computed
+// once (a graph's grid never changes), then one call per band for the whole
+// grid that also adds the band into the sum and clips the band.
 void recomputeOnGrid(benchmark::State& state, const Curve& curve)
 {
     FilterSet set = bank(curve);
@@ -92,6 +100,7 @@ void recomputeOnGrid(benchmark::State& state, const Curve& curve)
         phase[j] = biquadPhaseTerm(hz[j], FilterSet::kSamplePeriod);
     }
     const auto points = static_cast<std::size_t>(curve.points);
+    const DbRange range{curve.clipLow, curve.clipHigh};
     std::vector<float> columns(points * static_cast<std::size_t>(curve.bands + 1));
     for (auto _ : state) {
         float* sum = &columns[points * static_cast<std::size_t>(curve.bands)];
@@ -99,11 +108,7 @@ void recomputeOnGrid(benchmark::State& state, const Curve& curve)
         for (int i = 0; i < curve.bands; ++i) {
             set.computeCoefficients(i);
             float* column = &columns[points * static_cast<std::size_t>(i)];
-            biquadMagnitudeDbOnGrid(set.coefficients, phase.data(), curve.points, column);
-            for (std::size_t j = 0; j < points; ++j) {
-                sum[j] += column[j];
-                column[j] = std::clamp(column[j], curve.clipLow, curve.clipHigh);
-            }
+            biquadMagnitudeDbOnGrid(set.coefficients, phase.data(), curve.points, column, sum, &range);
         }
         for (std::size_t j = 0; j < points; ++j) {
             sum[j] = std::clamp(sum[j], curve.clipLow, curve.clipHigh);
@@ -140,4 +145,41 @@ BENCHMARK(BM_HowlGuardCurveOnGrid)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PeqDesignOnly8Bands)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HowlGuardDesignOnly12Filters)->Unit(benchmark::kMicrosecond);
 
-BENCHMARK_MAIN();
+namespace {
+
+// "section b0 b1 b2 a0 a1 a2" per band (a0 = 1, a1 = -negA1, a2 = -negA2),
+// then "hz" and "db" lines of the grid and the summed (unclipped) curve.
+void printSections()
+{
+    FilterSet set = bank(kPeqCurve);
+    const std::vector<float> hz = grid(kPeqCurve);
+    std::vector<double> phase(hz.size());
+    for (std::size_t j = 0; j < hz.size(); ++j)
+        phase[j] = biquadPhaseTerm(hz[j], FilterSet::kSamplePeriod);
+    std::vector<float> sum(hz.size(), 0.0f);
+    std::vector<float> column(hz.size());
+    for (int i = 0; i < kPeqCurve.bands; ++i) {
+        set.computeCoefficients(i);
+        const BiquadCoefficients& c = set.coefficients;
+        std::printf("section %.9g %.9g %.9g 1 %.9g %.9g\n", c.b0, c.b1, c.b2, -c.negA1, -c.negA2);
+        biquadMagnitudeDbOnGrid(c, phase.data(), kPeqCurve.points, column.data(), sum.data());
+    }
+    for (std::size_t j = 0; j < hz.size(); ++j)
+        std::printf("point %.9g %.9g\n", hz[j], sum[j]);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc > 1 && std::strcmp(argv[1], "--sections") == 0) {
+        printSections();
+        return 0;
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

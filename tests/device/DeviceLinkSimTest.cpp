@@ -7,11 +7,17 @@
 #include "tests/sim/SimUnit.h"
 
 #include "device/ControllerManager.h"
+#include "device/CrossroadsConsoleDevice.h"
 #include "device/GuiSVCallback.h"
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <unistd.h>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -203,6 +209,24 @@ TEST_F(LinkOnSim, EveryCommandWithEveryAspect)
     EXPECT_EQ(expected, received(start));
 }
 
+// The writer hands the socket what is queued in large blocks: lines must
+// still arrive whole and in order across the blocks' edges.
+TEST_F(LinkOnSim, ManyQueuedLinesReachTheUnitWholeAndInOrder)
+{
+    const auto threshold = connect(kThreshold);
+    ASSERT_TRUE(pollUntil([&] { return loggedIn(); }));
+    const std::uint64_t start = sim.receivedCount();
+    std::vector<std::string> expected;
+    for (int i = 0; i < 3000; ++i) { // well over one block
+        threshold->bump(SV_ASPECT_STEP, ZolValue(i % 2 == 0 ? 1 : -1));
+        expected.push_back("bump " + q(kThreshold + "\\step") + " \"" + (i % 2 == 0 ? "1" : "-1") + "\"");
+    }
+    threshold->lock();
+    expected.push_back("lock " + q(kThreshold));
+    ASSERT_TRUE(sim.waitForLine("lock " + q(kThreshold), milliseconds(5000), start));
+    EXPECT_EQ(expected, received(start));
+}
+
 TEST_F(LinkOnSim, OfThreeQuickSetsTheFirstAndTheThirdReachTheUnit)
 {
     const auto threshold = connect(kThreshold);
@@ -370,18 +394,307 @@ TEST_F(LinkOnSim, StoppingALinkThatWaitsBetweenAttemptsReturnsAtOnce)
     EXPECT_TRUE(wasLogged("deviceInputThread() exited.\n"));
 }
 
-class LinkOnClosingSim : public LinkOnSim {
+// A connection lost on the way to a login is one more failed attempt, as
+// after a drop while logged in: the link keeps trying until it is stopped.
+TEST_F(LinkOnSim, DropDuringTheGreetingOrTheLoginAnswerIsFollowedByANewLogin)
+{
+    const auto threshold = connect(kThreshold);
+    listen(threshold, SV_ASPECT_UNITS);
+    ASSERT_TRUE(pollUntil([&] { return threshold->isValid(SV_ASPECT_UNITS); }));
+    const char* const faults[][2] = {
+        {"close-in-greeting", "1"}, // halfway through the greeting
+        {"close-in-login", "1"},    // halfway through the login answer
+        {"close-after-greeting", "on"}, // before the login answer
+    };
+    for (const auto& fault : faults) {
+        SCOPED_TRACE(fault[0]);
+        const long accepted = sim.status()["accepted"];
+        const long logins = sim.status()["logins_accepted"];
+        sim.control({fault[0], fault[1]});
+        sim.control({"drop"});
+        ASSERT_TRUE(pollUntil([&] { return sim.status()["accepted"] > accepted; }, milliseconds(4000)));
+        sim.control({"close-after-greeting", "off"});
+        ASSERT_TRUE(pollUntil([&] { return loggedIn() && threshold->isValid(SV_ASPECT_UNITS); }, milliseconds(5000)));
+        EXPECT_EQ(accepted + 2, sim.status()["accepted"]); // the cut attempt, then one that logged in
+        EXPECT_EQ(logins + 1, sim.status()["logins_accepted"]);
+    }
+    EXPECT_TRUE(wasLogged("EXCEPTION in deviceInputThread() : Stream read error"));
+    EXPECT_FALSE(wasLogged("deviceInputThread() exited.\n"));
+}
+
+// A link made by hand, to reach its own figures and its login time-out.
+class DirectLinkOnSim : public LinkOnSim {
 protected:
-    LinkOnClosingSim() : LinkOnSim(unitOptions({"--close-after-greeting"})) {}
+    ~DirectLinkOnSim() override
+    {
+        if (link != nullptr)
+            link->stop();
+    }
+
+    std::shared_ptr<CrossroadsConsoleDevice> makeLink(const std::string& host, const std::string& port)
+    {
+        NetPath at(0);
+        at.setNode(host);
+        link = std::make_shared<CrossroadsConsoleDevice>(&manager, manager.ioContext(), at, port);
+        return link;
+    }
+    std::shared_ptr<GuiSV> handle(const std::string& text, int flags = 0, int rawType = 129)
+    {
+        return link->createSV(path(text), flags, rawType);
+    }
+    // Frames of the program, for this link alone.
+    bool pollUntil(const std::function<bool()>& done, milliseconds timeout = milliseconds(3000))
+    {
+        const auto deadline = Clock::now() + timeout;
+        for (;;) {
+            link->processReplies();
+            if (done())
+                return true;
+            if (Clock::now() >= deadline)
+                return false;
+            std::this_thread::sleep_for(milliseconds(2));
+        }
+    }
+    // Stops the link and returns how long stop() took.
+    Clock::duration timedStop()
+    {
+        const auto before = Clock::now();
+        link->stop();
+        return Clock::now() - before;
+    }
+
+    std::shared_ptr<CrossroadsConsoleDevice> link;
 };
 
-TEST_F(LinkOnClosingSim, UnitClosingAfterTheGreetingEndsTheLinkForGood)
+// The user leaves a unit that holds the link up: stop() must not wait for it.
+TEST_F(DirectLinkOnSim, StopReturnsWhileTheUnitNeverGreets)
 {
-    manager.addDevice(node);
-    ASSERT_TRUE(pollUntil([&] { return wasLogged("deviceInputThread() exited.\n"); }));
-    pollFor(milliseconds(1200));
-    EXPECT_EQ(1, manager.deviceState(node));
-    EXPECT_EQ(1, sim.status()["accepted"]); // no further attempt
+    sim.control({"silent", "on"});
+    // Stops land before, during and after the connect: the handle must be
+    // closed whichever step the input thread has reached.
+    for (const int delayMs : {0, 0, 1, 2, 5, 20, 100}) {
+        SCOPED_TRACE(delayMs);
+        makeLink(sim.address(), std::to_string(sim.port()));
+        link->start();
+        std::this_thread::sleep_for(milliseconds(delayMs));
+        EXPECT_LT(timedStop(), milliseconds(2000));
+        EXPECT_FALSE(link->isLoggedIn());
+    }
+    EXPECT_GE(sim.status()["accepted"], 1);
+    EXPECT_EQ(0, sim.status()["logins_accepted"]);
+}
+
+// A connect the unit's network never answers (here: a listener whose backlog
+// is full, so the connection requests go unanswered).
+TEST_F(DirectLinkOnSim, StopReturnsWhileTheConnectHangs)
+{
+    boost::asio::io_context io;
+    boost::asio::ip::tcp::acceptor full(io);
+    const boost::asio::ip::tcp::endpoint local(boost::asio::ip::make_address(sim.address()), 0);
+    full.open(local.protocol());
+    full.bind(local);
+    full.listen(0);
+    boost::asio::ip::tcp::socket filler(io);
+    filler.connect(full.local_endpoint()); // takes the one place in the backlog
+    for (const int delayMs : {0, 2, 50}) {
+        SCOPED_TRACE(delayMs);
+        makeLink(sim.address(), std::to_string(full.local_endpoint().port()));
+        link->start();
+        std::this_thread::sleep_for(milliseconds(delayMs));
+        EXPECT_LT(timedStop(), milliseconds(2000));
+    }
+}
+
+// A unit that accepts and never greets does not hold the link for ever: past
+// the login time-out the attempt has failed and the next one follows.
+TEST_F(DirectLinkOnSim, SilentUnitIsGivenUpAfterTheLoginTimeOutAndTriedAgain)
+{
+    sim.control({"silent", "on"});
+    makeLink(sim.address(), std::to_string(sim.port()));
+    link->setLoginTimeout(milliseconds(300));
+    const auto threshold = handle(kThreshold);
+    GuiSVCallback binding;
+    binding.bind(threshold, [](const GuiSV&, SV_ASPECT_TYPE) {});
+    binding.subscribe(SV_ASPECT_UNITS);
+    link->start();
+    ASSERT_TRUE(pollUntil([&] { return sim.status()["accepted"] >= 2; }, milliseconds(4000)));
+    EXPECT_TRUE(wasLogged("EXCEPTION in deviceInputThread() : Stream read error"));
+    sim.control({"silent", "off"});
+    ASSERT_TRUE(pollUntil([&] { return link->isLoggedIn() && threshold->isValid(SV_ASPECT_UNITS); },
+                          milliseconds(4000)));
+}
+
+// A sanitizer's allocator keeps freed memory on purpose: resident size tells nothing there.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kResidentSizeMeaningful = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kResidentSizeMeaningful = false;
+#else
+constexpr bool kResidentSizeMeaningful = true;
+#endif
+#else
+constexpr bool kResidentSizeMeaningful = true;
+#endif
+
+std::size_t residentBytes()
+{
+    long pages = 0;
+    long resident = 0;
+    if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(statm);
+    }
+    return static_cast<std::size_t>(resident) * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+}
+
+// A unit pushing far more lines than the frames can take: every frame stays
+// within its share, the backlog stays bounded (past it the link drops the
+// connection and logs in again), and once the flood is over the link holds
+// no more memory than before it and every handle equals the unit again.
+TEST_F(DirectLinkOnSim, FloodKeepsFramesShortAndMemoryBounded)
+{
+    makeLink(sim.address(), std::to_string(sim.port()));
+    const auto threshold = handle(kThreshold);
+    const auto name = handle(kPresetName, 0, ZolType::String);
+    std::size_t heardThisFrame = 0;
+    GuiSVCallback units;
+    units.bind(threshold, [&](const GuiSV&, SV_ASPECT_TYPE aspect) {
+        heardThisFrame += aspect == SV_ASPECT_UNITS ? 1 : 0; // one per flood line
+    });
+    units.subscribe(SV_ASPECT_UNITS);
+    GuiSVCallback text;
+    text.bind(name, [](const GuiSV&, SV_ASPECT_TYPE) {});
+    text.subscribe(SV_ASPECT_STRING);
+    link->start();
+    ASSERT_TRUE(pollUntil([&] { return threshold->isValid(SV_ASPECT_UNITS) && name->isValid(SV_ASPECT_STRING); }));
+    const std::size_t heldBefore = link->inputQueueHeldBytes();
+    const std::size_t residentBefore = residentBytes();
+
+    sim.control({"flood", "200000"});
+    std::size_t mostPerFrame = 0;
+    std::size_t mostQueued = 0;
+    std::size_t heldDuring = 0;
+    std::size_t residentDuring = 0;
+    const auto watch = [&] {
+        mostQueued = std::max(mostQueued, link->queuedReplies());
+        residentDuring = std::max(residentDuring, residentBytes());
+    };
+    // The program's frames: each takes its share and no more.
+    const auto framesEnd = Clock::now() + milliseconds(1000);
+    while (Clock::now() < framesEnd) {
+        heardThisFrame = 0;
+        link->processReplies();
+        mostPerFrame = std::max(mostPerFrame, heardThisFrame);
+        watch();
+        std::this_thread::sleep_for(milliseconds(33));
+    }
+    // Then the main loop is held up (a window dragged, a system dialog):
+    // the backlog grows until it overruns its bound, whatever the pace of
+    // the unit and of the build.
+    const auto dropped = [&] { return wasLogged("Unit sends more than can be handled; connection dropped\n"); };
+    const auto deadline = Clock::now() + milliseconds(60000);
+    while (!dropped() && Clock::now() < deadline) {
+        watch();
+        // Counting the held bytes walks the queue under its lock: not too often.
+        heldDuring = std::max(heldDuring, link->inputQueueHeldBytes());
+        std::this_thread::sleep_for(milliseconds(50));
+    }
+    sim.control({"flood", "0"});
+    EXPECT_LE(mostPerFrame, CrossroadsConsoleDevice::kMaxLinesPerPoll);
+    EXPECT_GE(mostPerFrame, CrossroadsConsoleDevice::kMaxLinesPerPoll / 2); // it did flood
+    EXPECT_LE(mostQueued, CrossroadsConsoleDevice::kMaxQueuedLines);
+    EXPECT_TRUE(dropped()) << "at most " << mostQueued << " lines waited";
+
+    // Logged in again, nothing left waiting, and the values are the unit's.
+    sim.setValue(kPresetName, "After the flood");
+    ASSERT_TRUE(pollUntil(
+        [&] {
+            return link->isLoggedIn() && link->queuedReplies() == 0 &&
+                   name->getValue(SV_ASPECT_STRING).toText() == "After the flood";
+        },
+        milliseconds(10000)));
+    EXPECT_GE(sim.status()["logins_accepted"], 2);
+    sim.setValue(kThreshold, "-33");
+    ASSERT_TRUE(pollUntil([&] { return threshold->getValue(SV_ASPECT_UNITS).asDouble() == -33.0; }));
+    const std::size_t heldAfter = link->inputQueueHeldBytes();
+    EXPECT_LT(heldAfter, heldBefore + (1u << 20)) << "held " << heldDuring << " bytes during the flood";
+    if (kResidentSizeMeaningful) {
+        EXPECT_LT(residentBytes(), residentBefore + (4u << 20))
+            << "resident " << residentBefore << " before, at most " << residentDuring << " during the flood";
+    }
+    RecordProperty("input_queue_bytes_before", std::to_string(heldBefore));
+    RecordProperty("input_queue_bytes_most", std::to_string(heldDuring));
+    RecordProperty("input_queue_bytes_after", std::to_string(heldAfter));
+    RecordProperty("rss_before", std::to_string(residentBefore));
+    RecordProperty("rss_most", std::to_string(residentDuring));
+    RecordProperty("rss_after", std::to_string(residentBytes()));
+}
+
+// An "lc" answer whose "endlc" never comes: the list stops at its bound and
+// the handle keeps the last complete list; the lines after it are
+// dispatched as ever.
+TEST_F(LinkOnSim, ListWithoutItsEndStopsAtItsBound)
+{
+    const auto onOff = connect(kSwitch);
+    const auto threshold = connect(kThreshold);
+    listen(onOff, SV_ASPECT_ENUM);
+    listen(threshold, SV_ASPECT_UNITS);
+    const auto entries = [&] {
+        std::vector<std::string> out;
+        onOff->getEnumList(out);
+        return out;
+    };
+    ASSERT_TRUE(pollUntil([&] { return entries().size() == 2 && threshold->isValid(SV_ASPECT_UNITS); }));
+    sim.control({"lc-no-end", "on"});
+    onOff->get(SV_ASPECT_ENUM);
+    ASSERT_TRUE(sim.waitForLine("lc " + q(kSwitch + "\\EN")));
+    sim.control({"flood", "20000"});
+    ASSERT_TRUE(pollUntil([&] { return wasLogged("Enumeration list too long; dropped, the last complete list stays\n"); },
+                          milliseconds(5000)));
+    sim.control({"flood", "0"});
+    EXPECT_EQ((std::vector<std::string>{"Off", "On"}), entries());
+    sim.control({"lc-no-end", "off"});
+    sim.setValue(kThreshold, "-12");
+    EXPECT_TRUE(pollUntil([&] { return threshold->getValue(SV_ASPECT_UNITS).asDouble() == -12.0; }, milliseconds(5000)));
+}
+
+// The unit leaves one "unsub" unanswered; later it ends the subscription on
+// its own, and the handle must hear that.
+TEST_F(LinkOnSim, UnsolicitedUnsubAfterAnUnansweredOneEndsTheSubscription)
+{
+    const auto threshold = connect(kThreshold);
+    listen(threshold, SV_ASPECT_UNITS);
+    ASSERT_TRUE(pollUntil([&] { return threshold->isValid(SV_ASPECT_UNITS); }));
+    sim.control({"unsub-unanswered", "1"});
+    bindings.clear();
+    ASSERT_TRUE(sim.waitForLine("unsub " + q(kThreshold + "\\*")));
+    listen(threshold, SV_ASPECT_UNITS);
+    ASSERT_TRUE(pollUntil([&] { return sim.subscriptions().size() == 1; }));
+    pollFor(milliseconds(100)); // the "subr" is in
+    sim.control({"unsub", kThreshold});
+    ASSERT_TRUE(pollUntil([&] { return threshold->getValue(SV_ASPECT_AVAILABLE).asDouble() == 0.0; }));
+    // No longer marked subscribed: binding anew asks the unit again.
+    const std::uint64_t from = sim.receivedCount();
+    listen(threshold, SV_ASPECT_UNITS);
+    EXPECT_TRUE(sim.waitForLine("sub " + q(kThreshold + "\\*"), milliseconds(3000), from));
+}
+
+// After a reconnect every value is news again, the combined one included,
+// even when the unit still holds the same values.
+TEST_F(LinkOnSim, EveryAspectIsHeardAgainAfterAReconnect)
+{
+    const auto threshold = connect(kThreshold);
+    for (const int aspect : {0, 1, 4})
+        listen(threshold, aspect);
+    ASSERT_TRUE(pollUntil([&] { return threshold->isValid(SV_ASPECT_ALL); }));
+    sim.control({"drop"});
+    ASSERT_TRUE(pollUntil([&] { return !threshold->isValid(SV_ASPECT_ALL); }));
+    heard.clear();
+    ASSERT_TRUE(pollUntil([&] { return threshold->isValid(SV_ASPECT_ALL); }, milliseconds(5000)));
+    for (const int aspect : {0, 1, 4})
+        EXPECT_EQ(1, std::count(heard.begin(), heard.end(), kThreshold + ":" + std::to_string(aspect))) << aspect;
 }
 
 class LinkOnCrLfSim : public LinkOnSim {

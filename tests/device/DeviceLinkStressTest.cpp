@@ -1,15 +1,19 @@
 // Links and handles started and stopped over and over while the unit pushes
 // values and the link threads dispatch on their own (the manager's default
-// change callback) as well as on the test's thread. Meant for the
-// ThreadSanitizer build; in every build no thread may stay behind.
+// change callback) as well as on the test's thread; connections cut on the
+// way to a login and links stopped while they connect. Meant for the
+// ThreadSanitizer build; in every build no thread may stay behind and no stop
+// may wait for the unit.
 
 #include "tests/sim/SimUnit.h"
 
 #include "device/ControllerManager.h"
+#include "device/CrossroadsConsoleDevice.h"
 #include "device/GuiSVCallback.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <dirent.h>
@@ -154,6 +158,88 @@ TEST(DeviceLinkStress, LinksAndHandlesComeAndGoWhileTheUnitPushes)
         }
     }
     EXPECT_GT(callbacks.load(), 0);
+    EXPECT_EQ(baseline, threadCount());
+}
+
+// Every step of a connection attempt cut by the unit or ended by a stop:
+// the greeting or the login answer cut off, a unit that never greets, drops
+// right after the login, and stops that land anywhere in the attempt.
+TEST(DeviceLinkStress, AttemptsCutOnTheWayToALoginAndStopsDuringTheConnect)
+{
+    kx9test::SimOptions options;
+    options.discoveryPort = -1;
+    kx9test::SimUnit sim(options);
+    std::thread([] {}).join();
+    const std::size_t baseline = threadCount();
+    std::mt19937 random(4321);
+    NetPath node(0);
+    node.setNode(sim.address());
+    auto slowest = std::chrono::steady_clock::duration::zero();
+    {
+        ControllerManager manager;
+        const char* const faults[][2] = {
+            {"close-in-greeting", "1"}, {"close-in-login", "1"}, {"silent", "on"}, {"drop", nullptr},
+        };
+        for (int round = 0; round < 24; ++round) {
+            if (round % 2 == 0)
+                manager.setChangeCallback([] {});
+            else
+                manager.setChangeCallback([&manager] { manager.poll(); });
+            const auto& fault = faults[random() % 4];
+            if (fault[1] != nullptr)
+                sim.control({fault[0], fault[1]});
+            NetPath threshold(0);
+            threshold.parse("\\\\" + sim.address() + kPaths[0].substr(1), true);
+            GuiSVCallback binding;
+            binding.bind(manager.connectSV(threshold, 0, 129), [](const GuiSV&, SV_ASPECT_TYPE) {});
+            binding.subscribe(SV_ASPECT_PERCENT);
+            // Mostly a stop within the first attempt; now and then long
+            // enough for the retry after a cut one.
+            const auto end = std::chrono::steady_clock::now() + milliseconds(round % 6 == 5 ? 1300 : random() % 40);
+            while (std::chrono::steady_clock::now() < end) {
+                manager.poll();
+                std::this_thread::sleep_for(milliseconds(1));
+            }
+            if (fault[1] == nullptr)
+                sim.control({"drop"});
+            const auto before = std::chrono::steady_clock::now();
+            manager.stopAll();
+            slowest = std::max(slowest, std::chrono::steady_clock::now() - before);
+            sim.control({"silent", "off"});
+            sim.control({"close-in-greeting", "0"});
+            sim.control({"close-in-login", "0"});
+        }
+
+        // Links of their own, stopped a random few microseconds after their start.
+        for (int round = 0; round < 200; ++round) {
+            if (round % 50 == 0)
+                sim.control({"silent", round % 100 == 0 ? "on" : "off"});
+            auto link = std::make_shared<CrossroadsConsoleDevice>(&manager, manager.ioContext(), node,
+                                                                  std::to_string(sim.port()));
+            link->start();
+            std::this_thread::sleep_for(std::chrono::microseconds(random() % 3000));
+            const auto before = std::chrono::steady_clock::now();
+            link->stop();
+            slowest = std::max(slowest, std::chrono::steady_clock::now() - before);
+        }
+
+        // And the unit still serves a link that stays.
+        sim.control({"silent", "off"});
+        NetPath threshold(0);
+        threshold.parse("\\\\" + sim.address() + kPaths[0].substr(1), true);
+        const auto sv = manager.connectSV(threshold, 0, 129);
+        GuiSVCallback binding;
+        binding.bind(sv, [](const GuiSV&, SV_ASPECT_TYPE) {});
+        binding.subscribe(SV_ASPECT_PERCENT);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!sv->isValid(SV_ASPECT_PERCENT) && std::chrono::steady_clock::now() < deadline) {
+            manager.poll();
+            std::this_thread::sleep_for(milliseconds(2));
+        }
+        EXPECT_TRUE(sv->isValid(SV_ASPECT_PERCENT));
+        manager.stopAll();
+    }
+    EXPECT_LT(slowest, std::chrono::seconds(2));
     EXPECT_EQ(baseline, threadCount());
 }
 

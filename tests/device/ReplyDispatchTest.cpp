@@ -69,6 +69,15 @@ public: // the table's checks reach in
         }
     }
 
+    static std::vector<std::string> enumEntries(const std::shared_ptr<GuiSV>& sv)
+    {
+        std::vector<std::string> entries;
+        sv->getEnumList(entries);
+        return entries;
+    }
+    // The switch's list as the unit sends it, complete.
+    void receiveOffOnList() { receive({"lc " + q(kSwitch + "\\EN") + "\n", "Off\n", "On\n", "endlc\n"}); }
+
     bool loggedLine(const std::string& text) const
     {
         return std::find(logged.begin(), logged.end(), text) != logged.end();
@@ -165,12 +174,20 @@ const DispatchCase kCases[] = {
     {"StarAnswerWithTextOnlyLeavesTheNumbers", kThreshold, 0, 129,
      {{"t", 0}, {"u", 1}, {"a", 4}}, nullptr,
      {"set " + q(kThreshold + "\\*") + " \"-3.0 dB\"\n"},
-     {"t:0"}, // aspect 4 takes the raw value, still the ULong64 0 it held
+     {"t:0", "a:4"}, // aspect 4 takes the raw value, still the ULong64 0 it held: its first value
      {},
      [](GuiSV& sv, Dispatch&) {
          EXPECT_FALSE(sv.isValid(SV_ASPECT_UNITS));
          EXPECT_EQ(ZolType::ULong64, sv.getValue(SV_ASPECT_RAW).typeCode());
      }},
+    // The first value is news even when it equals the placeholder, on the
+    // combined answer as on a single aspect: an empty name still reaches the label.
+    {"StarAnswerWithAnEmptyFirstTextNotifiesIt", kThreshold, 0, 129,
+     {{"t", 0}}, nullptr,
+     {star("subr", "", "0", "0", "0"), star("set", "", "0", "0", "0")},
+     concat(flagsRaised({"t"}), {"t:0"}),
+     {},
+     nullptr},
     {"NotifyAlwaysCallsOnUnchangedValues", kThreshold, SV_FLAG_NOTIFY_ALWAYS, 129,
      {{"s", 8}, {"e", 6}}, nullptr,
      {"get " + q(kThreshold + "\\step") + " \"0.5\"\n", "set " + q(kThreshold + "\\Enabled") + " \"true\"\n"},
@@ -391,6 +408,23 @@ TEST_F(Dispatch, UnsubAnswerOvertakenByANewSubKeepsTheNewSubscription)
     EXPECT_EQ(std::vector<std::string>{"sub " + q(kThreshold + "\\*") + "\n"}, link->takeQueuedCommands());
 }
 
+// A unit that leaves an "unsub" of ours unanswered must not make the link
+// take its own later "unsub" for that missing answer.
+TEST_F(Dispatch, UnansweredUnsubDoesNotSwallowTheUnitsOwnLaterUnsub)
+{
+    const auto threshold = handle(kThreshold);
+    listen(threshold, "t", 1);
+    receive({star("subr", "-20.0 dB", "-20", "66.666667", "-20")});
+    bindings.clear(); // unsub: never answered
+    listen(threshold, "t", 1);
+    link->takeQueuedCommands();
+    receive({star("subr", "-20.0 dB", "-20", "66.666667", "-20")});
+    receive({"unsub " + q(kThreshold + "\\*") + "\n"}); // the unit's own
+    EXPECT_EQ(0.0, threshold->getValue(SV_ASPECT_AVAILABLE).asDouble());
+    threshold->subscribe(SV_ASPECT_ALL, false); // no longer marked: it goes out again
+    EXPECT_EQ(std::vector<std::string>{"sub " + q(kThreshold + "\\*") + "\n"}, link->takeQueuedCommands());
+}
+
 TEST_F(Dispatch, AnswerForADestroyedHandleChangesNothing)
 {
     handle(kThreshold, SV_FLAG_POLL); // made and dropped at once
@@ -437,20 +471,110 @@ TEST_F(Dispatch, CallbackAddedDuringTheWalkWaitsForTheNextValue)
     EXPECT_EQ((std::vector<std::string>{"first", "first", "late"}), trace);
 }
 
-TEST_F(Dispatch, ListOpenedWhileAnotherIsOpenBecomesAnEntry)
+TEST_F(Dispatch, ListOpenedWhileAnotherIsOpenAbandonsTheOlderOne)
 {
     const auto first = handle(kSwitch);
     const auto second = handle(kThreshold);
     listen(first, "first", 5);
     listen(second, "second", 5);
-    receive({"lc " + q(kSwitch + "\\EN") + "\n", "lc " + q(kThreshold + "\\EN") + "\n", "x\n", "endlc\n"});
-    // The older list keeps the "lc" line as an entry and is never closed.
-    std::vector<std::string> entries;
-    first->getEnumList(entries);
-    EXPECT_EQ(std::vector<std::string>{"lc " + q(kThreshold + "\\EN")}, entries);
-    second->getEnumList(entries);
-    EXPECT_EQ(std::vector<std::string>{"x"}, entries);
+    receiveOffOnList();
+    trace.clear();
+    receive({"lc " + q(kSwitch + "\\EN") + "\n", "Auto\n", "lc " + q(kThreshold + "\\EN") + "\n", "x\n", "endlc\n"});
+    // The older list never ends: its handle keeps its last complete list.
+    EXPECT_EQ((std::vector<std::string>{"Off", "On"}), enumEntries(first));
+    EXPECT_EQ(std::vector<std::string>{"x"}, enumEntries(second));
     EXPECT_EQ(std::vector<std::string>{"second:5"}, trace);
+}
+
+// A list whose "endlc" never comes would take every later line as an entry.
+TEST_F(Dispatch, ListPastItsBoundIsDroppedAndTheLastCompleteOneStays)
+{
+    const auto onOff = handle(kSwitch);
+    const auto threshold = handle(kThreshold);
+    listen(onOff, "l", 5);
+    listen(threshold, "u", 1);
+    receiveOffOnList();
+    trace.clear();
+    const std::string push = "set " + q(kThreshold + "\\f") + " \"-";
+    struct Bound {
+        const char* name;
+        std::string entry;
+        std::size_t count; // entries that still fit
+    };
+    const Bound bounds[] = {
+        {"entries", "x", CrossroadsConsoleDevice::kMaxEnumEntries},
+        {"bytes", std::string(1000, 'y'), CrossroadsConsoleDevice::kMaxEnumBytes / 1000},
+    };
+    for (const Bound& bound : bounds) {
+        SCOPED_TRACE(bound.name);
+        logged.clear();
+        link->receiveLine("lc " + q(kSwitch + "\\EN") + "\n");
+        for (std::size_t i = 0; i < bound.count; ++i)
+            link->receiveLine(bound.entry + "\n");
+        while (link->queuedReplies() > 0)
+            manager.poll();
+        EXPECT_FALSE(loggedLine("Enumeration list too long; dropped, the last complete list stays\n"));
+        // One more line ends it; what follows is dispatched as ever, and a
+        // late "endlc" closes nothing.
+        receive({bound.entry + "\n", push + "1\"\n", "endlc\n"});
+        EXPECT_TRUE(loggedLine("Enumeration list too long; dropped, the last complete list stays\n"));
+        EXPECT_EQ((std::vector<std::string>{"Off", "On"}), enumEntries(onOff));
+        expectDouble(*threshold, SV_ASPECT_UNITS, -1);
+        EXPECT_EQ(std::vector<std::string>{"u:1"}, trace);
+        receive({push + "2\"\n"}); // changes back and forth, to be heard each round
+        trace.clear();
+    }
+    // A list within its bound still replaces the old one.
+    receive({"lc " + q(kSwitch + "\\EN") + "\n", "Auto\n", "endlc\n"});
+    EXPECT_EQ(std::vector<std::string>{"Auto"}, enumEntries(onOff));
+    EXPECT_EQ(std::vector<std::string>{"l:5"}, trace);
+}
+
+// A unit that sends faster than the frames dispatch: each poll takes a
+// frame's share, in order, and the rest waits.
+TEST_F(Dispatch, OnePollDispatchesAtMostItsShareInOrder)
+{
+    const auto threshold = handle(kThreshold);
+    std::vector<int> heard;
+    GuiSVCallback binding;
+    binding.bind(threshold, [&](const GuiSV& sv, SV_ASPECT_TYPE) {
+        heard.push_back(static_cast<int>(sv.getValue(SV_ASPECT_UNITS).asDouble()));
+    });
+    binding.subscribe(SV_ASPECT_UNITS);
+    const std::size_t share = CrossroadsConsoleDevice::kMaxLinesPerPoll;
+    const std::size_t total = 2 * share + share / 2;
+    for (std::size_t i = 0; i < total; ++i)
+        ASSERT_TRUE(link->receiveLine("set " + q(kThreshold + "\\f") + " \"" + std::to_string(i) + "\"\n"));
+    std::vector<std::size_t> perPoll;
+    while (heard.size() < total && perPoll.size() < 10) {
+        const std::size_t before = heard.size();
+        manager.poll();
+        perPoll.push_back(heard.size() - before);
+    }
+    EXPECT_EQ((std::vector<std::size_t>{share, share, share / 2}), perPoll);
+    for (std::size_t i = 0; i < heard.size(); ++i)
+        ASSERT_EQ(static_cast<int>(i), heard[i]);
+    EXPECT_EQ(0u, link->queuedReplies());
+}
+
+// Past its bound the input queue takes no more: the input thread then drops
+// the connection (see the tests against the simulated unit).
+TEST_F(Dispatch, InputQueueRefusesLinesPastItsBound)
+{
+    handle(kThreshold);
+    const std::string line = "set " + q(kThreshold + "\\f") + " \"1\"\n";
+    std::size_t taken = 0;
+    while (taken <= CrossroadsConsoleDevice::kMaxQueuedLines && link->receiveLine(line))
+        ++taken;
+    EXPECT_EQ(std::min(CrossroadsConsoleDevice::kMaxQueuedLines, CrossroadsConsoleDevice::kMaxQueuedBytes / line.size()),
+              taken);
+    EXPECT_EQ(taken, link->queuedReplies());
+    const std::size_t held = link->inputQueueHeldBytes();
+    EXPECT_GE(held, taken * line.size());
+    // Once dispatched, the queue gives its memory back.
+    while (link->queuedReplies() > 0)
+        manager.poll();
+    EXPECT_LT(link->inputQueueHeldBytes(), 64u << 10) << "held " << held << " during the burst";
 }
 
 TEST_F(Dispatch, DuplicateAsyncGetIsQueuedOnceAndReported)

@@ -135,6 +135,106 @@ TEST(BoostSocket, ConnectToAClosedPortFails)
     EXPECT_FALSE(socket.connect(free));
 }
 
+TEST(BoostSocket, ConnectWithATimeOutReachesAListeningPeer)
+{
+    asio::io_context io;
+    tcp::acceptor acceptor(io, tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
+    BoostSocket socket(std::make_unique<tcp::socket>(io));
+    ASSERT_TRUE(socket.connect(acceptor.local_endpoint(), std::chrono::milliseconds(2000)));
+    tcp::socket peer(io);
+    acceptor.accept(peer);
+    asio::write(peer, asio::buffer("ok", 2));
+    char buffer[4];
+    EXPECT_EQ(2, socket.read(buffer, sizeof buffer)); // blocking again once connected
+    EXPECT_EQ(2, socket.write("ok", 2));
+}
+
+// A listener whose backlog is full leaves further connection requests
+// unanswered: a connect to it hangs, as to a unit that vanished from the net.
+class HangingConnect : public ::testing::Test {
+protected:
+    HangingConnect() : acceptor(io), filler(io)
+    {
+        const tcp::endpoint local(asio::ip::make_address("127.0.0.1"), 0);
+        acceptor.open(local.protocol());
+        acceptor.bind(local);
+        acceptor.listen(0);
+        filler.connect(acceptor.local_endpoint());
+    }
+
+    // Connects on another thread; the result, or nothing if it still hangs after `wait`.
+    std::future<bool> connectAsync(BoostSocket& socket, std::chrono::milliseconds timeout)
+    {
+        return std::async(std::launch::async,
+                          [this, &socket, timeout] { return socket.connect(acceptor.local_endpoint(), timeout); });
+    }
+
+    asio::io_context io;
+    tcp::acceptor acceptor;
+    tcp::socket filler;
+};
+
+TEST_F(HangingConnect, TimeOutEndsTheAttempt)
+{
+    BoostSocket socket(std::make_unique<tcp::socket>(io));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(socket.connect(acceptor.local_endpoint(), std::chrono::milliseconds(200)));
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(took, std::chrono::milliseconds(150));
+    EXPECT_LT(took, std::chrono::milliseconds(3000));
+}
+
+// Closing or cancelling from another thread ends a connect under way, with or
+// without a time-out of its own.
+TEST_F(HangingConnect, CloseOrCancelEndsAConnectUnderWay)
+{
+    for (const bool cancel : {false, true}) {
+        for (const auto timeout : {BoostSocket::kNoTimeout, std::chrono::milliseconds(60000)}) {
+            SCOPED_TRACE(std::string(cancel ? "cancel" : "close") + (timeout == BoostSocket::kNoTimeout ? "" : " timed"));
+            BoostSocket socket(std::make_unique<tcp::socket>(io));
+            auto attempt = connectAsync(socket, timeout);
+            ASSERT_EQ(std::future_status::timeout, attempt.wait_for(std::chrono::milliseconds(100)));
+            cancel ? socket.cancel() : socket.close();
+            ASSERT_EQ(std::future_status::ready, attempt.wait_for(std::chrono::seconds(3)));
+            EXPECT_FALSE(attempt.get());
+        }
+    }
+}
+
+// A cancel that lands before the connect has opened its handle (the link
+// being stopped just as it begins an attempt) must keep it from connecting:
+// a plain close has nothing to close yet, and the connect would go on.
+TEST(BoostSocket, CancelledSocketNeverConnects)
+{
+    asio::io_context io;
+    tcp::acceptor acceptor(io, tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
+    BoostSocket socket(std::make_unique<tcp::socket>(io));
+    socket.cancel();
+    EXPECT_FALSE(socket.connect(acceptor.local_endpoint()));
+    EXPECT_FALSE(socket.isOpen());
+    acceptor.non_blocking(true);
+    tcp::socket peer(io);
+    boost::system::error_code error;
+    acceptor.accept(peer, error);
+    EXPECT_EQ(asio::error::would_block, error); // no connection was even attempted
+}
+
+TEST_F(Connected, ReadTimeOutEndsAWaitForBytesThatNeverCome)
+{
+    socket->setReadTimeout(std::chrono::milliseconds(100));
+    asio::write(peer, asio::buffer("a", 1));
+    char buffer[4];
+    EXPECT_EQ(1, socket->read(buffer, sizeof buffer));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_THROW(socket->read(buffer, sizeof buffer), SocketException);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(90));
+    socket->setReadTimeout(BoostSocket::kNoTimeout);
+    auto reader = std::async(std::launch::async, [&] { return socket->read(buffer, sizeof buffer); });
+    EXPECT_EQ(std::future_status::timeout, reader.wait_for(std::chrono::milliseconds(200)));
+    asio::write(peer, asio::buffer("b", 1));
+    EXPECT_EQ(1, reader.get());
+}
+
 TEST(BoostIPC, NeverOpenEveryReadAndWriteFails)
 {
     BoostIPC ipc("Model");
@@ -160,6 +260,33 @@ TEST_F(Connected, StreamSendsEachFullBufferAndKeepsTheRestUntilFlush)
     EXPECT_EQ(2000u, peerReceives(2500).size());
     stream.flush();
     EXPECT_EQ(500u, peerReceives(500).size());
+}
+
+// Counts the calls a stream makes on its socket.
+class CountingSocket : public ZolSocket {
+public:
+    std::int32_t read(void*, std::int32_t) override { throw SocketException(); }
+    std::int32_t write(const void* data, std::int32_t n) override
+    {
+        ++writes;
+        sent.append(static_cast<const char*>(data), static_cast<std::size_t>(n));
+        return n;
+    }
+    int writes = 0;
+    std::string sent;
+};
+
+TEST(SocketStream, BlockWrittenThroughLeavesInOneCallAfterWhatWasBuffered)
+{
+    CountingSocket socket;
+    ZolSocketStream stream(socket);
+    stream.writeRaw("head ", 5);
+    const std::string block(64 * 1024, 'b');
+    stream.writeThrough(block.data(), block.size());
+    EXPECT_EQ(2, socket.writes); // the buffered head, then the block
+    EXPECT_EQ("head " + block, socket.sent);
+    stream.writeThrough("x", 1);
+    EXPECT_EQ(3, socket.writes);
 }
 
 TEST_F(Connected, StreamCarriesTypedValuesBothWays)

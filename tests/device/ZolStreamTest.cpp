@@ -139,21 +139,52 @@ TEST(ZolStream, StringEncodings)
 
 TEST(ZolStream, Utf16Conversions)
 {
-    EXPECT_EQ(u"\xD83C\xDFB5", utf8ToUtf16("\xF0\x9F\x8E\xB5"));
-    EXPECT_EQ("\xF0\x9F\x8E\xB5", utf16ToUtf8(u"\xD83C\xDFB5"));
-    EXPECT_EQ(u"\x20AC", utf8ToUtf16("\xE2\x82\xAC"));
-    EXPECT_EQ("\xE2\x82\xAC", utf16ToUtf8(u"\x20AC"));
-    EXPECT_EQ(u"?", utf8ToUtf16("\xEE\x80\x80")); // U+E000
-    EXPECT_EQ("?", utf16ToUtf8(u"\xDC00"));
-    EXPECT_EQ("A", utf16ToUtf8(u"\xFEFF" u"A"));
-    EXPECT_EQ("A", utf16ToUtf8(u"\xD800" u"A"));          // a pending high surrogate stays pending...
-    EXPECT_EQ("", utf16ToUtf8(u"\xD800"));                // ...and adds nothing at the end
-    EXPECT_EQ(std::u16string(u"\0", 1), utf8ToUtf16("\xC0\x80")); // overlong forms pass
-    EXPECT_EQ(u"?A", utf8ToUtf16("\xC3" "A"));          // cut sequence
-    EXPECT_EQ(u"?", utf8ToUtf16("\x80"));                // stray continuation
-    EXPECT_EQ(u"?", utf8ToUtf16("\xFF"));
-    EXPECT_EQ(u"?", utf8ToUtf16("\xE2\x82"));            // ends inside a sequence
-    EXPECT_EQ(u"\xE9", utf8ToUtf16("\xE2\xC3\xA9"));     // a new lead drops the old one silently
+    enum Way { kBoth, kTo16, kTo8 };
+    struct Case {
+        const char* what;
+        std::string utf8;
+        std::u16string utf16;
+        Way way;
+    };
+    const Case cases[] = {
+        {"U+20AC", "\xE2\x82\xAC", u"\x20AC", kBoth},
+        {"U+E000, private use", "\xEE\x80\x80", u"\xE000", kBoth},
+        {"U+FF21, full-width A", "\xEF\xBC\xA1", u"\xFF21", kBoth},
+        {"U+FFFD", "\xEF\xBF\xBD", u"\xFFFD", kBoth},
+        {"private use between letters", "a\xEE\x80\x81z", u"a\xE001z", kBoth},
+        {"U+10000, a pair", "\xF0\x90\x80\x80", u"\xD800\xDC00", kBoth},
+        {"U+1F3B5, a pair", "\xF0\x9F\x8E\xB5", u"\xD83C\xDFB5", kBoth},
+        {"U+FEFF in UTF-8 is a character", "\xEF\xBB\xBF", u"\xFEFF", kTo16},
+        {"byte-order marks in UTF-16 carry no text", "AB", u"\xFEFF" u"A\xFFFE" u"B", kTo8},
+        {"a lone low surrogate", "?", u"\xDC00", kTo8},
+        {"a high surrogate stays pending over other text", "A\xF0\x90\x80\x80", u"\xD800" u"A\xDC00", kTo8},
+        {"a high surrogate at the end adds nothing", "", u"\xD800", kTo8},
+        {"U+D800 written in UTF-8", "\xED\xA0\x80", u"?", kTo16},
+        {"U+DFFF written in UTF-8", "\xED\xBF\xBF", u"?", kTo16},
+        {"overlong forms pass", std::string("\xC0\x80", 2), std::u16string(u"\0", 1), kTo16},
+        {"a cut sequence", "\xC3" "A", u"?A", kTo16},
+        {"a stray continuation byte", "\x80", u"?", kTo16},
+        {"no UTF-8 lead byte", "\xFF", u"?", kTo16},
+        {"the end inside a sequence", "\xE2\x82", u"?", kTo16},
+        {"a new lead drops the old one silently", "\xE2\xC3\xA9", u"\xE9", kTo16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.way != kTo8) {
+            EXPECT_EQ(c.utf16, utf8ToUtf16(c.utf8));
+        }
+        if (c.way != kTo16) {
+            EXPECT_EQ(c.utf8, utf16ToUtf8(c.utf16));
+        }
+    }
+    // Every character of the Basic Multilingual Plane outside the surrogates
+    // and the byte-order marks survives both ways.
+    for (std::uint32_t c = 1; c <= 0xFFFF; ++c) {
+        if ((c >= 0xD800 && c <= 0xDFFF) || c == 0xFEFF || c == 0xFFFE)
+            continue;
+        const std::u16string unit(1, static_cast<char16_t>(c));
+        ASSERT_EQ(unit, utf8ToUtf16(utf16ToUtf8(unit))) << std::hex << c;
+    }
 }
 
 TEST(ZolStream, ReadFailures)

@@ -66,6 +66,13 @@ public:
     }
     void draw() override
     {
+        // State set in the frame's place, through the backend...
+        CCRenderBackend* backend = CCDirector::sharedDirector()->getRenderBackend();
+        backend->setBlendFunc(GL_ZERO, GL_ZERO);
+        backend->setLineWidth(7.f);
+        backend->setCapability(GL_LINE_SMOOTH, true);
+        backend->setCapability(GL_SCISSOR_TEST, true);
+        // ...and stray OpenGL state set around it.
         glBlendFunc(GL_ZERO, GL_ZERO);
         glLineWidth(7.f);
         glEnable(GL_LINE_SMOOTH);
@@ -84,33 +91,36 @@ public:
     GLuint buffer = 0;
 };
 
-// Draws as the graphs do: a built-in program, its uniforms and raw arrays.
+// Draws as the graphs do: a built-in program, its uniforms and arrays of its
+// own, with its own blending, all through the backend.
 class GraphLike : public CCNode {
 public:
     void draw() override
     {
+        CCRenderBackend* backend = CCDirector::sharedDirector()->getRenderBackend();
         static const GLfloat strip[] = {0, 0, 50, 0, 0, 50, 50, 50};
         CCGLProgram* uColor = CCShaderCache::sharedShaderCache()->programForKey("ShaderPosition_uColor");
         uColor->use();
         uColor->setUniformsForBuiltins();
         uColor->setUniformLocationWith4f(uColor->getUniformLocationForName("u_color"), 1.f, 0.f, 1.f, 1.f);
         ccGLEnableVertexAttribs(kCCVertexAttribFlag_Position);
-        glVertexAttribPointer(kCCVertexAttrib_Position, 2, GL_FLOAT, GL_FALSE, 0, strip);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        backend->setCapability(GL_BLEND, true);
+        backend->setBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        backend->drawArrays(CCPrimitiveMode::TriangleStrip, CCVertexLayout::Position, strip, 4);
 
-        static const GLfloat shifted[] = {100, 0, 150, 0, 100, 50, 150, 50};
-        static const GLubyte colors[] = {255, 255, 0, 255, 255, 255, 0, 255, 255, 255, 0, 255, 255, 255, 0, 255};
+        struct Vertex {
+            GLfloat x, y;
+            GLubyte r, g, b, a;
+        };
+        static const Vertex shifted[] = {{100, 0, 255, 255, 0, 255}, {150, 0, 255, 255, 0, 255},
+                                         {100, 50, 255, 255, 0, 255}, {150, 50, 255, 255, 0, 255}};
         CCGLProgram* perVertex = CCShaderCache::sharedShaderCache()->programForKey("ShaderPositionColor");
         perVertex->use();
         perVertex->setUniformsForBuiltins();
         ccGLEnableVertexAttribs(kCCVertexAttribFlag_Position | kCCVertexAttribFlag_Color);
-        glVertexAttribPointer(kCCVertexAttrib_Position, 2, GL_FLOAT, GL_FALSE, 0, shifted);
-        glVertexAttribPointer(kCCVertexAttrib_Color, 4, GL_UNSIGNED_BYTE, GL_TRUE, 0, colors);
-        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        backend->drawArrays(CCPrimitiveMode::TriangleStrip, CCVertexLayout::PositionColor, shifted, 4);
         // Leaves (ONE, ONE_MINUS_SRC_ALPHA) like KX9Graph::enableBlend.
-        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        backend->setBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     }
 };
 
@@ -220,6 +230,56 @@ TEST_F(RenderTest, WindowEventsArriveAtTheStartOfTheFrame)
     EXPECT_FALSE(CCDirector::sharedDirector()->isEndRequested());
     CCDirector::sharedDirector()->tick(1.f / 30.f);
     EXPECT_TRUE(CCDirector::sharedDirector()->isEndRequested());
+}
+
+// A frame equal to the one on screen is neither drawn nor swapped; a change
+// of anything drawn, a new texture, the window exposed, resized or restored,
+// and a read-back each draw the next frame; what is read back after steady
+// frames is the picture.
+TEST_F(RenderTest, OnlyAFrameThatDiffersFromTheOneOnScreenIsDrawn)
+{
+    CCDirector* director = CCDirector::sharedDirector();
+    CCLayerColor* layer = box(ccc4(255, 0, 0, 255), 100, 100);
+    scene->addChild(layer);
+    auto* graph = new GraphLike();
+    graph->setPosition(CCPoint(300, 100));
+    scene->addChild(graph);
+    graph->release();
+    auto drawnIn = [&](int frames) {
+        const unsigned before = director->getShownFrames();
+        for (int i = 0; i < frames; ++i)
+            director->tick(1.f / 30.f);
+        return director->getShownFrames() - before;
+    };
+    auto windowEvent = [](Uint8 which) {
+        SDL_Event event;
+        std::memset(&event, 0, sizeof event);
+        event.type = SDL_WINDOWEVENT;
+        event.window.event = which;
+        CCEGLView::sharedOpenGLView()->queueEvent(event);
+    };
+
+    EXPECT_EQ(1u, drawnIn(1)) << "the first frame";
+    EXPECT_EQ(0u, drawnIn(10)) << "steady frames";
+
+    layer->setColor(ccc3(0, 255, 0));
+    EXPECT_EQ(1u, drawnIn(3)) << "a colour changed";
+    graph->setPosition(CCPoint(301, 100));
+    EXPECT_EQ(1u, drawnIn(3)) << "draw() code's arrays moved";
+
+    ASSERT_TRUE(kx9test::writePng(dir.file("Resources/medium/Common/Dot.png"), 1, 1, {255, 255, 255, 255}));
+    CCTextureCache::sharedTextureCache()->addImage("Common/Dot.png");
+    EXPECT_EQ(1u, drawnIn(3)) << "a texture was made";
+
+    for (const Uint8 which : {SDL_WINDOWEVENT_EXPOSED, SDL_WINDOWEVENT_SIZE_CHANGED, SDL_WINDOWEVENT_RESTORED}) {
+        windowEvent(which);
+        EXPECT_EQ(1u, drawnIn(3)) << "window event " << int(which);
+    }
+
+    EXPECT_EQ(0u, drawnIn(5));
+    render();
+    expectPixel(125, 125, Rgb{0, 255, 0}, "read back after steady frames");
+    expectPixel(326, 125, Rgb{255, 0, 255}, "draw() code's strip read back after steady frames");
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -90,7 +91,8 @@ TEST(BiquadMagnitude, ClosedFormMatchesComplexEvaluation)
     EXPECT_GT(compared, 500000);
 }
 
-// The split and whole-grid evaluations are the per-point one.
+// The split and whole-grid evaluations are the per-point one, bit for bit
+// (the grid is longer than one vector step and not a multiple of it).
 TEST(BiquadMagnitude, GridEvaluationGivesThePointValues)
 {
     std::vector<double> phase;
@@ -104,11 +106,32 @@ TEST(BiquadMagnitude, GridEvaluationGivesThePointValues)
         std::vector<float> grid(phase.size() + 1, 123.0f);
         biquadMagnitudeDbOnGrid(c, phase.data(), static_cast<int>(phase.size()), grid.data());
         EXPECT_EQ(123.0f, grid.back()); // nothing written past the count
+        // With a sum, the same values are also added to it.
+        std::vector<float> summed(phase.size() + 1, 0.0f);
+        std::vector<float> sum(phase.size() + 1);
+        for (std::size_t j = 0; j < sum.size(); ++j)
+            sum[j] = 0.5f * static_cast<float>(j);
+        biquadMagnitudeDbOnGrid(c, phase.data(), static_cast<int>(phase.size()), summed.data(), sum.data());
+        EXPECT_EQ(0.5f * static_cast<float>(phase.size()), sum.back());
+        for (std::size_t j = 0; j < phase.size(); ++j) {
+            EXPECT_EQ(grid[j], summed[j]);
+            EXPECT_EQ(0.5f * static_cast<float>(j) + grid[j], sum[j]) << j;
+        }
+        // With a range, the values are held to it after they went into the sum.
+        const DbRange range{-3.0f, 1.5f};
+        std::vector<float> clipped(phase.size());
+        std::vector<float> clippedSum(phase.size(), 0.0f);
+        biquadMagnitudeDbOnGrid(c, phase.data(), static_cast<int>(phase.size()), clipped.data(), clippedSum.data(),
+                                &range);
+        for (std::size_t j = 0; j < phase.size(); ++j) {
+            EXPECT_EQ(std::min(std::max(grid[j], range.low), range.high), clipped[j]) << j;
+            EXPECT_EQ(grid[j], clippedSum[j]) << j;
+        }
         const std::vector<double> hz = evaluationFrequencies(250.0);
         for (std::size_t j = 0; j < hz.size(); ++j) {
             const float point = biquadMagnitudeDb(c, static_cast<float>(hz[j]), kPeriod);
-            EXPECT_FLOAT_EQ(point, biquadMagnitudeDbAtPhase(c, phase[j])) << hz[j];
-            EXPECT_FLOAT_EQ(point, grid[j]) << hz[j];
+            EXPECT_EQ(point, biquadMagnitudeDbAtPhase(c, phase[j])) << hz[j];
+            EXPECT_EQ(point, grid[j]) << hz[j];
         }
     }
 }

@@ -327,10 +327,13 @@ TEST_F(CompressorOnSim, GainDragSendsOutputMinusInputAndFarTouchesGrabNothing)
 
 TEST_F(CompressorOnSim, ANumberTheUnitCannotMeanIsDrawnSafely)
 {
+    ASSERT_TRUE(pollUntil([&] { return allValuesKnown(); }));
+    const float threshold = graph->threshold;
     sim.control({"send", "all", protocolLine("set", kThreshold + "\\f", {"nan"})});
     sim.control({"send", "all", protocolLine("set", kRatio + "\\f", {"0"})});
     ASSERT_TRUE(pollUntil([&] { return graph->ratio == 0.f; }));
-    EXPECT_TRUE(std::isnan(graph->threshold));
+    // The number that is none never reaches the graph, which keeps the last one.
+    EXPECT_EQ(threshold, graph->threshold);
     HeadlessStage::tick();
     EXPECT_TRUE(frameIsFinite());
 }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -99,18 +100,27 @@ TEST(FilterSet, MagnitudeOfABellAtItsCentre)
     EXPECT_NEAR(-9.0f, set.magnitudeDb(2500.0f), 0.01f);
 }
 
-// A band whose width is 0 is designed with gain 0: flat at every frequency, in
-// every mode, whatever its gain.
+// A band whose width is 0 is designed with gain 0, in every mode, whatever its
+// gain: flat at every frequency. A band of another width keeps its gain.
 TEST(FilterSet, ZeroWidthBandIsFlat)
 {
     for (int mode = 0; mode <= 3; ++mode) {
         for (int type = 0; type <= 2; ++type) {
+            SCOPED_TRACE(std::to_string(mode) + " " + std::to_string(type));
             FilterSet set;
             set.designMode = mode;
+            // Q for a bell, slope for a shelf: the width is the one of the two that is 0.
             set.bands[3] = band(1000.0, 12.0, type == 0 ? 0.0 : 2.0, type == 0 ? 2.0 : 0.0, type);
+            set.bands[4] = band(1000.0, 12.0, type == 0 ? 0.5 : 0.0, type == 0 ? 0.0 : 0.5, type);
+            const FilterSet::Design zero = set.designOf(3);
+            EXPECT_EQ(0.0f, zero.width);
+            EXPECT_EQ(0.0f, zero.gain);
+            const FilterSet::Design narrow = set.designOf(4);
+            EXPECT_EQ(0.5f, narrow.width);
+            EXPECT_EQ(12.0f, narrow.gain);
             set.computeCoefficients(3);
             for (float hz : {20.0f, 500.0f, 1000.0f, 2000.0f, 20000.0f}) {
-                EXPECT_FLOAT_EQ(0.0f, set.magnitudeDb(hz)) << mode << " " << type << " " << hz;
+                EXPECT_FLOAT_EQ(0.0f, set.magnitudeDb(hz)) << hz;
             }
         }
     }

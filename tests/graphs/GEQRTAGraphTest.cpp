@@ -149,11 +149,18 @@ TEST_F(GEQOnSim, DrawModeSetsEveryBandTheFingerPasses)
 {
     graph->drawMode = true;
     frame();
+    // A touch start right on a band's point, which outside draw mode selects
+    // it, selects nothing.
+    const CCPoint onBand(std::round(graph->bandPoint(5).x), std::round(graph->bandPoint(5).y));
+    ASSERT_LT(onBand.getDistance(graph->bandPoint(5)), 1.f);
+    press(graph, onBand);
+    EXPECT_EQ(-1, graph->selectedBand);
+    release(graph, onBand);
+
     const float level = std::round(graph->yToPixel(-4.5f));
     const std::uint64_t mark = sim.receivedCount();
-    // One fast sweep over the whole plot, in a single move (the touch start sets nothing).
+    // One fast sweep over the whole plot, in a single move.
     press(graph, CCPoint(graph->marginLeft, level));
-    EXPECT_EQ(-1, graph->selectedBand);
     drag(graph, CCPoint(800 - graph->marginRight, level));
     release(graph, CCPoint(800 - graph->marginRight, level));
     for (int band = 0; band < GEQGraph::kBands; ++band) {

@@ -198,3 +198,40 @@ TEST_F(LimiterOnSim, SubscribesItsObjectAndDragsAlongTheDiagonal)
     ASSERT_TRUE(pollUntil([&] { return graph->threshold == -17.f; }));
     release(graph, graph->levelToPoint(CCPoint(-4, -30)));
 }
+
+// The threshold follows the foot of the perpendicular onto the pixel diagonal,
+// not onto the 1:1 line of levels: on a plot twice as wide as high the two differ.
+TEST_F(LimiterOnSim, TheThresholdDragProjectsInPixels)
+{
+    struct Case {
+        CCSize size;      // the plot: the size less the margins (75 either way)
+        CCPoint to;       // the drag's end, a level point at whole pixels
+        double threshold; // what the pixel projection sends
+    };
+    // A projection in levels would send (-3 + -30) / 2 = -16.5 on both.
+    const Case cases[] = {
+        {CCSize(675, 675), CCPoint(-3, -30), -16.5}, // 10 px per dB both ways: the same
+        {CCSize(875, 475), CCPoint(-3, -30), -24.0}, // 13.3 px per dB across, 6.7 up
+    };
+    stage.scene()->removeAllChildren();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size.width);
+        LimiterGraph* plot = placeGraph(stage.scene(), LimiterGraph::create(kObject), "LimiterGraph", c.size, kCentre);
+        plot->subscribe();
+        sim.setValue(kThresholdPath, "-20");
+        ASSERT_TRUE(pollUntil([&] { return plot->threshold == -20.f && allValuesKnown(); }));
+        const CCPoint end = plot->levelToPoint(c.to);
+        ASSERT_EQ(std::round(end.x), end.x);
+        ASSERT_EQ(std::round(end.y), end.y);
+        const std::uint64_t mark = sim.receivedCount();
+        press(plot, plot->levelToPoint(CCPoint(-20, -20)));
+        ASSERT_TRUE(plot->thresholdGrabbed);
+        drag(plot, end);
+        release(plot, end);
+        const std::vector<double> sets = waitForSets(kThresholdPath, 1, mark);
+        ASSERT_EQ(1u, sets.size());
+        EXPECT_NEAR(c.threshold, sets[0], 1e-4);
+        stage.scene()->removeAllChildren();
+        HeadlessStage::tick();
+    }
+}

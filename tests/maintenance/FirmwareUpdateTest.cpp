@@ -2,6 +2,7 @@
 // store with the descriptor and the image, pyftpdlib as the unit's file store,
 // tinyproxy as the proxy.
 
+#include "servers/TransferTestEnvironment.h"
 #include "wizard/TransferRig.h"
 
 #include "device/AtomicFileWriter.h"
@@ -13,7 +14,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -73,14 +76,21 @@ protected:
     FirmwareService()
     {
         service_.addListener(&recorder_);
-        service_.setShellHooks({[this] { return unitAddress_; }, [this] { return unitVersion_; },
-                                [this] { ++exits_; }});
+        FirmwareUpdate::ShellHooks hooks;
+        hooks.currentNodePath = [this] { return unitAddress_; };
+        hooks.currentFirmwareVersionText = [this] { return unitVersion_; };
+        hooks.rebootDeviceAndReturnToDiscovery = [this](const std::string& node) {
+            const std::lock_guard<std::mutex> lock(rebootsMutex_);
+            reboots_.push_back(node);
+        };
+        service_.setShellHooks(std::move(hooks));
     }
     ~FirmwareService() override
     {
         service_.joinWorker();
         service_.removeListener(&recorder_);
         service_.setShellHooks({});
+        service_.setSizeCaps(FirmwareUpdate::SizeCaps());
     }
 
     void startStore()
@@ -99,17 +109,48 @@ protected:
         put("cloud/" + container + "/update.xml", text(xml));
     }
     std::string imageUrlOnStore(const std::string& name) const { return "http://" + cloud_->hostPort() + "/images/" + name; }
+    // A check that finds the release at `url` newer than the unit.
+    void offer(const std::string& url)
+    {
+        publish(descriptor("<Revision Version=\"9.0.0.0\" ImageUrl=\"" + url + "\"/>"));
+        unitVersion_ = "1.0.0.0";
+        runPhase(FirmwareUpdate::kPhaseCheck);
+        ASSERT_EQ("needed yes " + url, recorder_.events().back());
+    }
+    // The image on the store, offered and downloaded.
+    void download(const Bytes& image, const std::string& name = "kx9.tar")
+    {
+        put("cloud/images/" + name, image);
+        offer(imageUrlOnStore(name));
+        runPhase(FirmwareUpdate::kPhaseDownload);
+        ASSERT_EQ(image, read("writable/updKx9Tar"));
+        ASSERT_EQ(100, recorder_.progress().back());
+    }
+    std::vector<std::string> reboots() const
+    {
+        const std::lock_guard<std::mutex> lock(rebootsMutex_);
+        return reboots_;
+    }
 
     static bool monotone(const std::vector<int>& values)
     {
         return std::is_sorted(values.begin(), values.end());
+    }
+    // Reports on the way stay below 100; the phase's success is the one 100, last.
+    static void expectProgressThenSuccess(const std::vector<int>& progress, const char* what)
+    {
+        ASSERT_FALSE(progress.empty()) << what;
+        EXPECT_TRUE(monotone(progress)) << what;
+        EXPECT_EQ(100, progress.back()) << what;
+        EXPECT_EQ(1, std::count(progress.begin(), progress.end(), 100)) << what;
     }
 
     FirmwareUpdate& service_ = FirmwareUpdate::instance();
     Recorder recorder_;
     std::string unitAddress_;
     std::string unitVersion_;
-    std::atomic<int> exits_{0};
+    mutable std::mutex rebootsMutex_;
+    std::vector<std::string> reboots_;
 };
 
 TEST(FirmwareVersions, ReadAndCompared)
@@ -154,7 +195,11 @@ TEST_F(FirmwareService, DescriptorsAreReadStrictlyWhereNeededAndLeniently)
     const Case cases[] = {
         {"releases in order", descriptor(a + c + b), false, "1.2.0.0", "http://s/b"},
         {"newest not last: its own image", descriptor(a + b + c), false, "1.2.0.0", "http://s/b"},
-        {"newest without image", descriptor(a + "<Revision Version=\"2.0.0.0\"/>"), false, "2.0.0.0", ""},
+        // A release without an image cannot be installed: the newest that has one counts.
+        {"newest without image", descriptor(a + "<Revision Version=\"2.0.0.0\"/>" + c), false, "1.1.5.0", "http://s/c"},
+        {"newest with an empty image address", descriptor(c + "<Revision Version=\"2.0.0.0\" ImageUrl=\"\"/>"), false,
+         "1.1.5.0", "http://s/c"},
+        {"no release with an image", descriptor("<Revision Version=\"2.0.0.0\"/>"), false, "0.0.0.0", ""},
         {"release without version passed over",
          descriptor(a + "<Revision ImageUrl=\"http://s/x\"/><Other Version=\"5.0.0.0\"/>"), false, "1.0.0.0", "http://s/a"},
         {"two numbers", descriptor("<Revision Version=\"2.1\" ImageUrl=\"http://s/d\"/>"), false, "2.1.0.0", "http://s/d"},
@@ -194,21 +239,28 @@ TEST_F(FirmwareService, DescriptorsAreReadStrictlyWhereNeededAndLeniently)
 TEST_F(FirmwareService, CheckTellsWhetherTheUnitNeedsAnUpdate)
 {
     startStore();
-    publish(descriptor("<Revision Version=\"1.1.5.0\" ImageUrl=\"http://s/old\"/>"
-                       "<Revision Version=\"1.2.0.0\" ImageUrl=\"http://s/new\"/>"));
+    const std::string releases = "<Revision Version=\"1.1.5.0\" ImageUrl=\"http://s/old\"/>"
+                                 "<Revision Version=\"1.2.0.0\" ImageUrl=\"http://s/new\"/>";
+    // The newest release has no image: it is never offered.
+    const std::string newestWithoutImage = releases + "<Revision Version=\"1.4.0.0\"/>";
     struct Case {
+        std::string releases;
         int phase;
         std::string unitVersion;
         std::string event;
     };
     const Case cases[] = {
-        {FirmwareUpdate::kPhaseCheck, "1.1.9.9", "needed yes http://s/new"},
-        {FirmwareUpdate::kPhaseCheckAfterLogin, "1.1.9.9", "needed yes http://s/new"},
-        {FirmwareUpdate::kPhaseCheck, "1.2.0.0", "needed no "},
-        {FirmwareUpdate::kPhaseCheckAfterLogin, "1.3.0.0", "needed no "},
-        {FirmwareUpdate::kPhaseCheck, "", "needed yes http://s/new"}, // unknown counts as 0.0.0.0
+        {releases, FirmwareUpdate::kPhaseCheck, "1.1.9.9", "needed yes http://s/new"},
+        {releases, FirmwareUpdate::kPhaseCheckAfterLogin, "1.1.9.9", "needed yes http://s/new"},
+        {releases, FirmwareUpdate::kPhaseCheck, "1.2.0.0", "needed no "},
+        {releases, FirmwareUpdate::kPhaseCheckAfterLogin, "1.3.0.0", "needed no "},
+        {releases, FirmwareUpdate::kPhaseCheck, "", "needed yes http://s/new"}, // unknown counts as 0.0.0.0
+        {newestWithoutImage, FirmwareUpdate::kPhaseCheckAfterLogin, "1.1.9.9", "needed yes http://s/new"},
+        {newestWithoutImage, FirmwareUpdate::kPhaseCheck, "1.2.0.0", "needed no "},
+        {newestWithoutImage, FirmwareUpdate::kPhaseCheckAfterLogin, "1.3.0.0", "needed no "},
     };
     for (const Case& c : cases) {
+        publish(descriptor(c.releases));
         unitVersion_ = c.unitVersion;
         const std::size_t before = recorder_.events().size();
         runPhase(c.phase);
@@ -216,12 +268,10 @@ TEST_F(FirmwareService, CheckTellsWhetherTheUnitNeedsAnUpdate)
         ASSERT_EQ(before + 1, events.size()) << c.unitVersion;
         EXPECT_EQ(c.event, events.back()) << c.unitVersion;
         EXPECT_EQ(c.event == "needed no " ? "" : "http://s/new", service_.imageUrl()) << c.unitVersion;
+        EXPECT_EQ(text(descriptor(c.releases)), read("writable/update.xml"));
     }
-    EXPECT_EQ(text(descriptor("<Revision Version=\"1.1.5.0\" ImageUrl=\"http://s/old\"/>"
-                              "<Revision Version=\"1.2.0.0\" ImageUrl=\"http://s/new\"/>")),
-              read("writable/update.xml"));
     EXPECT_TRUE(recorder_.progress().empty());
-    EXPECT_EQ(0, exits_.load());
+    EXPECT_TRUE(reboots().empty());
 }
 
 TEST_F(FirmwareService, CheckInTestModeReadsTheTestDescriptorThroughTheProxy)
@@ -244,27 +294,55 @@ TEST_F(FirmwareService, CheckInTestModeReadsTheTestDescriptorThroughTheProxy)
 
 TEST_F(FirmwareService, CheckFailuresAreNetworkErrorsAndKeepTheStoredDescriptor)
 {
-    const std::string stored = descriptor("<Revision Version=\"1.0.0.0\" ImageUrl=\"http://s/a\"/>");
+    const ShortTransferLimits limits;
+    std::string stored = descriptor("<Revision Version=\"1.0.0.0\" ImageUrl=\"http://s/a\"/>");
     put("writable/update.xml", text(stored));
     unitVersion_ = "0.5.0.0";
 
     // Nothing listens where the store should be.
     service_.setCloudHost(ServerProcess::candidateAddress() + ":80");
     runPhase(FirmwareUpdate::kPhaseCheck);
-    // The store answers with an error page, with nothing, with no descriptor.
+    // The store answers with an error page, with nothing, with more than a
+    // descriptor can be, or stalls half-way: the stored descriptor stays.
     startStore();
     runPhase(FirmwareUpdate::kPhaseCheck);
     EXPECT_EQ(text(stored), read("writable/update.xml"));
     publish("");
     runPhase(FirmwareUpdate::kPhaseCheck);
     EXPECT_EQ(text(stored), read("writable/update.xml"));
-    publish("<xml><config><Vendor/></config></xml>");
+    service_.setSizeCaps({4096, FirmwareUpdate::SizeCaps().imageBytes});
+    const std::string huge = descriptor(std::string(5000, ' ') + "<Revision Version=\"2.0.0.0\" ImageUrl=\"http://s/b\"/>");
+    publish(huge);
+    runPhase(FirmwareUpdate::kPhaseCheck);
+    EXPECT_EQ(text(stored), read("writable/update.xml"));
+    put("cloud/tl-kx9-update/update.xml.unsized", {}); // the cap holds without an announced length too
+    runPhase(FirmwareUpdate::kPhaseCheck);
+    EXPECT_EQ(text(stored), read("writable/update.xml"));
+    fs::remove(path("cloud/tl-kx9-update/update.xml.unsized"));
+    service_.setSizeCaps(FirmwareUpdate::SizeCaps());
+    put("cloud/tl-kx9-update/update.xml.stall", text("100"));
+    const auto started = std::chrono::steady_clock::now();
+    runPhase(FirmwareUpdate::kPhaseCheck);
+    // libcurl judges the speed over its last six seconds: 2 s + 6 s, and slack.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(12));
+    EXPECT_EQ(text(stored), read("writable/update.xml"));
+    fs::remove(path("cloud/tl-kx9-update/update.xml.stall"));
+    // A whole answer is kept, and one that is no descriptor is an error.
+    stored = "<xml><config><Vendor/></config></xml>";
+    publish(stored);
     runPhase(FirmwareUpdate::kPhaseCheckAfterLogin);
+    EXPECT_EQ(text(stored), read("writable/update.xml"));
 
-    EXPECT_EQ(std::vector<std::string>(4, "error"), recorder_.events());
+    EXPECT_EQ(std::vector<std::string>(7, "error"), recorder_.events());
     EXPECT_EQ("", service_.imageUrl());
     for (const std::string& name : names("writable"))
         EXPECT_FALSE(AC2::AtomicFileWriter::isTemporaryName(name)) << name;
+
+    // Within the cap the large descriptor is read.
+    service_.setSizeCaps({8192, FirmwareUpdate::SizeCaps().imageBytes});
+    publish(huge);
+    runPhase(FirmwareUpdate::kPhaseCheck);
+    EXPECT_EQ("needed yes http://s/b", recorder_.events().back());
 }
 
 TEST_F(FirmwareService, DownloadWritesTheImageWholeWithProgressToHundred)
@@ -281,41 +359,80 @@ TEST_F(FirmwareService, DownloadWritesTheImageWholeWithProgressToHundred)
     EXPECT_EQ(image, read("writable/updKx9Tar"));
     const std::vector<int> progress = recorder_.progress();
     ASSERT_GE(progress.size(), 2u);
-    EXPECT_TRUE(monotone(progress));
-    EXPECT_EQ(100, progress.back());
+    expectProgressThenSuccess(progress, "download");
     EXPECT_GE(progress.front(), 0);
     EXPECT_EQ(1u, recorder_.events().size()); // no further call than the progress
+
+    // Served without a length, the download reports nothing on the way, and
+    // still its success.
+    const Bytes other = pattern(1 << 20, 8);
+    put("cloud/images/kx9-1.2.tar", other);
+    put("cloud/images/kx9-1.2.tar.unsized", {});
+    runPhase(FirmwareUpdate::kPhaseDownload);
+    EXPECT_EQ(other, read("writable/updKx9Tar"));
+    EXPECT_EQ(progress.size() + 1, recorder_.progress().size());
+    EXPECT_EQ(100, recorder_.progress().back());
 }
 
-TEST_F(FirmwareService, InterruptedDownloadKeepsTheOldImage)
+// A download that fails ends in a network error, keeps the image stored
+// before, and leaves nothing for the upload to send: not the older image, not
+// the one a download before it put in place.
+TEST_F(FirmwareService, AFailedDownloadKeepsTheOldImageAndLeavesNothingToSend)
 {
+    const ShortTransferLimits limits;
     startStore();
-    const Bytes image = pattern(1 << 20, 3);
-    put("cloud/images/kx9.tar", image);
-    put("cloud/images/kx9.tar.cut", text("400000"));
+    startUnit();
+    unitAddress_ = unit_->address();
+    struct Case {
+        const char* what;
+        std::string name;   // of the image on the store
+        std::size_t size;
+        std::string beside; // a switch file beside it: "cut", "stall", "status", "unsized"
+        std::string value;
+        std::string url;    // when not the store's address of `name`
+    };
+    const Case cases[] = {
+        {"cut half-way", "cut.tar", 1 << 20, "cut", "500000", ""},
+        {"an error page with a length", "status.tar", 1 << 20, "status", "500", ""},
+        {"a store that stalls", "stall.tar", 1 << 20, "stall", "200000", ""},
+        {"an image beyond the cap", "huge.tar", 3 << 20, "", "", ""},
+        {"an image beyond the cap without a length", "unsized.tar", 3 << 20, "unsized", "", ""},
+        {"an image the store does not have", "gone.tar", 1 << 20, "", "", ""},
+        {"an address outside HTTP", "file.tar", 1 << 20, "", "", "file:///etc/hostname"},
+    };
+    service_.setSizeCaps({FirmwareUpdate::SizeCaps().descriptorBytes, 2 << 20});
     const Bytes older = pattern(5000, 1);
-    put("writable/updKx9Tar", older);
-    publish(descriptor("<Revision Version=\"1.2.0.0\" ImageUrl=\"" + imageUrlOnStore("kx9.tar") + "\"/>"));
-    unitVersion_ = "1.0.0.0";
-    runPhase(FirmwareUpdate::kPhaseCheck);
+    for (const Case& c : cases) {
+        download(older, "older.tar");
+        put("cloud/images/" + c.name, pattern(c.size, 3));
+        if (!c.beside.empty())
+            put("cloud/images/" + c.name + "." + c.beside, text(c.value));
+        if (c.name == "gone.tar")
+            fs::remove(path("cloud/images/gone.tar"));
+        offer(c.url.empty() ? imageUrlOnStore(c.name) : c.url);
+        const std::size_t progressBefore = recorder_.progress().size();
 
-    runPhase(FirmwareUpdate::kPhaseDownload);
-    EXPECT_EQ("error", recorder_.events().back());
-    EXPECT_EQ(older, read("writable/updKx9Tar"));
-    for (const std::string& name : names("writable"))
-        EXPECT_FALSE(AC2::AtomicFileWriter::isTemporaryName(name)) << name;
-    const std::vector<int> progress = recorder_.progress();
-    EXPECT_TRUE(monotone(progress));
-    EXPECT_TRUE(progress.empty() || progress.back() < 100);
+        runPhase(FirmwareUpdate::kPhaseDownload);
+        EXPECT_EQ("error", recorder_.events().back()) << c.what;
+        EXPECT_EQ(older, read("writable/updKx9Tar")) << c.what;
+        for (const std::string& name : names("writable"))
+            EXPECT_FALSE(AC2::AtomicFileWriter::isTemporaryName(name)) << c.what << ": " << name;
+        const std::vector<int> progress = recorder_.progress();
+        EXPECT_TRUE(std::all_of(progress.begin() + static_cast<long>(progressBefore), progress.end(),
+                                [](int percent) { return percent < 100; }))
+            << c.what;
 
-    // An image address the store does not know is a network error too.
-    fs::remove(path("cloud/images/kx9.tar"));
-    runPhase(FirmwareUpdate::kPhaseDownload);
-    EXPECT_EQ("error", recorder_.events().back());
-    EXPECT_EQ(older, read("writable/updKx9Tar"));
+        const std::size_t events = recorder_.events().size();
+        runPhase(FirmwareUpdate::kPhaseUpload);
+        EXPECT_EQ(events + 1, recorder_.events().size()) << c.what;
+        EXPECT_EQ("error", recorder_.events().back()) << c.what;
+        EXPECT_FALSE(exists("unit/updKX9Tar")) << c.what;
+    }
+    EXPECT_TRUE(linesWith(ftpLog(), "STOR").empty());
+    EXPECT_TRUE(reboots().empty());
 }
 
-TEST_F(FirmwareService, DownloadWithoutAnImageAddressDoesNothing)
+TEST_F(FirmwareService, ADownloadWithoutAnImageAddressEndsInAnError)
 {
     startStore();
     publish(descriptor("<Revision Version=\"1.2.0.0\" ImageUrl=\"http://s/b\"/>"));
@@ -323,48 +440,123 @@ TEST_F(FirmwareService, DownloadWithoutAnImageAddressDoesNothing)
     runPhase(FirmwareUpdate::kPhaseCheck); // no update: the address stays empty
     ASSERT_EQ(std::vector<std::string>{"needed no "}, recorder_.events());
     runPhase(FirmwareUpdate::kPhaseDownload);
-    EXPECT_EQ(1u, recorder_.events().size());
+    EXPECT_EQ((std::vector<std::string>{"needed no ", "error"}), recorder_.events());
     EXPECT_TRUE(recorder_.progress().empty());
     EXPECT_EQ(1u, httpLog().size());
 }
 
-TEST_F(FirmwareService, UploadSendsTheImageToTheUnitAndAlwaysEndsWithTheReboot)
+TEST_F(FirmwareService, TheUnitThatConfirmedTheWholeImageIsAskedToReboot)
 {
+    startStore();
     startUnit();
     unitAddress_ = unit_->address();
     const Bytes image = pattern(2 << 20, 11);
-    put("writable/updKx9Tar", image);
+    download(image);
+    const std::size_t progressBefore = recorder_.progress().size();
     runPhase(FirmwareUpdate::kPhaseUpload);
     EXPECT_EQ(image, read("unit/updKX9Tar"));
-    const std::vector<int> progress = recorder_.progress();
+    const std::vector<int> all = recorder_.progress();
+    const std::vector<int> progress(all.begin() + static_cast<long>(progressBefore), all.end());
     ASSERT_GE(progress.size(), 2u);
-    EXPECT_TRUE(monotone(progress));
-    EXPECT_EQ(100, progress.back());
-    EXPECT_TRUE(recorder_.events().empty());
-    EXPECT_EQ(1, exits_.load());
+    expectProgressThenSuccess(progress, "upload");
+    EXPECT_EQ(std::vector<std::string>{"needed yes " + imageUrlOnStore("kx9.tar")}, recorder_.events());
+    EXPECT_EQ(std::vector<std::string>{unit_->address()}, reboots());
     EXPECT_EQ("", service_.imageUrl());
+    const std::vector<std::string> log = ftpLog();
+    EXPECT_EQ(1u, linesWith(log, "STOR updKX9Tar").size());
+    EXPECT_EQ(std::vector<std::string>{"received updKX9Tar " + std::to_string(image.size())},
+              linesWith(log, "received"));
+
+    // The image went to the unit: a second upload has nothing to send.
+    runPhase(FirmwareUpdate::kPhaseUpload);
+    EXPECT_EQ("error", recorder_.events().back());
     EXPECT_EQ(1u, linesWith(ftpLog(), "STOR updKX9Tar").size());
+    EXPECT_EQ(1u, reboots().size());
+}
 
-    // An empty image: no progress on the way, 100 at the end.
-    put("writable/updKx9Tar", {});
-    runPhase(FirmwareUpdate::kPhaseUpload);
-    EXPECT_EQ(Bytes(), read("unit/updKX9Tar"));
-    EXPECT_EQ(progress.size() + 1, recorder_.progress().size());
-    EXPECT_EQ(100, recorder_.progress().back());
-    EXPECT_EQ(2, exits_.load());
+// Every upload the unit has not confirmed whole ends in one network error and
+// never in a reboot: the unit keeps the firmware it runs.
+TEST_F(FirmwareService, AnUploadTheUnitDidNotConfirmNeverAsksForTheReboot)
+{
+    const ShortTransferLimits limits;
+    startStore();
+    startUnit();
+    struct Case {
+        const char* what;
+        std::size_t imageSize;
+        std::vector<std::string> faults;
+        std::function<void()> meanwhile; // between the download and the upload
+    };
+    const Bytes otherImage = pattern(1000, 2);
+    const Case cases[] = {
+        {"every byte taken, then refused", 300000, {"store_delay 1.5", "store_reply 451 Refused."}, {}},
+        {"refused at once", 300000, {"store_reply 550 No space."}, {}},
+        // More than the sockets hold, so that the cut shows while sending.
+        {"the data connection cut half-way", 16 << 20, {"cut STOR 8388608"}, {}},
+        // Less: every byte leaves, the unit drops the rest and answers 226;
+        // the size it then reports for the file tells.
+        {"the data connection cut with all bytes sent", 300000, {"cut STOR 150000"}, {}},
+        {"a unit that stalls mid-upload", 2 << 20, {"stall STOR 500000"}, {}},
+        {"a unit that never gives its verdict", 300000, {"store_delay 30"}, {}},
+        {"a unit that cannot be reached", 300000, {}, [this] { unitAddress_ = ServerProcess::candidateAddress(); }},
+        {"the image gone from the disk", 300000, {}, [this] { fs::remove(path("writable/updKx9Tar")); }},
+        {"the image replaced", 300000, {}, [&] { put("writable/updKx9Tar", otherImage); }},
+    };
+    for (const Case& c : cases) {
+        unitAddress_ = unit_->address();
+        setUnitFaults({});
+        download(pattern(c.imageSize, 5));
+        setUnitFaults(c.faults);
+        if (c.meanwhile)
+            c.meanwhile();
+        const std::size_t progressBefore = recorder_.progress().size();
+        const std::size_t eventsBefore = recorder_.events().size();
+        const auto started = std::chrono::steady_clock::now();
 
-    // A unit that cannot be reached: a network error, and still the reboot.
-    unit_->stop();
-    put("writable/updKx9Tar", image);
-    runPhase(FirmwareUpdate::kPhaseUpload);
-    EXPECT_EQ(std::vector<std::string>{"error"}, recorder_.events());
-    EXPECT_EQ(3, exits_.load());
+        runPhase(FirmwareUpdate::kPhaseUpload);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(12)) << c.what;
+        const std::vector<std::string> events = recorder_.events();
+        EXPECT_EQ(std::vector<std::string>{"error"},
+                  std::vector<std::string>(events.begin() + static_cast<long>(eventsBefore), events.end()))
+            << c.what;
+        const std::vector<int> progress = recorder_.progress();
+        EXPECT_TRUE(std::all_of(progress.begin() + static_cast<long>(progressBefore), progress.end(),
+                                [](int percent) { return percent < 100; }))
+            << c.what;
+        EXPECT_TRUE(reboots().empty()) << c.what;
+        fs::remove(path("unit/updKX9Tar"));
+    }
+    EXPECT_EQ(6u, linesWith(ftpLog(), "STOR updKX9Tar").size());
+}
 
-    // No image at all: nothing is reported, the exit action still runs.
-    fs::remove(path("writable/updKx9Tar"));
+// Nothing the service prints shows the unit's password, the proxy's or one
+// in an image address.
+TEST_F(FirmwareService, NothingPrintedShowsACredential)
+{
+    startStore();
+    startUnit();
+    startProxy("kx9", "proxy-secret");
+    useProxy(true, "kx9", "proxy-secret");
+    unitAddress_ = unit_->address();
+    put("cloud/images/kx9.tar", pattern(100000, 9));
+    const std::string url = "http://fetch:url-secret@" + cloud_->hostPort() + "/images/kx9.tar";
+
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    offer(url);
+    runPhase(FirmwareUpdate::kPhaseDownload);
     runPhase(FirmwareUpdate::kPhaseUpload);
-    EXPECT_EQ(std::vector<std::string>{"error"}, recorder_.events());
-    EXPECT_EQ(4, exits_.load());
+    setUnitFaults({"store_reply 451 Refused."});
+    offer(url);
+    runPhase(FirmwareUpdate::kPhaseDownload);
+    runPhase(FirmwareUpdate::kPhaseUpload);
+    const std::string printed = ::testing::internal::GetCapturedStdout() + ::testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(1u, reboots().size()); // the first upload went through
+    EXPECT_EQ("error", recorder_.events().back());
+    EXPECT_NE(std::string::npos, printed.find("UPLOAD PHASE STARTS")) << printed;
+    for (const char* secret : {"rigtower", "proxy-secret", "url-secret"})
+        EXPECT_EQ(std::string::npos, printed.find(secret)) << secret;
 }
 
 } // namespace

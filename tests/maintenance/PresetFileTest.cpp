@@ -40,9 +40,13 @@ public:
     }
     FileBytes& utf16(const std::string& ascii) // string encoding 1
     {
-        u16(static_cast<unsigned>(2 * ascii.size() + 2));
-        for (const char c : ascii)
-            u16(static_cast<unsigned char>(c));
+        return utf16(std::u16string(ascii.begin(), ascii.end()));
+    }
+    FileBytes& utf16(const std::u16string& units)
+    {
+        u16(static_cast<unsigned>(2 * units.size() + 2));
+        for (const char16_t unit : units)
+            u16(unit);
         return u16(0);
     }
     FileBytes& properties(std::initializer_list<std::pair<std::uint32_t, std::uint32_t>> pairs)
@@ -147,17 +151,37 @@ TEST_F(PresetFile, DuplicateKeysKeepTheLaterValueAndKeysComeOutInOrder)
 
 TEST_F(PresetFile, SourceInAnotherEncodingIsWrittenInEncodingTwo)
 {
-    FileBytes source;
-    source.properties({{0, 9}, {1, 1}, {10, 1}}).utf16("H").utf16("Old").u16(7).u32(1);
-    source.key(0, 1, 2).u8(9).utf16("x");
-    write("Old", source.bytes);
-
-    rewritePresetFile(path("Old"), "New", path("New"));
-    FileBytes expected;
-    expected.presetProperties().text("H").text("New").u16(7).u32(1);
-    expected.key(0, 1, 2).u8(9).text("x");
-    EXPECT_EQ(hex(expected.bytes), hex(read("New")));
-    EXPECT_FALSE(exists("Old"));
+    struct Case {
+        const char* what;
+        FileBytes source;
+        std::string name;
+        FileBytes expected;
+    };
+    FileBytes ascii;
+    ascii.properties({{0, 9}, {1, 1}, {10, 1}}).utf16("H").utf16("Old").u16(7).u32(1);
+    ascii.key(0, 1, 2).u8(9).utf16("x");
+    FileBytes asciiExpected;
+    asciiExpected.presetProperties().text("H").text("New").u16(7).u32(1);
+    asciiExpected.key(0, 1, 2).u8(9).text("x");
+    // Private use (U+E000), a full-width letter (U+FF21), U+FFFD and a pair
+    // (U+10000); a byte-order mark carries no text.
+    FileBytes wide;
+    wide.properties({{0, 9}, {1, 1}, {10, 2}}).utf16(u"\xFEFF" u"H\xE000").utf16(u"Old").u16(7).u32(1);
+    wide.key(0, 1, 2).u8(9).utf16(u"\xFF21\xFFFD\xD800\xDC00");
+    FileBytes wideExpected;
+    wideExpected.presetProperties().text("H\xEE\x80\x80").text("New \xEE\x80\x81").u16(7).u32(1);
+    wideExpected.key(0, 1, 2).u8(9).text("\xEF\xBC\xA1\xEF\xBF\xBD\xF0\x90\x80\x80");
+    const Case cases[] = {
+        {"ASCII in UTF-16", ascii, "New", asciiExpected},
+        {"text beyond ASCII survives", wide, "New \xEE\x80\x81", wideExpected},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write("Old", c.source.bytes);
+        rewritePresetFile(path("Old"), c.name, path("New"));
+        EXPECT_EQ(hex(c.expected.bytes), hex(read("New")));
+        EXPECT_FALSE(exists("Old"));
+    }
 }
 
 TEST_F(PresetFile, RejectedSourcesLeaveBothFilesUntouched)
@@ -184,7 +208,14 @@ TEST_F(PresetFile, RejectedSourcesLeaveBothFilesUntouched)
          FileBytes().presetProperties().text("").text("S").u16(1).u32(1).key(0, 0, 0).u8(0x50).u32(1).bytes,
          "Stream read error"},
         {"huge text length", FileBytes().presetProperties().u32(0xFFFFFFF0).bytes, "Stream read error"},
+        // Texts in an encoding this reader does not know cannot be read, and
+        // the rest of the file cannot be found behind them.
+        {"string encoding 3", FileBytes().properties({{0, 9}, {1, 3}, {10, 2}}).append(body).bytes,
+         "Incompatible stream version"},
+        {"string encoding 0x7FFFFFFF", FileBytes().properties({{0, 9}, {1, 0x7FFFFFFF}, {10, 2}}).append(body).bytes,
+         "Incompatible stream version"},
         {"version 9 without a preset version", FileBytes().properties({{0, 9}}).append(body).bytes, nullptr},
+        {"string encoding 0", FileBytes().properties({{0, 9}, {1, 0}}).append(body).bytes, nullptr},
     };
     const Bytes previous = sceneFile("Previous");
     for (const Case& c : cases) {

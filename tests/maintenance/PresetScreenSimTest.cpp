@@ -24,7 +24,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace kx9test;
@@ -132,6 +134,11 @@ protected:
         dialog->getOkButton()->sendActionsForControlEvents(CCControlEventTouchUpInside);
         ticks(2);
     }
+    // Frames until the screen's transfer has ended and been finished.
+    void untilTransferred()
+    {
+        ASSERT_TRUE(framesUntil([&] { return !layer->isTransferring(); }, std::chrono::milliseconds(20000)));
+    }
     void cancel()
     {
         layer->nameDialog()->getCancelButton()->sendActionsForControlEvents(CCControlEventTouchUpInside);
@@ -174,7 +181,7 @@ protected:
     void startFileStore()
     {
         fs::create_directories(dir.file("unit/presets"));
-        fileStore = ServerProcess::ftp(dir.file("unit"), dir.file("ftp.log"), 21, sim.address());
+        fileStore = ServerProcess::ftp(dir.file("unit"), dir.file("ftp.log"), 21, sim.address(), dir.file("ftp.faults"));
     }
 
     PresetLayer* layer = nullptr;
@@ -252,6 +259,96 @@ TEST_F(PresetScreen, ButtonsFollowTheSelectionFactorySlotsAndEdits)
     EXPECT_FALSE(layer->nameDialog()->isShown());
     settle();
     EXPECT_TRUE(presetSets(from).empty());
+}
+
+// The slot rules hold at the action, not only on the buttons' last tick: a
+// factory slot (or the running one) chosen just before a button is pressed,
+// or while its dialog is on its way, is never written.
+TEST_F(PresetScreen, TheSlotRulesHoldWithinATickOfANewSelection)
+{
+    ASSERT_NE(nullptr, open());
+    makePresetFile("Live");
+    layer->reloadFileList();
+    selectFile("Live");
+    selectSlot(5); // every button enabled on the tick
+
+    // Slot 80 chosen, and the buttons pressed before the next tick.
+    struct Case {
+        int slot;
+        int button;
+    };
+    const Case cases[] = {
+        {80, PresetLayer::kStoreTag},   {80, PresetLayer::kRenameSlotTag}, {80, PresetLayer::kToSlotTag},
+        {1, PresetLayer::kStoreTag},    {1, PresetLayer::kRecallTag}, // the running slot, unedited
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.slot) + " tag " + std::to_string(c.button));
+        selectSlot(5);
+        ASSERT_TRUE(layer->button(c.button)->isEnabled());
+        const std::uint64_t from = sim.receivedCount();
+        layer->deviceRows().select(c.slot - 1); // as a tap on its row does, between ticks
+        click(c.button);
+        // An event that reaches the screen all the same asks nothing.
+        layer->onButton(layer->button(c.button), CCControlEventTouchUpInside);
+        EXPECT_EQ(PresetLayer::kIdle, layer->state());
+        ticks(2);
+        EXPECT_FALSE(layer->nameDialog()->isShown());
+        settle();
+        EXPECT_TRUE(presetSets(from).empty());
+    }
+
+    // A dialog asked for slot 5, whose slot turns factory before the dialog
+    // opens or before its answer is carried out: closed, nothing written.
+    for (const int button : {PresetLayer::kStoreTag, PresetLayer::kRenameSlotTag, PresetLayer::kToSlotTag}) {
+        SCOPED_TRACE(button);
+        for (const bool dialogOpen : {false, true}) {
+            selectSlot(5);
+            const std::uint64_t from = sim.receivedCount();
+            click(button);
+            if (dialogOpen) {
+                ticks(1);
+                ASSERT_TRUE(layer->nameDialog()->isShown());
+                layer->nameDialog()->getTextBox()->setString("Gig Night");
+            }
+            layer->deviceRows().select(79);
+            if (dialogOpen)
+                layer->nameDialog()->getOkButton()->sendActionsForControlEvents(CCControlEventTouchUpInside);
+            ticks(3);
+            EXPECT_FALSE(layer->nameDialog()->isShown()) << dialogOpen;
+            EXPECT_EQ(PresetLayer::kIdle, layer->state()) << dialogOpen;
+            settle();
+            EXPECT_TRUE(presetSets(from).empty()) << dialogOpen;
+        }
+    }
+}
+
+// A report that the running preset is unchanged closes the recall message,
+// and no other: an error shown meanwhile stays.
+TEST_F(PresetScreen, UnchangedClosesOnlyTheRecallMessage)
+{
+    ASSERT_NE(nullptr, open()); // no file store: a transfer fails
+    selectSlot(2);
+    click(PresetLayer::kToFileTag);
+    untilTransferred();
+    const std::string error = message();
+    ASSERT_EQ("Error downloading Rehearsal", error);
+    ASSERT_TRUE(layer->messageBox()->isActive());
+    sim.setValue(kPresets + "Changed", "Changed");
+    ASSERT_TRUE(framesUntil([&] { return layer->edited(); }));
+    sim.setValue(kPresets + "Changed", "Unchanged");
+    ASSERT_TRUE(framesUntil([&] { return !layer->edited(); }));
+    ticks(10); // past the message's fade
+    EXPECT_TRUE(layer->messageBox()->isActive());
+    EXPECT_EQ(error, message());
+
+    // The recall message closes on it.
+    sim.setValue(kPresets + "Changed", "Changed");
+    ASSERT_TRUE(framesUntil([&] { return layer->edited(); }));
+    selectSlot(1);
+    click(PresetLayer::kRecallTag);
+    ASSERT_EQ("Recall preset 01: Main Hall", message());
+    sim.setValue(kPresets + "Changed", "Unchanged");
+    ASSERT_TRUE(framesUntil([&] { return !layer->messageBox()->isActive(); }));
 }
 
 TEST_F(PresetScreen, StoreAndRenameWriteTheNameBeforeTheCommandOnlyForAValidName)
@@ -428,6 +525,7 @@ TEST_F(PresetScreen, PresetsTravelBetweenSlotsAndFilesAndNeverReplaceAFileUnaske
     // as they are and is selected.
     selectSlot(1);
     click(PresetLayer::kToFileTag);
+    untilTransferred();
     ASSERT_TRUE(fs::exists(presetFile("MainHall")));
     EXPECT_EQ(unitPreset, readBytes(presetFile("MainHall")));
     EXPECT_EQ(std::vector<std::string>{"MainHall"}, fileRows());
@@ -446,6 +544,7 @@ TEST_F(PresetScreen, PresetsTravelBetweenSlotsAndFilesAndNeverReplaceAFileUnaske
     EXPECT_TRUE(layer->nameDialog()->isShown());
     EXPECT_EQ("File \"MainHall\" already exists", message());
     answer("MainHall 02");
+    untilTransferred();
     EXPECT_FALSE(layer->nameDialog()->isShown());
     EXPECT_EQ(usersFile, readBytes(presetFile("MainHall")));
     EXPECT_EQ("MainHall 02", sceneName(presetFile("MainHall 02")));
@@ -461,6 +560,7 @@ TEST_F(PresetScreen, PresetsTravelBetweenSlotsAndFilesAndNeverReplaceAFileUnaske
     EXPECT_EQ("Overwrite preset 05", dialogTitle());
     EXPECT_EQ("MainHall", layer->nameDialog()->text());
     answer("Evening");
+    untilTransferred();
     EXPECT_FALSE(layer->nameDialog()->isShown());
     ASSERT_TRUE(fs::exists(dir.file("unit/presets/Preset_5.preset")));
     EXPECT_EQ("Evening", sceneName(dir.file("unit/presets/Preset_5.preset")));
@@ -477,6 +577,7 @@ TEST_F(PresetScreen, PresetsTravelBetweenSlotsAndFilesAndNeverReplaceAFileUnaske
     click(PresetLayer::kToSlotTag);
     ticks(1);
     answer("Evening");
+    untilTransferred();
     EXPECT_EQ("Error uploading Evening", message());
     EXPECT_EQ(usersFile, readBytes(presetFile("MainHall")));
     settle();
@@ -485,8 +586,121 @@ TEST_F(PresetScreen, PresetsTravelBetweenSlotsAndFilesAndNeverReplaceAFileUnaske
     sim.setValue(kPresets + "Name_2", "Rehearsal");
     selectSlot(2);
     click(PresetLayer::kToFileTag);
+    untilTransferred();
     EXPECT_EQ("Error downloading Rehearsal", message());
     EXPECT_FALSE(fs::exists(presetFile("Rehearsal")));
+}
+
+// A preset file's bytes: the properties block (stream version, string
+// encoding 2, preset version 2), an empty header text, the name, number 1 and
+// the entries given.
+Bytes presetBytes(std::uint32_t streamVersion, const std::string& name, const Bytes& entries, std::uint32_t count)
+{
+    Bytes b;
+    const auto u32 = [&b](std::uint32_t v) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            b.push_back(static_cast<unsigned char>(v >> shift));
+    };
+    for (const std::uint32_t v : {1u, 3u, 0u, streamVersion, 1u, 2u, 10u, 2u})
+        u32(v);
+    u32(0);
+    u32(static_cast<std::uint32_t>(name.size()));
+    b.insert(b.end(), name.begin(), name.end());
+    b.push_back(0);
+    b.push_back(1);
+    u32(count);
+    b.insert(b.end(), entries.begin(), entries.end());
+    return b;
+}
+
+TEST_F(PresetScreen, AFileTheReaderRefusesIsNotSentAndTheUserIsTold)
+{
+    startFileStore();
+    ASSERT_NE(nullptr, open());
+    const Bytes slot = presetBytes(9, "On the unit", {}, 0);
+    writeBytes(dir.file("unit/presets/Preset_5.preset"), slot);
+    // One entry: key (third, first, second), then a Long value.
+    const Bytes entry = {0, 1, 2, 0, 0, 0, 3, 4, 0, 0, 0, 5};
+    Bytes unknownType = entry;
+    unknownType[7] = 0x50;
+    const Bytes whole = presetBytes(9, "Fine", entry, 1);
+    struct Case {
+        const char* file;
+        Bytes bytes;
+    };
+    const Case cases[] = {
+        {"Version Ten", presetBytes(10, "Version Ten", entry, 1)},
+        {"Unknown Type", presetBytes(9, "Unknown Type", unknownType, 1)},
+        {"Cut Short", Bytes(whole.begin(), whole.begin() + 44)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        writeBytes(presetFile(c.file), c.bytes);
+        layer->reloadFileList();
+        selectSlot(5);
+        selectFile(c.file);
+        const std::uint64_t from = sim.receivedCount();
+        click(PresetLayer::kToSlotTag);
+        ticks(1);
+        answer("Evening");
+        untilTransferred();
+        EXPECT_EQ(std::string("Error transferring ") + c.file, message());
+        EXPECT_FALSE(layer->nameDialog()->isShown());
+        EXPECT_EQ(slot, readBytes(dir.file("unit/presets/Preset_5.preset")));
+        EXPECT_EQ(c.bytes, readBytes(presetFile(c.file)));
+        settle();
+        EXPECT_TRUE(presetSets(from).empty());
+    }
+    for (const std::string& line : readLines(dir.file("ftp.log")))
+        EXPECT_NE(0u, line.rfind("STOR", 0)) << line;
+    EXPECT_TRUE(!fs::exists(dir.file("PresetsTemp")) || fs::is_empty(dir.file("PresetsTemp")));
+}
+
+TEST_F(PresetScreen, AnUploadThatBreaksOffLeavesTheSlotAsItWasAndNoFrameWaits)
+{
+    startFileStore();
+    ASSERT_NE(nullptr, open());
+    const Bytes slot = presetBytes(9, "On the unit", {}, 0);
+    writeBytes(dir.file("unit/presets/Preset_5.preset"), slot);
+    makePresetFile("Evening");
+    layer->reloadFileList();
+    struct Case {
+        const char* what;
+        std::vector<std::string> faults;
+    };
+    const Case cases[] = {
+        {"cut half-way, answered as complete", {"cut STOR 20"}},
+        {"stalled half-way", {"stall STOR 20"}},
+        {"the unit stops answering before the rename", {"hold RNFR"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFtpFaults(dir.file("ftp.faults"), c.faults);
+        selectSlot(5);
+        selectFile("Evening");
+        const std::uint64_t from = sim.receivedCount();
+        click(PresetLayer::kToSlotTag);
+        ticks(1);
+        answer("Evening");
+        // Frames as the program runs them, each timed, until the transfer ends.
+        std::chrono::steady_clock::duration longest{};
+        bool buttonsOff = true;
+        const auto start = std::chrono::steady_clock::now();
+        while (layer->isTransferring() && std::chrono::steady_clock::now() - start < std::chrono::seconds(20)) {
+            const auto before = std::chrono::steady_clock::now();
+            SceneStage::tick();
+            longest = std::max(longest, std::chrono::steady_clock::now() - before);
+            buttonsOff = buttonsOff && (!layer->isTransferring() || !layer->button(PresetLayer::kToSlotTag)->isEnabled());
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        EXPECT_FALSE(layer->isTransferring());
+        EXPECT_LT(longest, std::chrono::milliseconds(500));
+        EXPECT_TRUE(buttonsOff);
+        EXPECT_EQ("Error uploading Evening", message());
+        EXPECT_EQ(slot, readBytes(dir.file("unit/presets/Preset_5.preset")));
+        settle();
+        EXPECT_TRUE(presetSets(from).empty());
+    }
 }
 
 TEST_F(PresetScreen, SelectionsOutliveAVisitButNotANewLogin)

@@ -104,6 +104,45 @@ TEST_F(PresetTransfers, FailedUploadsReportAndWriteNothing)
     EXPECT_TRUE(linesWith(ftpLog(), "STOR").empty());
 }
 
+TEST_F(PresetTransfers, AnUploadReplacesTheSlotsFileOnlyWithAWholeOne)
+{
+    startUnit();
+    const Bytes previous = pattern(9000, 1);
+    const Bytes preset = pattern(60000, 2);
+    put("writable/Presets/Show", preset);
+    struct Case {
+        const char* what;
+        std::vector<std::string> faults;
+        bool succeeds;
+    };
+    const Case cases[] = {
+        {"whole", {}, true},
+        {"the unit gives no size: its listing does", {"unknown SIZE"}, true},
+        {"no rename on the unit: stored over the slot's file", {"refuse RNFR"}, true},
+        {"cut half-way, answered as complete", {"cut STOR 30000"}, false},
+        {"cut, and no rename on the unit", {"cut STOR 30000", "refuse RNFR"}, false},
+        {"no size anywhere proves nothing", {"unknown SIZE", "list_without_size"}, false},
+        {"stalled half-way", {"stall STOR 30000"}, false},
+        {"every byte taken, but never confirmed", {"stall STOR 60000"}, false},
+        {"the unit stops answering before the rename", {"hold RNFR"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        put("unit/presets/Preset_7.preset", previous);
+        setUnitFaults(c.faults);
+        reloads_.clear();
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(c.succeeds, upload(7, "Show", presetsFolder)) << message_;
+        // Each request ends within its time-out.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(12));
+        EXPECT_EQ(c.succeeds ? preset : previous, read("unit/presets/Preset_7.preset"));
+        EXPECT_EQ(c.succeeds ? std::vector<int>{7} : std::vector<int>{}, reloads_);
+        EXPECT_EQ(c.succeeds ? "" : "Error uploading Show", message_);
+        EXPECT_EQ(preset, read("writable/Presets/Show"));
+        fs::remove(path("unit/presets/Preset_7.preset.kx9part"));
+    }
+}
+
 TEST_F(PresetTransfers, FailedDownloadsLeaveNoFileAndKeepAnExistingOne)
 {
     startUnit();

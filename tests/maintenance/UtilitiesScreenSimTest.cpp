@@ -1,17 +1,24 @@
 // The utilities screen as the program shows it (screen 5 of the main scene):
 // the unit's facts from the simulated unit, the settings it stores, the
 // hidden test-mode gesture, and the firmware update through the real service
-// against http.server as the cloud store and pyftpdlib on the unit's address.
+// against http.server as the cloud store and pyftpdlib on the unit's address,
+// reached from the screen itself and from the home screen's offer. The
+// simulated unit's log of received lines shows whether the unit was asked to
+// reboot.
 
 #include "tests/framework/HeadlessStage.h"
 #include "tests/servers/ServerProcess.h"
+#include "tests/servers/TransferTestEnvironment.h"
 #include "tests/shell/UnitSimFixture.h"
 
 #include "maintenance/FirmwareUpdate.h"
 #include "maintenance/UtilitiesLayer.h"
 #include "proj.linux/ProgramWiring.h"
+#include "screens/HomeLayer.h"
 #include "shell/MenuBarLayer.h"
+#include "widgets/DeviceDefinition.h"
 #include "widgets/KX9ControlButton.h"
+#include "widgets/KX9Dialog.h"
 #include "widgets/KX9Meter.h"
 #include "widgets/KX9TextBox.h"
 #include "wizard/NetworkSettings.h"
@@ -22,10 +29,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace kx9test;
@@ -35,16 +46,43 @@ using cocos2d::CCUserDefault;
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+std::string descriptorOf(const std::string& revisions)
+{
+    return "<?xml version=\"1.0\"?>\n<xml><config><Vendor Name=\"ktz\"><Product Name=\"KX9 Firmware\">" + revisions +
+           "</Product></Vendor></config></xml>\n";
+}
 
 std::string descriptor(const std::string& version, const std::string& imageUrl)
 {
-    return "<?xml version=\"1.0\"?>\n<xml><config><Vendor Name=\"ktz\"><Product Name=\"KX9 Firmware\">"
-           "<Revision Version=\"" + version + "\" ImageUrl=\"" + imageUrl + "\"/></Product></Vendor></config></xml>\n";
+    return descriptorOf("<Revision Version=\"" + version + "\" ImageUrl=\"" + imageUrl + "\"/>");
 }
+
+// Removes the image the moment its download reports success, before the
+// screen can start the upload: an image gone from the disk in between.
+class ImageRemover final : public FirmwareUpdateListener {
+public:
+    explicit ImageRemover(std::string path) : path_(std::move(path)) { FirmwareUpdate::instance().addListener(this); }
+    ~ImageRemover() { FirmwareUpdate::instance().removeListener(this); }
+    ImageRemover(const ImageRemover&) = delete;
+    ImageRemover& operator=(const ImageRemover&) = delete;
+
+    void updateProgress(int percent) override
+    {
+        if (percent == 100 && FirmwareUpdate::instance().phase() == FirmwareUpdate::kPhaseDownload)
+            fs::remove(path_);
+    }
+    void updateNeeded(bool, std::string) override {}
+    void networkError() override {}
+
+private:
+    const std::string path_;
+};
 
 class UtilitiesScreen : public UnitOnSim {
 protected:
-    UtilitiesScreen() : UnitOnSim(services())
+    UtilitiesScreen() : UnitOnSim(programServices())
     {
         NetworkSettings::instance().save(NetworkSettings::Values());
         installFirmwareHooks();
@@ -58,12 +96,6 @@ protected:
         NetworkSettings::instance().save(NetworkSettings::Values());
     }
 
-    static ShellServices services()
-    {
-        ShellServices s;
-        s.createScreen = &createScreen;
-        return s;
-    }
     static FirmwareUpdate& firmware() { return FirmwareUpdate::instance(); }
 
     UtilitiesLayer* open()
@@ -86,6 +118,12 @@ protected:
         EXPECT_NE(nullptr, node) << id;
         return node != nullptr && node->isVisible();
     }
+    // Whether the utilities screen is shown and shows the control.
+    bool onScreen(const char* id) const
+    {
+        CCNode* node = scene->currentLayer() == layer ? control(id) : nullptr;
+        return node != nullptr && node->isVisible();
+    }
     static std::string text(const char* id)
     {
         auto* label = control<cocos2d::CCLabelBMFont>(id);
@@ -97,12 +135,28 @@ protected:
     {
         CCNode* node = control(id);
         ASSERT_NE(nullptr, node) << id;
+        click(node);
+    }
+    static void click(CCNode* node)
+    {
         const cocos2d::CCRect box = node->boundingBox();
         const cocos2d::CCPoint middle =
             node->getParent()->convertToWorldSpace(cocos2d::CCPoint(box.getMidX(), box.getMidY()));
         HeadlessStage::click(middle.x, 768.f - middle.y);
     }
 
+    std::string imageUrl() const { return "http://" + cloud->hostPort() + "/images/kx9.img"; }
+    // The check after a login, with the home screen shown: its answer reaches
+    // the home screen.
+    HomeLayer* loginWithCheck()
+    {
+        CCUserDefault::sharedUserDefault()->setBoolForKey("checkOnstart", true);
+        stage->show(MainScene::kHomeScreen);
+        auto* home = dynamic_cast<HomeLayer*>(scene->currentLayer());
+        EXPECT_NE(nullptr, home);
+        scene->onDeviceConnected();
+        return home;
+    }
     void startCloud(const std::string& version, const std::string& image)
     {
         fs::create_directories(dir.file("cloud/tl-kx9-update"));
@@ -113,11 +167,21 @@ protected:
         write("cloud/images/kx9.img", image);
         firmware().setCloudHost(cloud->hostPort());
     }
-    void startFileStore()
+    void startFileStore(const std::vector<std::string>& faults = {})
     {
         fs::create_directories(dir.file("unit"));
-        fileStore = ServerProcess::ftp(dir.file("unit"), dir.file("ftp.log"), 21, sim.address());
+        setUnitFaults(faults);
+        fileStore = ServerProcess::ftp(dir.file("unit"), dir.file("ftp.log"), 21, sim.address(), dir.file("ftp.faults"));
     }
+    void setUnitFaults(const std::vector<std::string>& faults) const { writeFtpFaults(dir.file("ftp.faults"), faults); }
+    std::size_t ftpLines(const std::string& start) const
+    {
+        const std::vector<std::string> log = readLines(dir.file("ftp.log"));
+        return static_cast<std::size_t>(std::count_if(
+            log.begin(), log.end(), [&](const std::string& line) { return line.rfind(start, 0) == 0; }));
+    }
+    // The unit's "Reboot" writes it received since `from`.
+    std::vector<std::string> reboots(std::uint64_t from) { return setsOf(from, R"(\Node\SV\Reboot)"); }
     void write(const std::string& relative, const std::string& bytes) const
     {
         std::ofstream out(dir.file(relative), std::ios::binary);
@@ -128,11 +192,43 @@ protected:
         std::ifstream in(dir.file(relative), std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
-    // Presses the update button and runs frames until the update stops.
-    bool runUpdate(const std::function<bool()>& done)
+    // What the screen showed while an update ran.
+    struct Seen {
+        bool lockedMeanwhile = false;
+        bool restarting = false; // "deviceRestarting" at any frame
+        float fullest = 0.f;     // the meter while it showed
+        float fullestUpload = 0.f; // the same while the upload ran
+        std::chrono::steady_clock::duration longestFrame{}; // with the test's own look between frames
+    };
+    void pressUpdate()
     {
         click(layer->updateButton() == control("updateButton") ? "updateButton" : "updateWithCheckButton");
-        return framesUntil(done, std::chrono::milliseconds(10000));
+    }
+    // Presses the update button and runs frames until done() holds.
+    bool runUpdate(const std::function<bool()>& done, Seen* seen = nullptr,
+                   std::chrono::milliseconds timeout = std::chrono::milliseconds(20000))
+    {
+        pressUpdate();
+        Seen ignored;
+        Seen& s = seen != nullptr ? *seen : ignored;
+        auto last = std::chrono::steady_clock::now();
+        return framesUntil(
+            [&] {
+                const auto now = std::chrono::steady_clock::now();
+                s.longestFrame = std::max(s.longestFrame, now - last);
+                s.lockedMeanwhile = s.lockedMeanwhile || scene->menuBar()->isLocked();
+                s.restarting = s.restarting || onScreen("deviceRestarting");
+                if (onScreen("progressMeter")) {
+                    const float value = layer->progressMeter()->getValue();
+                    s.fullest = std::max(s.fullest, value);
+                    if (layer->step() == UtilitiesLayer::kUploading)
+                        s.fullestUpload = std::max(s.fullestUpload, value);
+                }
+                const bool finished = done();
+                last = std::chrono::steady_clock::now();
+                return finished;
+            },
+            timeout);
     }
 
     UtilitiesLayer* layer = nullptr;
@@ -263,26 +359,263 @@ TEST_F(UtilitiesScreen, ACheckWithoutNewerFirmwareEndsUnlocked)
         EXPECT_FALSE(shown(id)) << id;
 }
 
-TEST_F(UtilitiesScreen, AnUpdateDownloadsSendsTheImageAndRestartsTheUnit)
+// The whole update, also with proxies named in the environment, which the
+// program never uses: exactly one reboot, to the unit that received the
+// image, and only after the unit had the whole file.
+TEST_F(UtilitiesScreen, AnUpdateSendsTheImageAndRebootsTheUnitThatConfirmedIt)
 {
     const std::string image(300000, 'k');
     startCloud("2.2.0.0", image);
     startFileStore();
+    const auto proxy = ServerProcess::silent(0, "", dir.file("proxy.log"));
+    const std::string whole = "received updKX9Tar " + std::to_string(image.size());
+    for (const bool environmentProxy : {false, true}) {
+        std::optional<EnvironmentProxy> environment;
+        if (environmentProxy)
+            environment.emplace("http://" + proxy->hostPort());
+        fs::remove(dir.file("unit/updKX9Tar"));
+        ASSERT_NE(nullptr, open());
+        ASSERT_NE(nullptr, layer->progressMeter());
+        const std::uint64_t from = sim.receivedCount();
+        const std::size_t received = ftpLines(whole);
+        bool rebootBeforeTheFile = false;
+        Seen seen;
+        ASSERT_TRUE(runUpdate(
+            [&] {
+                const bool rebooted = !reboots(from).empty();
+                rebootBeforeTheFile = rebootBeforeTheFile || (rebooted && ftpLines(whole) == received);
+                return rebooted && scene->menuState() == 1;
+            },
+            &seen))
+            << environmentProxy;
+        EXPECT_FALSE(rebootBeforeTheFile) << environmentProxy;
+        EXPECT_TRUE(seen.lockedMeanwhile);
+        EXPECT_GE(seen.fullest, 99.f); // the meter went up to the end of a transfer
+        EXPECT_TRUE(read("unit/updKX9Tar") == image);
+        EXPECT_FALSE(scene->menuBar()->isLocked());
+        settle();
+        EXPECT_EQ(1u, reboots(from).size()) << environmentProxy;
+        EXPECT_EQ(received + 1, ftpLines(whole));
+    }
+    EXPECT_TRUE(readLines(dir.file("proxy.log")).empty());
+}
+
+// Every way an update can fail short of the unit's confirmation ends in the
+// error view with the menu bar free, and the unit is never asked to reboot.
+TEST_F(UtilitiesScreen, AnUpdateTheUnitDidNotConfirmShowsTheErrorAndLeavesTheUnitAlone)
+{
+    const ShortTransferLimits limits;
+    startFileStore();
+    const std::string olderImage(5000, 'o');
+    struct Case {
+        const char* what;
+        std::size_t imageSize;
+        std::vector<std::string> unitFaults;
+        std::string imageStatus; // an HTTP error status for the image
+        bool removeImage;        // the image gone between download and upload
+        bool unitDown;           // no file store on the unit
+        bool sent;               // the image reached the unit's file store
+    };
+    const Case cases[] = {
+        {"every byte taken, then refused", 300000, {"store_delay 1.5", "store_reply 451 Refused."}, "", false, false,
+         true},
+        // More than the sockets hold, so that the cut shows while sending.
+        {"the data connection cut half-way", 16 << 20, {"cut STOR 8388608"}, "", false, false, true},
+        {"the unit's verdict never comes", 300000, {"store_delay 30"}, "", false, false, true},
+        {"an error page with a length for the image", 300000, {}, "500", false, false, false},
+        {"the image gone from the disk", 300000, {}, "", true, false, false},
+        {"the unit's file store not reachable", 300000, {}, "", false, true, false},
+    };
+    for (const Case& c : cases) {
+        write("updKx9Tar", olderImage); // in the writable folder
+        startCloud("2.2.0.0", std::string(c.imageSize, 'n'));
+        fs::remove(dir.file("cloud/images/kx9.img.status"));
+        if (!c.imageStatus.empty())
+            write("cloud/images/kx9.img.status", c.imageStatus);
+        setUnitFaults(c.unitFaults);
+        if (c.unitDown)
+            fileStore->stop();
+        std::optional<ImageRemover> remover;
+        if (c.removeImage)
+            remover.emplace(dir.file("updKx9Tar"));
+        ASSERT_NE(nullptr, open()) << c.what;
+        const std::uint64_t from = sim.receivedCount();
+        const std::size_t stores = ftpLines("STOR");
+
+        Seen seen;
+        // Stops too when the screen is left, as a reboot would make it.
+        ASSERT_TRUE(runUpdate([&] { return onScreen("errorLabel") || scene->menuState() != 5; }, &seen)) << c.what;
+        ASSERT_EQ(5, scene->menuState()) << c.what << ": " << testing::PrintToString(reboots(from));
+        EXPECT_TRUE(shown("errorLabel")) << c.what;
+        EXPECT_TRUE(shown("OKButton")) << c.what;
+        EXPECT_FALSE(scene->menuBar()->isLocked()) << c.what;
+        EXPECT_TRUE(seen.lockedMeanwhile) << c.what;
+        EXPECT_FALSE(seen.restarting) << c.what;
+        EXPECT_LT(seen.fullestUpload, 100.f) << c.what;
+        EXPECT_LT(seen.longestFrame, 1s) << c.what; // no frame waited for the worker
+        EXPECT_EQ(c.sent ? stores + 1 : stores, ftpLines("STOR")) << c.what;
+        // Where the update stopped: a failed download keeps the image stored
+        // before; otherwise the download had put the new one in place.
+        if (!c.imageStatus.empty()) {
+            EXPECT_TRUE(read("updKx9Tar") == olderImage) << c.what;
+        } else if (c.removeImage) {
+            EXPECT_FALSE(fs::exists(dir.file("updKx9Tar"))) << c.what;
+        } else {
+            EXPECT_TRUE(read("updKx9Tar") == std::string(c.imageSize, 'n')) << c.what;
+        }
+        settle();
+        EXPECT_TRUE(reboots(from).empty()) << c.what;
+        EXPECT_EQ(5, scene->menuState()) << c.what;
+
+        // The user leaves the error view.
+        click("OKButton");
+        EXPECT_FALSE(shown("errorLabel")) << c.what;
+        EXPECT_FALSE(shown("OKButton")) << c.what;
+        fs::remove(dir.file("unit/updKX9Tar"));
+    }
+    EXPECT_EQ("No", sim.value(R"(\\Node\SV\Reboot)"));
+}
+
+// A unit that stalls mid-upload holds only the worker: every frame returns at
+// once, the screen answers, and the stall limit ends the upload in an error.
+TEST_F(UtilitiesScreen, WhileTheUnitHoldsTheUploadEveryFrameReturnsAndTheScreenAnswers)
+{
+    const ShortTransferLimits limits;
+    startCloud("2.2.0.0", std::string(2 << 20, 's'));
+    startFileStore({"stall STOR 500000"});
     ASSERT_NE(nullptr, open());
-    ASSERT_NE(nullptr, layer->progressMeter());
-    bool lockedMeanwhile = false;
-    float fullest = 0.f; // the meter while it shows
+    const std::uint64_t from = sim.receivedCount();
     ASSERT_TRUE(runUpdate([&] {
-        lockedMeanwhile = lockedMeanwhile || scene->menuBar()->isLocked();
-        if (scene->currentLayer() == layer && layer->progressMeter()->isVisible())
-            fullest = std::max(fullest, layer->progressMeter()->getValue());
-        return scene->menuState() == 1;
+        return layer->step() == UtilitiesLayer::kUploading && layer->shownProgress() > 0 &&
+               ftpLines("STOR") == 1;
     }));
-    EXPECT_TRUE(lockedMeanwhile);
-    EXPECT_EQ(100.f, fullest);
-    EXPECT_EQ(image, read("unit/updKX9Tar"));
-    EXPECT_TRUE(framesUntil([&] { return sim.value(R"(\\Node\SV\Reboot)") == "Yes"; }));
+
+    std::chrono::steady_clock::duration longest{};
+    const auto frame = [&] {
+        const auto start = std::chrono::steady_clock::now();
+        SceneStage::tick();
+        longest = std::max(longest, std::chrono::steady_clock::now() - start);
+    };
+    // The unit holds the upload: the frames go on, and so does the screen.
+    for (int i = 0; i < 30; ++i)
+        frame();
+    EXPECT_EQ(UtilitiesLayer::kUploading, layer->step());
+    EXPECT_TRUE(shown("progressMeter"));
+    EXPECT_GT(layer->progressMeter()->getValue(), 0.f);
+    EXPECT_LT(layer->progressMeter()->getValue(), 100.f);
+    EXPECT_TRUE(scene->menuBar()->isLocked());
+    for (int tap = 0; tap < UtilitiesLayer::kTapsBeforeCountdown; ++tap) {
+        click("FirmwareUpdateLabel");
+        frame();
+    }
+    EXPECT_EQ("Firmware Update 10", text("FirmwareUpdateLabel"));
+    pressUpdate(); // one update at a time
+    frame();
+    EXPECT_EQ(UtilitiesLayer::kUploading, layer->step());
+
+    // The stall limit (2 s, with libcurl's six-second average) ends it.
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (!shown("errorLabel") && std::chrono::steady_clock::now() < deadline) {
+        frame();
+        std::this_thread::sleep_for(2ms);
+    }
+    ASSERT_TRUE(shown("errorLabel"));
     EXPECT_FALSE(scene->menuBar()->isLocked());
+    EXPECT_LT(longest, 1s); // a frame that waited for the worker would last seconds
+    settle();
+    EXPECT_TRUE(reboots(from).empty());
+}
+
+// The user goes on to another unit while the first still checks the image:
+// the first unit's confirmation reboots neither.
+TEST_F(UtilitiesScreen, TheRebootGoesNowhereOnceTheUserWentOnToAnotherUnit)
+{
+    SimUnit other(options());
+    manager()->addDevice(nodePath(other.address()));
+    ASSERT_TRUE(framesUntil([&] { return manager()->isLoggedIn(nodePath(other.address())); }));
+    startCloud("2.2.0.0", std::string(300000, 'k'));
+    startFileStore({"store_delay 2"});
+    ASSERT_NE(nullptr, open());
+    const std::uint64_t fromThis = sim.receivedCount();
+    const std::uint64_t fromOther = other.receivedCount();
+
+    ::testing::internal::CaptureStderr();
+    ASSERT_TRUE(runUpdate([&] { return ftpLines("received updKX9Tar 300000") == 1; }));
+    const DeviceDefinition first = currentDevice();
+    setCurrentDevice(DeviceDefinition(DeviceDefinition::kDiscovered, "KX9 other", other.address(),
+                                      DeviceDefinition::kNoMac, "2.1.4"));
+    const bool confirmed = framesUntil([&] { return shown("deviceRestarting"); }, 10s);
+    framesFor(200ms);
+    const std::string diagnostic = ::testing::internal::GetCapturedStderr();
+    setCurrentDevice(first);
+
+    ASSERT_TRUE(confirmed); // the unit confirmed the image
+    settle();
+    EXPECT_TRUE(reboots(fromThis).empty());
+    std::vector<std::string> otherSets;
+    for (const auto& line : other.received(fromOther))
+        if (line.text.find(R"(\Node\SV\Reboot)") != std::string::npos)
+            otherSets.push_back(line.text);
+    EXPECT_TRUE(otherSets.empty());
+    EXPECT_NE(std::string::npos, diagnostic.find(sim.address() + " that received the new firmware")) << diagnostic;
+    EXPECT_EQ(5, scene->menuState());
+}
+
+// The check after a login finds a newer release: the home screen offers it,
+// and its "OK" leads to the update. The newest release has no image and
+// cannot be installed, so the newest one that has one is offered.
+TEST_F(UtilitiesScreen, TheHomeScreensOfferLeadsToTheUpdateOfTheNewestReleaseWithAnImage)
+{
+    const std::string image(250000, 'h');
+    startCloud("2.2.0.0", image);
+    write("cloud/tl-kx9-update/update.xml", descriptorOf("<Revision Version=\"2.2.0.0\" ImageUrl=\"" + imageUrl() +
+                                                         "\"/><Revision Version=\"2.3.0.0\"/>"));
+    startFileStore();
+    HomeLayer* home = loginWithCheck();
+    ASSERT_NE(nullptr, home);
+    KX9Dialog* dialog = home->firmwareDialog();
+    ASSERT_TRUE(framesUntil([&] { return dialog->isShown(); }, 10s));
+    EXPECT_EQ(imageUrl(), firmware().imageUrl());
+
+    click(dialog->getOkButton());
+    ASSERT_TRUE(framesUntil([&] { return scene->menuState() == 5; }));
+    layer = dynamic_cast<UtilitiesLayer*>(scene->currentLayer());
+    ASSERT_NE(nullptr, layer);
+    EXPECT_EQ(control("updateButton"), layer->updateButton());
+    const std::uint64_t from = sim.receivedCount();
+    ASSERT_TRUE(runUpdate([&] { return !reboots(from).empty() && scene->menuState() == 1; }));
+    EXPECT_TRUE(read("unit/updKX9Tar") == image);
+    settle();
+    EXPECT_EQ(1u, reboots(from).size());
+}
+
+// A newer release without an image, and none with one newer than the unit:
+// no offer, and the update ends at "newest firmware" without a download.
+TEST_F(UtilitiesScreen, ANewerReleaseWithoutAnImageIsNeitherOfferedNorInstalled)
+{
+    startCloud("2.1.0.0", "old image");
+    write("cloud/tl-kx9-update/update.xml", descriptorOf("<Revision Version=\"2.1.0.0\" ImageUrl=\"" + imageUrl() +
+                                                         "\"/><Revision Version=\"2.3.0.0\"/>"));
+    startFileStore();
+    HomeLayer* home = loginWithCheck();
+    ASSERT_NE(nullptr, home);
+    ASSERT_TRUE(framesUntil([&] { return firmware().joinWorkerIfFinished(); }, 10s));
+    framesFor(300ms);
+    EXPECT_FALSE(home->firmwareDialog()->isShown());
+    EXPECT_EQ("", firmware().imageUrl());
+
+    ASSERT_NE(nullptr, open());
+    EXPECT_EQ(control("updateWithCheckButton"), layer->updateButton());
+    const std::uint64_t from = sim.receivedCount();
+    ASSERT_TRUE(runUpdate([&] { return onScreen("restartLabel"); }));
+    EXPECT_FALSE(scene->menuBar()->isLocked());
+    const std::vector<std::string> requests = readLines(dir.file("http.log"));
+    EXPECT_EQ(2u, requests.size()); // the two checks, no download
+    for (const std::string& request : requests)
+        EXPECT_EQ(0u, request.rfind("GET /tl-kx9-update/update.xml", 0)) << request;
+    EXPECT_EQ(0u, ftpLines("STOR"));
+    settle();
+    EXPECT_TRUE(reboots(from).empty());
 }
 
 TEST_F(UtilitiesScreen, ANetworkErrorShowsTheErrorAndUnlocks)

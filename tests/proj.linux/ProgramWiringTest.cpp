@@ -4,6 +4,7 @@
 // the simulated unit.
 
 #include "tests/framework/HeadlessStage.h"
+#include "tests/servers/ServerProcess.h"
 #include "tests/shell/UnitSimFixture.h"
 
 #include "maintenance/FirmwareUpdate.h"
@@ -31,8 +32,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
+#include <string>
+#include <vector>
 
 using namespace kx9test;
 
@@ -76,28 +84,79 @@ TEST(ProgramWiring, TheLibraryFindsItsRootsWhenDiscoveryIsEntered)
     cocos2d::CCFileUtils::purgeFileUtils();
 }
 
+// The unit on the simulated unit's address: its control protocol from the
+// simulated unit, its file store from the FTP server; the cloud store from
+// the HTTP server.
 class FirmwareHooks : public UnitOnSim {
+protected:
+    FirmwareHooks()
+    {
+        installFirmwareHooks();
+        for (const char* folder : {"unit", "cloud/tl-kx9-update", "cloud/images"})
+            std::filesystem::create_directories(dir.file(folder));
+        cloud = ServerProcess::http(dir.file("cloud"), dir.file("http.log"));
+        write("cloud/images/kx9.img", std::string(200000, 'k'));
+        write("cloud/tl-kx9-update/update.xml",
+              "<xml><config><V Name=\"ktz\"><Product Name=\"KX9 Firmware\"><Revision Version=\"2.2.0.0\" ImageUrl=\"http://" +
+                  cloud->hostPort() + "/images/kx9.img\"/></Product></V></config></xml>");
+        service.setCloudHost(cloud->hostPort());
+    }
+    ~FirmwareHooks() override
+    {
+        service.joinWorker();
+        service.setShellHooks({});
+    }
+
+    void write(const std::string& relative, const std::string& bytes) const
+    {
+        std::ofstream(dir.file(relative), std::ios::binary) << bytes;
+    }
+    // Runs a phase to its end while the frames go on, as the program does.
+    bool run(int phase)
+    {
+        service.startPhase(phase);
+        return framesUntil([&] { return service.joinWorkerIfFinished(); }, std::chrono::seconds(20));
+    }
+    std::vector<std::string> reboots(std::uint64_t from) { return setsOf(from, R"(\Node\SV\Reboot)"); }
+
+    FirmwareUpdate& service = FirmwareUpdate::instance();
+    std::unique_ptr<ServerProcess> cloud;
+    std::unique_ptr<ServerProcess> fileStore;
 };
 
-TEST_F(FirmwareHooks, TheEndOfAnUploadRebootsTheUnitAndReturnsToTheStartScreen)
+TEST_F(FirmwareHooks, OnlyAnUploadTheUnitConfirmedRebootsItAndReturnsToTheStartScreen)
 {
-    installFirmwareHooks();
     stage->show(5);
     ASSERT_EQ(5, scene->menuState());
     scene->lockMenuBar(true);
-    ASSERT_EQ("No", sim.value(R"(\\Node\SV\Reboot)"));
+    const std::uint64_t from = sim.receivedCount();
 
-    // There is no image to upload: the worker fails at once and still asks
-    // for the reboot as it ends.
+    // Nothing downloaded, and no file store on the unit: the uploads fail,
+    // and the unit is left alone.
     ::testing::internal::CaptureStdout();
-    FirmwareUpdate::instance().startPhase(FirmwareUpdate::kPhaseUpload);
-    FirmwareUpdate::instance().joinWorker();
-    ::testing::internal::GetCapturedStdout();
-    EXPECT_EQ(5, scene->menuState()); // nothing happens outside the frame loop
+    ASSERT_TRUE(run(FirmwareUpdate::kPhaseUpload));
+    ASSERT_TRUE(run(FirmwareUpdate::kPhaseCheck));
+    ASSERT_TRUE(run(FirmwareUpdate::kPhaseDownload));
+    ASSERT_TRUE(run(FirmwareUpdate::kPhaseUpload));
+    settle();
+    EXPECT_TRUE(reboots(from).empty());
+    EXPECT_EQ("No", sim.value(R"(\\Node\SV\Reboot)"));
+    EXPECT_EQ(5, scene->menuState());
+    EXPECT_TRUE(scene->menuBar()->isLocked());
 
-    ASSERT_TRUE(framesUntil([&] { return sim.value(R"(\\Node\SV\Reboot)") == "Yes"; }));
+    // The unit takes the image and confirms it: the reboot goes to it.
+    fileStore = ServerProcess::ftp(dir.file("unit"), dir.file("ftp.log"), 21, sim.address());
+    ASSERT_TRUE(run(FirmwareUpdate::kPhaseCheck));
+    ASSERT_TRUE(run(FirmwareUpdate::kPhaseDownload));
+    service.startPhase(FirmwareUpdate::kPhaseUpload);
+    ASSERT_TRUE(framesUntil([&] { return sim.value(R"(\\Node\SV\Reboot)") == "Yes"; }, std::chrono::seconds(20)));
+    ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(1, scene->menuState());
     EXPECT_FALSE(scene->menuBar()->isLocked());
+    settle();
+    EXPECT_EQ(1u, reboots(from).size());
+    const std::vector<std::string> ftpLog = readLines(dir.file("ftp.log"));
+    EXPECT_EQ(1, std::count(ftpLog.begin(), ftpLog.end(), "received updKX9Tar 200000"));
 }
 
 } // namespace

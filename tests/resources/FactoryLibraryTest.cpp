@@ -177,8 +177,8 @@ TEST(FactoryLibrary, TheIndexFormsOneRowPerBrandAndSeriesFromTheFactoryFolders) 
     index.formRows();
 
     ASSERT_EQ(index.files().size(), fileCount);
-    for (const auto& [base, file] : index.files()) {
-        SCOPED_TRACE(base);
+    for (const auto& [key, file] : index.files()) {
+        SCOPED_TRACE(key.baseName);
         ASSERT_TRUE(file.localRecord.has_value());
         EXPECT_EQ(file.localRecord->source, FileRecord::kSourceFactory);
         EXPECT_FALSE(file.unitRecord.has_value());

@@ -155,7 +155,8 @@ TEST_F(CrossoverScreen, TheScreenOpensLockedAndUnlocksOnlyThroughTheWarning)
     KX9Dialog* warning = crossover()->warningDialog();
     ASSERT_NE(nullptr, warning);
     EXPECT_FALSE(warning->isShown());
-    EXPECT_EQ(std::string(CrossoverLayer::kWarning), warning->getTitleLabel()->getString());
+    EXPECT_STREQ("Warning! Adjusting crossover can potentially cause damage to speakers.",
+                 warning->getTitleLabel()->getString());
     expectLocked(true);
 
     // A nudge touched while locked sends nothing, though its value has arrived.
@@ -271,6 +272,42 @@ TEST_F(CrossoverScreen, AButtonOfAnotherTagIsReportedAndTheBandStaysBound)
     EXPECT_EQ("Button Not Found!\n", ::testing::internal::GetCapturedStdout());
     EXPECT_EQ(CrossoverLayer::kLowBand, crossover()->selectedBand());
     expectBoundTo("Band_3_");
+}
+
+// A slope box whose value the unit has not reported stays disabled: a choice
+// made in it would change the label and send nothing. The unit's first report
+// enables it.
+TEST_F(CrossoverScreen, ASlopeBoxWaitsForTheUnitsFirstReport)
+{
+    const std::string hpType = svPath("Crossover", "Band_1_HPType");
+    sim.setMuted(hpType, true);
+    open(kCrossoverScreen);
+    ASSERT_NE(nullptr, crossover());
+    tap(button("LockUnlockButton"));
+    tapDialogButton(crossover()->warningDialog()->getOkButton());
+    stage->tick();
+    auto* high = control<AC2ComboBox>("HPSlopeType");
+    auto* low = control<AC2ComboBox>("LPSlopeType");
+    ASSERT_NE(nullptr, high);
+    ASSERT_NE(nullptr, low);
+    ASSERT_TRUE(framesUntil([&] { return low->KX9ComboBox::isEnabled(); }));
+    EXPECT_EQ("Off", low->getLabelText());
+
+    EXPECT_FALSE(high->KX9ComboBox::isEnabled());
+    EXPECT_EQ("", high->getLabelText());
+    const std::uint64_t from = sim.receivedCount();
+    tap(high->getMainBackground());
+    EXPECT_FALSE(high->isOpen());
+    settle();
+    EXPECT_THAT(sets(from), IsEmpty());
+
+    // Answered, on the screen's next visit: enabled, showing the unit's value.
+    sim.setMuted(hpType, false);
+    stage->show(MainScene::kHomeScreen);
+    open(kCrossoverScreen);
+    high = control<AC2ComboBox>("HPSlopeType");
+    ASSERT_TRUE(framesUntil([&] { return high->KX9ComboBox::isEnabled(); }));
+    EXPECT_EQ("LR 24 dB", high->getLabelText());
 }
 
 } // namespace

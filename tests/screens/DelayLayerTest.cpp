@@ -156,6 +156,61 @@ TEST_F(DelayScreen, ATypedFigureGoesOutWithItsUnitLabel)
     EXPECT_FALSE(milliseconds->isFocused());
 }
 
+// A box left empty, with a sign alone or with a figure it refuses sends
+// nothing: no bare unit label reaches the unit, whichever way the box is left.
+TEST_F(DelayScreen, AnEmptyOrRefusedFigureSendsNothing)
+{
+    open(kInputDelayScreen, 0);
+    ASSERT_NE(nullptr, delay());
+    const std::string amount = svPath("Back Line Delay", "Amount");
+    enum class Leave { ReturnKey, SetButton, TouchElsewhere };
+    const struct {
+        DelayLayer::Unit unit;
+        const char* typed;
+        Leave leave;
+    } cases[] = {
+        {DelayLayer::kMilliseconds, "", Leave::ReturnKey},     {DelayLayer::kFeet, "", Leave::SetButton},
+        {DelayLayer::kMetres, "", Leave::TouchElsewhere},      {DelayLayer::kMilliseconds, "-", Leave::ReturnKey},
+        {DelayLayer::kFeet, "+", Leave::SetButton},            {DelayLayer::kMilliseconds, "12.", Leave::ReturnKey},
+        {DelayLayer::kMetres, "3.", Leave::SetButton},         {DelayLayer::kFeet, "7.", Leave::TouchElsewhere},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + " " + std::to_string(static_cast<int>(c.leave)));
+        KX9TextBox* box = delay()->textBox(0, c.unit);
+        tap(box);
+        ASSERT_TRUE(box->isFocused());
+        box->setString("");
+        type(c.typed);
+        const std::uint64_t mark = sim.receivedCount();
+        switch (c.leave) {
+        case Leave::ReturnKey:
+            HeadlessStage::key(SDLK_RETURN);
+            box->detachWithIME();
+            break;
+        case Leave::SetButton:
+            tap(delay()->setButton(0, c.unit));
+            break;
+        case Leave::TouchElsewhere:
+            pressAt(5.f, 5.f);
+            releaseAt(5.f, 5.f);
+            break;
+        }
+        EXPECT_FALSE(box->isFocused());
+        settle();
+        for (const std::string& line : sets(mark))
+            EXPECT_EQ(std::string::npos, line.find(amount)) << line;
+    }
+    // The same box with a figure sends it.
+    KX9TextBox* box = delay()->textBox(0, DelayLayer::kMilliseconds);
+    tap(box);
+    box->setString("");
+    type("4");
+    const std::uint64_t mark = sim.receivedCount();
+    HeadlessStage::key(SDLK_RETURN);
+    settle();
+    EXPECT_TRUE(unitReceived(protocolLine("set", amount + "\\$", {"4ms"}), mark));
+}
+
 TEST_F(DelayScreen, TheScreenSlidesABoxOutOfTheKeyboardsWayAndBack)
 {
     loadOutputConfig(5);

@@ -3,8 +3,9 @@
 // two units on 127.0.0.2 and 127.0.0.3 found through broadcast addresses
 // that the test's adapter list gives (loopback only), one chosen and logged
 // in, landing on the home screen; a refused default password, the password
-// dialog's "Cancel", a wrong and then the right password; and a unit entered
-// by hand, whose name and version are read from it.
+// dialog's "Cancel", a wrong and then the right password; a unit entered by
+// hand, whose name and version are read from it; the five status messages,
+// and the time-outs of a login and of the identity of a unit entered by hand.
 
 #include "tests/screens/ScreenServices.h"
 #include "tests/device/TempDir.h"
@@ -130,6 +131,28 @@ protected:
                 return true;
         return false;
     }
+
+    // The text the message box shows (or last showed).
+    static std::string shownMessage(DiscoLayer* disco)
+    {
+        const cocos2d::CCString* title = disco->messageBox()->getCurrentTitle();
+        return title != nullptr ? title->getCString() : "";
+    }
+    // Frames until the message box shows `text`; the frames it took, or -1.
+    // With `realTime` each frame also waits its 1/30 s, for answers on their way.
+    static int framesUntilMessage(DiscoLayer* disco, const std::string& text, int limit, bool realTime = true)
+    {
+        for (int frames = 1; frames <= limit; ++frames) {
+            SceneStage::tick();
+            if (shownMessage(disco) == text && disco->messageBox()->isActive())
+                return frames;
+            if (realTime)
+                std::this_thread::sleep_for(std::chrono::milliseconds(33));
+        }
+        return -1;
+    }
+    // The screen's tick in frames of the manual clock: every 0.5 s.
+    static constexpr int kTickFrames = 15;
 
     TempDir dir;
     Log log;
@@ -271,6 +294,81 @@ TEST_F(DiscoveryOnSim, AUnitEnteredByHandIsAskedForItsNameAndVersion)
     EXPECT_EQ(unit.address(), chosen.address);
     EXPECT_EQ("KX9 Sim " + unit.address(), chosen.instanceName);
     EXPECT_EQ("2.1.4", chosen.softwareVersion);
+}
+
+// The five status messages as a login goes: searching, connecting, a typed
+// password attempted, refused ("Password Failed") and, for a unit that never
+// takes a login, "Connection Failed" once the five polls half a second apart
+// are used up: eight ticks of the screen after "Connecting" (the start of the
+// login, five polls, the tick that finds them used up, the one that says so).
+TEST_F(DiscoveryOnSim, TheStatusMessagesAndTheLoginsTimeOut)
+{
+    SimUnit silent(unitOptions(kUnitA, "Stage Left", {"--close-after-greeting"}));
+    SimUnit locked(unitOptions(kUnitB, "Stage Right", {"--password", "secret"}));
+    adaptersAt({kUnitA, kUnitB});
+    DiscoLayer* disco = showDiscovery();
+    ASSERT_NE(nullptr, disco);
+
+    // Searching, until a unit answers: kept (no fade), busy, on no background.
+    ASSERT_TRUE(runUntil([&] { return shownMessage(disco) == "Searching for devices"; }));
+    EXPECT_TRUE(disco->messageBox()->isActive());
+    EXPECT_TRUE(disco->messageBox()->getBusySprite()->isVisible());
+    EXPECT_FALSE(disco->messageBox()->isBlocking());
+    ASSERT_TRUE(runUntil([&] { return disco->unitButtons().size() == 2; }));
+
+    // A unit that closes every connection: "Connecting", then after the five
+    // polls "Connection Failed", and the grid again.
+    tap(disco->unitButtons()[0]);
+    ASSERT_LT(0, framesUntilMessage(disco, "Connecting", 2 * kTickFrames));
+    const int failedAfter = framesUntilMessage(disco, "Connection Failed", 12 * kTickFrames);
+    EXPECT_GE(failedAfter, 8 * kTickFrames - 2);
+    EXPECT_LE(failedAfter, 8 * kTickFrames + 2);
+    EXPECT_TRUE(runUntil([&] { return disco->state() == DiscoLayer::kChoosing; }));
+
+    // A unit with its own password: the default refused, a wrong one typed
+    // ("Attempting login", then "Password Failed" after its five polls), then the right one.
+    ASSERT_TRUE(runUntil([&] { return disco->unitButtons().size() == 2; }));
+    tap(disco->unitButtons()[1]);
+    ASSERT_LT(0, framesUntilMessage(disco, "Connecting", 2 * kTickFrames));
+    ASSERT_TRUE(runUntil([&] { return disco->state() == DiscoLayer::kWaitingForPassword; }));
+    type("guess");
+    ASSERT_LT(0, framesUntilMessage(disco, "Attempting login", 2 * kTickFrames));
+    const int refusedAfter = framesUntilMessage(disco, "Password Failed", 12 * kTickFrames);
+    // Five polls, the tick that finds them used up, and the one that says so.
+    EXPECT_GE(refusedAfter, 7 * kTickFrames - 2);
+    EXPECT_LE(refusedAfter, 7 * kTickFrames + 2);
+    EXPECT_TRUE(disco->passwordDialog()->isShown());
+    type("secret");
+    ASSERT_LT(0, framesUntilMessage(disco, "Attempting login", 2 * kTickFrames));
+    ASSERT_TRUE(runUntil([&] { return onHome(); }));
+}
+
+// A unit entered by hand that logs in but never answers its name and version:
+// "Connection Failed" twenty ticks after the login, back on the grid.
+TEST_F(DiscoveryOnSim, AnIdentityThatNeverComesFailsAfterTwentyTicks)
+{
+    SimOptions options;
+    options.discoveryPort = -1;
+    SimUnit unit(options);
+    unit.setMuted(R"(\\Node\AT\Instance_Name)", true);
+    unit.setMuted(R"(\\Node\AT\Software_Version)", true);
+    adaptersAt({});
+    DiscoLayer* disco = showDiscovery();
+    ASSERT_NE(nullptr, disco);
+    ASSERT_TRUE(runUntil([&] { return disco->messageBox()->isActive(); }));
+    tap(disco->manualEntryButton());
+    ASSERT_TRUE(runUntil([&] { return disco->addressDialog()->isShown(); }));
+    type(unit.address().c_str());
+    ASSERT_TRUE(runUntil([&] { return disco->unitButtons().size() == 1; }));
+    tap(disco->unitButtons()[0]);
+    ASSERT_TRUE(runUntil([&] { return disco->state() == DiscoLayer::kReadingIdentity; }));
+
+    // From here only the screen's ticks count: frames without waiting.
+    const int failedAfter = framesUntilMessage(disco, "Connection Failed", 30 * kTickFrames, false);
+    EXPECT_GE(failedAfter, 21 * kTickFrames - 2); // twenty ticks of waiting, then the tick that says so
+    EXPECT_LE(failedAfter, 21 * kTickFrames + 2);
+    EXPECT_EQ(DiscoLayer::kChoosing, disco->state());
+    EXPECT_FALSE(onHome());
 }
 
 } // namespace

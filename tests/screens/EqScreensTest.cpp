@@ -8,6 +8,7 @@
 #include "tests/screens/ModuleScreenOnSim.h"
 #include "tests/screens/ShownTitle.h"
 
+#include "graphs/BandSlots.h"
 #include "graphs/GEQGraph.h"
 #include "graphs/PEQGraph.h"
 #include "screens/GEQLayer.h"
@@ -371,6 +372,33 @@ TEST_F(GeqScreen, QuickCurvesReachTheUnitButOnlyRestoreStaysLit)
         // A bound toggle shows the unit's value as its highlighted look.
         EXPECT_EQ(c.staysLit, b->isHighlighted() || b->isSelected());
     }
+}
+
+// A band the unit reports beyond the axis is drawn at the plot's edge, and
+// grabbed there: dragging it from where it is seen sends its gain.
+TEST_F(GeqScreen, ABandBeyondTheAxisIsGrabbedWhereItIsDrawn)
+{
+    open(kGraphicEqScreen, 1);
+    GEQGraph* geqGraph = graph();
+    ASSERT_NE(nullptr, geqGraph);
+    const std::string band = svPath("StereoGEQ", GEQGraph::bandLabel(20));
+    sim.setOddValue(band, "20"); // 8 dB beyond the axis's +12
+    ASSERT_TRUE(framesUntil([&] { return geqGraph->gains[20] == 20.f; }));
+    stage->tick(); // touches are on from the frame after the screen's
+
+    // The marker is drawn at the top of the plot, in the band's slot.
+    const float top = geqGraph->yToPixel(geqGraph->yAxis.max);
+    const BandSlots slots(*geqGraph);
+    const cocos2d::CCPoint drawn = worldPoint(geqGraph, cocos2d::CCPoint(slots.centre(20), top));
+    const std::uint64_t from = sim.receivedCount();
+    pressAt(drawn.x, drawn.y);
+    EXPECT_EQ(20, geqGraph->selectedBand);
+    const cocos2d::CCPoint to = worldPoint(geqGraph, cocos2d::CCPoint(slots.centre(20), geqGraph->yToPixel(6.f)));
+    dragTo(to.x, to.y);
+    releaseAt(to.x, to.y);
+    ASSERT_TRUE(framesUntil([&] { return sim.value(band) == "6.0 dB"; })) << sim.value(band);
+    for (const std::string& line : sets(from))
+        EXPECT_NE(std::string::npos, line.find(GEQGraph::bandLabel(20))) << line;
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <thread>
 #include <functional>
 
 using namespace kx9test;
@@ -83,7 +84,13 @@ protected:
     {
         main->setMenuState(menuState);
         ASSERT_TRUE(framesUntil([&] { return main->menuState() == menuState && main->currentLayer() != nullptr; }));
-        framesUntil([] { return false; }, std::chrono::milliseconds(300)); // fades and first values
+        // Fades and first values: a fixed number of frames (the picture then
+        // does not depend on how fast the machine draws), each with time for
+        // the unit's answers to arrive.
+        for (int frame = 0; frame < 10; ++frame) {
+            cocos2d::CCDirector::sharedDirector()->tick(1.f / 30.f);
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        }
     }
     // The middle pixel of a menu-bar picture whose top right corner sits
     // `fromRight` points left of the window's top right corner.

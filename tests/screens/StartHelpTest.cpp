@@ -106,11 +106,31 @@ struct HelpCase {
 
 TEST_F(StartAndHelp, HelpShowsThePictureOfTheScreenItWasOpenedFrom)
 {
+    // Every row of the screens' pictures, then screens and pages without one.
     const HelpCase cases[] = {
-        {3, 0, "Help/home.png"},          {5, 0, "Help/system_info.png"},       {8, 0, "Help/autoeq.png"},
-        {17, 0, "Help/peq.png"},          {15, 0, "Help/input_delay.png"},      {19, 0, "Help/alignment_delay.png"},
-        {20, 103, "Help/wizard.png"},     {20, 104, "Help/wizard_autoeq_options.png"},
-        {20, 105, "Help/wizard_options.png"}, {20, 60, nullptr},                {21, 0, nullptr},
+        {3, 0, "Help/home.png"},
+        {5, 0, "Help/system_info.png"},
+        {6, 0, "Help/presets.png"},
+        {7, 0, "Help/meters.png"},
+        {8, 0, "Help/autoeq.png"},
+        {9, 0, "Help/geq.png"},
+        {10, 0, "Help/hwl.png"},
+        {11, 0, "Help/rta.png"},
+        {12, 0, "Help/sig_gen.png"},
+        {13, 0, "Help/sub-synth.png"},
+        {14, 0, "Help/compressor.png"},
+        {15, 0, "Help/input_delay.png"},
+        {16, 0, "Help/crossover.png"},
+        {17, 0, "Help/peq.png"},
+        {18, 0, "Help/limiter.png"},
+        {19, 0, "Help/alignment_delay.png"},
+        {20, 103, "Help/wizard.png"},
+        {20, 104, "Help/wizard_autoeq_options.png"},
+        {20, 105, "Help/wizard_options.png"},
+        {20, 60, nullptr},
+        {20, 102, nullptr},
+        {21, 0, nullptr},
+        {2, 0, nullptr},
     };
     for (const HelpCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.screen) + "/" + std::to_string(c.wizardPage));
@@ -120,10 +140,10 @@ TEST_F(StartAndHelp, HelpShowsThePictureOfTheScreenItWasOpenedFrom)
         ASSERT_NE(nullptr, dynamic_cast<HelpLayer*>(scene().currentLayer()));
         EXPECT_EQ(texture(c.picture != nullptr ? c.picture : "Help/general.png"), helpTexture());
     }
-    // The other screens' pictures are all there.
-    for (int screen = 3; screen <= 19; ++screen) {
-        if (screen != 4) {
-            EXPECT_NE(nullptr, texture(HelpLayer::helpPicture(screen, 0))) << screen;
+    // Every picture is among the resources.
+    for (const HelpCase& c : cases) {
+        if (c.picture != nullptr) {
+            EXPECT_NE(nullptr, texture(c.picture)) << c.picture;
         }
     }
 }

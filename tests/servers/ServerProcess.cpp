@@ -105,10 +105,12 @@ void ServerProcess::stop()
 }
 
 std::unique_ptr<ServerProcess> ServerProcess::ftp(const std::string& root, const std::string& log, int port,
-                                                  const std::string& address)
+                                                  const std::string& address, const std::string& faults)
 {
-    return std::make_unique<ServerProcess>(Options{
-        "ftp_server.py", {"--port", std::to_string(port), "--root", root, "--log", log}, address});
+    std::vector<std::string> arguments = {"--port", std::to_string(port), "--root", root, "--log", log};
+    if (!faults.empty())
+        arguments.insert(arguments.end(), {"--faults", faults});
+    return std::make_unique<ServerProcess>(Options{"ftp_server.py", arguments, address});
 }
 
 std::unique_ptr<ServerProcess> ServerProcess::http(const std::string& root, const std::string& log)
@@ -125,9 +127,24 @@ std::unique_ptr<ServerProcess> ServerProcess::proxy(const std::string& folder, c
     return std::make_unique<ServerProcess>(Options{"proxy_server.py", arguments, ""});
 }
 
-std::unique_ptr<ServerProcess> ServerProcess::silent(int port, const std::string& address)
+std::unique_ptr<ServerProcess> ServerProcess::silent(int port, const std::string& address, const std::string& log)
 {
-    return std::make_unique<ServerProcess>(Options{"silent_server.py", {"--port", std::to_string(port)}, address});
+    std::vector<std::string> arguments = {"--port", std::to_string(port)};
+    if (!log.empty())
+        arguments.insert(arguments.end(), {"--log", log});
+    return std::make_unique<ServerProcess>(Options{"silent_server.py", arguments, address});
+}
+
+void writeFtpFaults(const std::string& path, const std::vector<std::string>& faults)
+{
+    const std::string next = path + ".next";
+    {
+        std::ofstream out(next, std::ios::trunc);
+        for (const std::string& fault : faults)
+            out << fault << "\n";
+    }
+    if (std::rename(next.c_str(), path.c_str()) != 0)
+        throw std::runtime_error("cannot write the FTP fault switches " + path);
 }
 
 std::vector<std::string> readLines(const std::string& path)

@@ -35,18 +35,25 @@ public:
     void stop();
 
     // The FTP server: user "bg5rrd", password "rigtower!735", serving root;
-    // every command received goes to log, one per line.
+    // every command received goes to log, one per line, and each upload that
+    // ended "received <name> <bytes>" before it is answered. faults names the file
+    // of fault switches the server reads at every command (see ftp_server.py;
+    // writeFtpFaults below).
     static std::unique_ptr<ServerProcess> ftp(const std::string& root, const std::string& log, int port = 21,
-                                              const std::string& address = "");
+                                              const std::string& address = "", const std::string& faults = "");
     // The HTTP server serving root on a free port; one line per request in log:
-    // "GET <target> via=<Via header or ->".
+    // "GET <target> via=<Via header or ->". Files beside a served file switch
+    // faults for it: <name>.cut, <name>.stall, <name>.status, <name>.unsized
+    // (http_server.py).
     static std::unique_ptr<ServerProcess> http(const std::string& root, const std::string& log);
     // tinyproxy on a free port, configured and logging into folder
     // (folder/tinyproxy.log); with a user, only that user and password pass.
     static std::unique_ptr<ServerProcess> proxy(const std::string& folder, const std::string& user = "",
                                                 const std::string& password = "");
-    // Accepts connections and never answers.
-    static std::unique_ptr<ServerProcess> silent(int port = 0, const std::string& address = "");
+    // Accepts connections and never answers; with a log, one line "connection"
+    // per connection accepted (a stand-in proxy that must see nothing).
+    static std::unique_ptr<ServerProcess> silent(int port = 0, const std::string& address = "",
+                                                 const std::string& log = "");
 
     static std::string candidateAddress();
 
@@ -62,5 +69,12 @@ private:
 
 // The lines of a text file (a server's log); none when it does not exist.
 std::vector<std::string> readLines(const std::string& path);
+
+// Replaces the FTP server's fault switches, one per line ("stall STOR 4096",
+// "cut RETR 100", "store_reply 451 Refused.", "store_delay 1.5", "refuse RNFR");
+// none: no fault.
+// Written whole before it is renamed into place, so the server never reads
+// half a file.
+void writeFtpFaults(const std::string& path, const std::vector<std::string>& faults);
 
 } // namespace kx9test

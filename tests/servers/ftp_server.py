@@ -2,18 +2,42 @@
 """FTP server standing in for the unit's file store in the tests.
 
 Serves --root to one user (full rights), logs every command it receives to
---log (one line each, the password masked) and prints "ready <port>" on
-standard output once it listens. Exit code 3: the address is taken.
+--log (one line each, the password masked) and, once an upload's data
+connection has ended, "received <name> <bytes>" before the upload is
+answered; prints "ready <port>" on standard output once it listens. Exit code 3: the address is taken.
 Run with /usr/bin/python3 (Debian's python3-pyftpdlib); loopback only.
+
+Faults: --faults names a file read again at every command and every data
+connection, so a test switches faults on and off while the server runs. One
+fault a line (a missing file or an empty one: none):
+  stall <CMD> <N>     the data connection of CMD (STOR, RETR, NLST, LIST or *)
+                      moves N bytes, then neither sends nor reads again and
+                      stays open: a peer that stalls mid-transfer
+  cut <CMD> <N>       the data connection of CMD is closed after N bytes and
+                      the transfer is answered "226" all the same
+  store_reply <text>  a completed upload is answered with <text> (for example
+                      "451 Refused.") instead of "226"
+  store_delay <S>     the answer to a completed upload comes S seconds (a
+                      decimal) after its last byte: a unit that checks the image
+                      before it gives its verdict
+  refuse <CMD>        CMD (for example RNFR or SIZE) is answered "550 Refused."
+  unknown <CMD>       CMD is answered "502 Command not implemented.", as by a
+                      server that lacks it (an unknown SIZE: no size announced)
+  hold <CMD>          CMD is never answered; the connection stays open (a unit
+                      that stops answering in the middle of a session)
+  list_without_size   LIST names the entries without their sizes (one name a
+                      line, as NLST does)
 """
 import argparse
 import errno
 import ipaddress
 import logging
+import os
 import sys
 
 from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.handlers import DTPHandler, FTPHandler
+from pyftpdlib.ioloop import RetryError
 from pyftpdlib.servers import FTPServer
 
 
@@ -25,6 +49,7 @@ def main():
     parser.add_argument("--user", default="bg5rrd")
     parser.add_argument("--password", default="rigtower!735")
     parser.add_argument("--log", default="")
+    parser.add_argument("--faults", default="")
     args = parser.parse_args()
     if not ipaddress.ip_address(args.address).is_loopback:
         sys.exit("loopback addresses only")
@@ -32,11 +57,142 @@ def main():
     logging.basicConfig(level=logging.ERROR)
     log = open(args.log, "a", buffering=1) if args.log else None
 
+    def faults():
+        found = []
+        try:
+            with open(args.faults) as f:
+                for line in f:
+                    words = line.split(None, 2)
+                    if words:
+                        found.append(words)
+        except OSError:
+            pass
+        return found
+
+    def limit(kind, cmd):
+        """The byte count of the first fault of this kind for cmd, or None."""
+        for words in faults():
+            if words[0] == kind and len(words) == 3 and words[1] in (cmd, "*"):
+                return int(words[2])
+        return None
+
+    class Data(DTPHandler):
+        """A data connection that can stall or be cut after a number of bytes."""
+
+        def _fault(self):
+            # The command is not yet on the channel when its first bytes go.
+            cmd = (self.cmd or self.cmd_channel.current_cmd or "").split(" ")[0].upper()
+            for kind in ("stall", "cut"):
+                n = limit(kind, cmd)
+                if n is not None:
+                    return kind, n
+            return None, None
+
+        def _budget(self, wanted):
+            kind, n = self._fault()
+            if kind is None:
+                return wanted
+            left = n - self.get_transmitted_bytes()
+            if left > 0:
+                return min(wanted, left)
+            if kind == "stall":
+                self._hold()
+            elif not getattr(self, "_cutting", False):
+                # Closed from the event loop, not from inside a send or a read.
+                self._cutting = True
+                self.ioloop.call_later(0, self._cut)
+            return 0
+
+        def _cut(self):
+            self.transfer_finished = True
+            self._resp = ("226 Transfer complete.", logging.debug)
+            self.close()
+
+        def _hold(self):
+            # Out of the event loop for good, socket kept open: nothing moves.
+            if not getattr(self, "_held", False):
+                self._held = True
+                if self._idler is not None and not self._idler.cancelled:
+                    self._idler.cancel()
+                self.ioloop.unregister(self._fileno)
+
+        def modify_ioloop_events(self, events, logdebug=False):
+            if not getattr(self, "_held", False):
+                super().modify_ioloop_events(events, logdebug)
+
+        def use_sendfile(self):
+            return False
+
+        def send(self, data):
+            allowed = self._budget(len(data))
+            if allowed == 0:
+                return 0
+            return super().send(data[:allowed])
+
+        def recv(self, buffer_size):
+            allowed = self._budget(buffer_size)
+            if allowed == 0:
+                raise RetryError
+            return super().recv(allowed)
+
+        def close(self):
+            delay = 0.0
+            if self.receive and self.transfer_finished and not self._closed:
+                if log is not None and self.file_obj is not None:
+                    log.write("received %s %d\n" % (os.path.basename(self.file_obj.name),
+                                                     self.get_transmitted_bytes()))
+                for words in faults():
+                    if words[0] == "store_reply" and len(words) >= 2:
+                        self._resp = (" ".join(words[1:]).strip(), logging.debug)
+                    elif words[0] == "store_delay" and len(words) == 2:
+                        delay = float(words[1])
+            if delay > 0 and self._resp:
+                reply, self._resp = self._resp, None
+                channel = self.cmd_channel
+                super().close()
+
+                def answer():
+                    if channel.connected:
+                        channel.respond(reply[0], logfun=reply[1])
+                channel.ioloop.call_later(delay, answer)
+                return
+            super().close()
+
     class Handler(FTPHandler):
+        dtp_handler = Data
+        current_cmd = None
+
         def pre_process_command(self, line, cmd, arg):
+            self.current_cmd = cmd
             if log is not None:
                 log.write(("PASS ***" if cmd == "PASS" else line) + "\n")
+            for words in faults():
+                if len(words) >= 2 and words[1].upper() == cmd:
+                    if words[0] == "refuse":
+                        self.respond("550 Refused.")
+                        return
+                    if words[0] == "unknown":
+                        self.respond("502 Command not implemented.")
+                        return
+                    if words[0] == "hold":
+                        return
             return super().pre_process_command(line, cmd, arg)
+
+        def ftp_LIST(self, path):
+            if not any(words[0] == "list_without_size" for words in faults()):
+                return super().ftp_LIST(path)
+            try:
+                if self.fs.isdir(path):
+                    names = sorted(self.run_as_current_user(self.fs.listdir, path))
+                else:
+                    self.fs.lstat(path)
+                    names = [os.path.basename(path)]
+            except OSError as err:
+                self.respond("550 %s." % err.strerror)
+                return None
+            data = "".join(name + "\r\n" for name in names).encode("utf8")
+            self.push_dtp_data(data, cmd="LIST")
+            return path
 
     authorizer = DummyAuthorizer()
     authorizer.add_user(args.user, args.password, args.root, perm="elradfmwMT")

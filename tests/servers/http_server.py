@@ -7,7 +7,13 @@ standard output once it listens. Exit code 3: the address is taken.
 
 A file <name>.cut beside <name> holding a number N makes the server announce
 the whole length of <name> but send only its first N bytes and close: a
-transfer interrupted half-way.
+transfer interrupted half-way. A file <name>.stall holding N announces the
+whole length, sends the first N bytes and then holds the connection open
+without sending more: a store that stalls. A file <name>.status holding an
+HTTP status code answers every request for <name> with that status and a
+small error page of announced length. A file <name>.unsized (its content is
+not read) sends <name> whole without announcing its length: the end shows
+only as the connection closing.
 Run with /usr/bin/python3; loopback only.
 """
 import argparse
@@ -16,6 +22,7 @@ import http.server
 import ipaddress
 import os
 import sys
+import threading
 import urllib.parse
 
 
@@ -29,6 +36,7 @@ def main():
     if not ipaddress.ip_address(args.address).is_loopback:
         sys.exit("loopback addresses only")
     log = open(args.log, "a", buffering=1) if args.log else None
+    stop = threading.Event()  # a stalled answer waits on it until the server ends
 
     class Handler(http.server.SimpleHTTPRequestHandler):
         def __init__(self, *a, **kw):
@@ -38,13 +46,30 @@ def main():
             if log is not None:
                 log.write("%s %s via=%s\n" % (self.command, self.path, self.headers.get("Via", "-")))
             local = self.translate_path(urllib.parse.urlsplit(self.path).path)
-            if os.path.isfile(local + ".cut"):
-                self.send_cut(local)
-                return
-            super().do_GET()
+            if os.path.isfile(local + ".status"):
+                self.send_status(local)
+            elif os.path.isfile(local + ".cut"):
+                self.send_part(local, ".cut")
+            elif os.path.isfile(local + ".stall"):
+                self.send_part(local, ".stall")
+                stop.wait()
+            elif os.path.isfile(local + ".unsized"):
+                self.send_unsized(local)
+            else:
+                super().do_GET()
 
-        def send_cut(self, local):
-            with open(local + ".cut") as f:
+        def send_status(self, local):
+            with open(local + ".status") as f:
+                code = int(f.read().strip())
+            page = ("<html><body>Error %d</body></html>\n" % code).encode()
+            self.send_response(code)
+            self.send_header("Content-Type", "text/html")
+            self.send_header("Content-Length", str(len(page)))
+            self.end_headers()
+            self.wfile.write(page)
+
+        def send_part(self, local, switch):
+            with open(local + switch) as f:
                 keep = int(f.read().strip())
             with open(local, "rb") as f:
                 data = f.read()
@@ -53,6 +78,16 @@ def main():
             self.send_header("Content-Length", str(len(data)))
             self.end_headers()
             self.wfile.write(data[:keep])
+            self.wfile.flush()
+            self.close_connection = True
+
+        def send_unsized(self, local):
+            with open(local, "rb") as f:
+                data = f.read()
+            self.send_response(200)
+            self.send_header("Content-Type", "application/octet-stream")
+            self.end_headers()
+            self.wfile.write(data)
             self.wfile.flush()
             self.close_connection = True
 

@@ -322,7 +322,7 @@ TEST_F(MainSceneTest, TheRebootRequestOfAWorkerIsCarriedOutByTheNextUpdate)
     stage.show(5);
     scene.lockMenuBar(true);
     manager.sent(SceneStage::kNode);
-    std::thread worker([] { MainScene::requestRebootFromWorker(); });
+    std::thread worker([] { MainScene::requestRebootFromWorker(SceneStage::kNode); });
     worker.join();
     EXPECT_EQ(5, scene.requestedMenuState()); // nothing touched from the worker
     EXPECT_TRUE(scene.menuBar()->isLocked());
@@ -333,6 +333,55 @@ TEST_F(MainSceneTest, TheRebootRequestOfAWorkerIsCarriedOutByTheNextUpdate)
     EXPECT_FALSE(scene.menuBar()->isLocked());
     SceneStage::tick();
     EXPECT_TRUE(manager.sent(SceneStage::kNode).empty()); // once
+}
+
+// Only the unit that received the image may be rebooted, and only while it is
+// still the unit logged in: an upload can outlast the user's stay with it.
+TEST_F(MainSceneTest, ARebootGoesOnlyToTheUnitThatReceivedTheImageWhileItIsLoggedIn)
+{
+    const std::string other = "10.0.0.8";
+    struct Case {
+        const char* what;
+        std::string requestedFor; // the address the upload used
+        std::string current;      // the unit current when the request is handled
+        int loginState;           // of the unit that received the image
+        bool rebooted;
+    };
+    const Case cases[] = {
+        {"the unit still logged in", SceneStage::kNode, SceneStage::kNode, 0, true},
+        {"the user went on to another unit", SceneStage::kNode, other, 0, false},
+        {"the unit's login pending again", SceneStage::kNode, SceneStage::kNode, 1, false},
+        {"the unit's login refused", SceneStage::kNode, SceneStage::kNode, 2, false},
+        {"an upload without an address", "", SceneStage::kNode, 0, false},
+    };
+    MainScene& scene = started();
+    stage.connect(other);
+    for (const Case& c : cases) {
+        stage.connect(c.current);
+        link->loginState = c.loginState;
+        stage.show(5);
+        scene.lockMenuBar(true);
+        manager.sent(SceneStage::kNode);
+        manager.sent(other);
+
+        ::testing::internal::CaptureStderr();
+        std::thread worker([&] { MainScene::requestRebootFromWorker(c.requestedFor); });
+        worker.join();
+        SceneStage::tick();
+        const std::string diagnostic = ::testing::internal::GetCapturedStderr();
+
+        const std::vector<std::string> reboot = {"set \"\\\\Node\\SV\\Reboot\\$\" \"Yes\""};
+        EXPECT_EQ(c.rebooted ? reboot : std::vector<std::string>(), manager.sent(SceneStage::kNode)) << c.what;
+        EXPECT_TRUE(manager.sent(other).empty()) << c.what;
+        if (c.rebooted) {
+            EXPECT_EQ(MainScene::kStartScreen, scene.menuState()) << c.what;
+        } else {
+            EXPECT_NE(MainScene::kStartScreen, scene.requestedMenuState()) << c.what;
+            EXPECT_NE(std::string::npos, diagnostic.find(c.requestedFor + " that received the new firmware")) << c.what;
+            EXPECT_NE(std::string::npos, diagnostic.find("is not asked to reboot")) << c.what;
+        }
+        link->loginState = 0;
+    }
 }
 
 TEST_F(MainSceneTest, TheShellContextReadsTheSceneWhileItExists)

@@ -1,11 +1,15 @@
-// The menu bar's mini meters against the simulated unit: bound when the unit
-// is subscribed, they poll every meter with "asyncget" again and again, show
-// what the unit reports and fall silent when the unit is left.
+// The menu bar against the simulated unit: the mini meters, bound when the
+// unit is subscribed, poll every meter with "asyncget" again and again, show
+// what the unit reports and fall silent when the unit is left; a preset name
+// too wide for the bar is cut by whole characters.
 
 #include "tests/shell/UnitSimFixture.h"
 
 #include "shell/MenuBarLayer.h"
 #include "widgets/MiniMeters.h"
+#include "widgets/Utf8Text.h"
+
+#include "framework/CCLabelBMFont.h"
 
 #include <gtest/gtest.h>
 
@@ -65,6 +69,40 @@ TEST_F(MenuBarOnSim, TheMiniMetersPollTheUnitWhileItIsSubscribed)
     const std::uint64_t after = sim.receivedCount();
     framesFor(std::chrono::milliseconds(400));
     EXPECT_TRUE(polls(after).empty());
+}
+
+// A preset name from the unit too wide for the bar is shortened by whole
+// UTF-8 characters: what is shown before "..." is the name's first characters,
+// never part of one, and one character more would not fit.
+TEST_F(MenuBarOnSim, ANameIsShortenedByWholeCharacters)
+{
+    // Two bytes a character: wide Latin-1 letters of the bar's font, wider
+    // than the mark a broken character shows as; narrow letters before them
+    // move where the name has to be cut.
+    std::string wide;
+    for (int i = 0; i < 40; ++i)
+        wide += i % 2 == 0 ? "\xC3\x86" : "\xC3\x98"; // "\u00C6", "\u00D8"
+    stage->show(MainScene::kHomeScreen);
+    scene->subscribeDevice();
+    MenuBarLayer* bar = scene->menuBar();
+    for (const char* narrow : {"", "i", "ii", "iii", "iiii", "iiiii", "iiiiii", "iiiiiii"}) {
+        const std::string name = narrow + wide;
+        SCOPED_TRACE(narrow);
+        sim.setValue(R"(\\Storage\Presets\SV\Name_1)", name);
+        ASSERT_TRUE(framesUntil([&] { return scene->currentPresetName() == name; }));
+
+        const std::string shown = bar->nameLabel()->getString();
+        ASSERT_GT(shown.size(), 3u);
+        ASSERT_EQ("...", shown.substr(shown.size() - 3));
+        const std::string kept = shown.substr(0, shown.size() - 3);
+        const std::size_t characters = Utf8Text::characterCount(kept);
+        EXPECT_EQ(Utf8Text::firstCharacters(name, characters), kept);
+        EXPECT_LE(bar->nameLabel()->getContentSize().width, bar->nameWidthLimit());
+        cocos2d::CCLabelBMFont* longer = cocos2d::CCLabelBMFont::create(
+            (Utf8Text::firstCharacters(name, characters + 1) + "...").c_str(), "Fonts/HelLight43pt.fnt");
+        ASSERT_NE(nullptr, longer);
+        EXPECT_GT(longer->getContentSize().width, bar->nameWidthLimit());
+    }
 }
 
 } // namespace

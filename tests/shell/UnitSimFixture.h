@@ -94,6 +94,16 @@ protected:
         }
         return out;
     }
+    // The "set" lines since `from` that write the value at `path`.
+    std::vector<std::string> setsOf(std::uint64_t from, const std::string& path)
+    {
+        std::vector<std::string> out;
+        for (const std::string& line : sets(from)) {
+            if (line.find(path) != std::string::npos)
+                out.push_back(line);
+        }
+        return out;
+    }
 
     TempDir dir;
     SimUnit sim;

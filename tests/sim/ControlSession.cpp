@@ -89,11 +89,13 @@ void ControlSession::readNext()
 
 std::string ControlSession::help()
 {
-    return "status | log [FROM] | subs | locks | value PATH | set PATH TEXT | enable PATH true|false\n"
+    return "status | log [FROM] | subs | locks | value PATH | set PATH TEXT | odd PATH TEXT [FORMS] | mute PATH on|off\n"
+           "enable PATH true|false\n"
            "drop | close-after-greeting on|off | refuse-login N | credentials USER PASSWORD\n"
            "setr normal|hold|novalue|none | release | crlf off|on|all | unsub PATH | lc-push on|off\n"
            "delay MS | send CONNECTION|all LINE | discovery full|class-only|silent | discovery-delay MS\n"
-           "instance NAME | datagram | quit";
+           "instance NAME | datagram | flood N [PATH] | lc-no-end on|off | close-in-greeting N\n"
+           "close-in-login N | silent on|off | unsub-unanswered N | quit";
 }
 
 std::vector<std::string> ControlSession::execute(SimServer& server, const std::vector<std::string>& args, bool& quit)
@@ -125,6 +127,22 @@ std::vector<std::string> ControlSession::execute(SimServer& server, const std::v
     } else if (word == "set") {
         needArgs(args, 2);
         if (!server.setValue(args[1], args[2])) {
+            throw SimError("no such state variable: " + args[1]);
+        }
+    } else if (word == "odd") {
+        needArgs(args, 2);
+        if (args[2].empty()) {
+            throw SimError("odd takes a text that is not empty");
+        }
+        if (!server.setOddValue(args[1], args[2], args.size() > 3 ? args[3] : std::string())) {
+            throw SimError("no such state variable: " + args[1]);
+        }
+    } else if (word == "mute") {
+        needArgs(args, 2);
+        if (args[2] != "on" && args[2] != "off") {
+            throw SimError("mute takes on or off");
+        }
+        if (!server.setMuted(args[1], args[2] == "on")) {
             throw SimError("no such state variable: " + args[1]);
         }
     } else if (word == "enable") {
@@ -178,6 +196,25 @@ std::vector<std::string> ControlSession::execute(SimServer& server, const std::v
         server.setValue(SimServer::kInstanceNamePath, args[1]);
     } else if (word == "datagram") {
         out = {server.discovery().lastSender(), server.discovery().lastDatagramHex()};
+    } else if (word == "flood") {
+        needArgs(args, 1);
+        server.setFlood(SimConfig::number(args[1], 0, SimConfig::kMaxFloodRate, word),
+                        args.size() > 2 ? args[2] : std::string());
+    } else if (word == "lc-no-end") {
+        needArgs(args, 1);
+        faults.listWithoutEnd = onOff(args[1]);
+    } else if (word == "close-in-greeting") {
+        needArgs(args, 1);
+        faults.closeInGreeting = SimConfig::number(args[1], 0, 1000000, word);
+    } else if (word == "close-in-login") {
+        needArgs(args, 1);
+        faults.closeInLogin = SimConfig::number(args[1], 0, 1000000, word);
+    } else if (word == "silent") {
+        needArgs(args, 1);
+        faults.silent = onOff(args[1]);
+    } else if (word == "unsub-unanswered") {
+        needArgs(args, 1);
+        faults.unansweredUnsubs = SimConfig::number(args[1], 0, 1000000, word);
     } else if (word == "quit") {
         quit = true;
     } else {

@@ -30,7 +30,13 @@ std::string SimConfig::usage()
            "  --lc-push               push values in the middle of every lc list\n"
            "  --delay MS              delay every answer\n"
            "  --discovery MODE        full | class-only | silent\n"
-           "  --discovery-delay MS    delay discovery answers\n";
+           "  --discovery-delay MS    delay discovery answers\n"
+           "  --flood N               push N lines a second to every logged-in connection\n"
+           "  --lc-no-end             never end an lc list with endlc\n"
+           "  --close-in-greeting N   cut the next N greetings off halfway with a close\n"
+           "  --close-in-login N      cut the next N login answers off halfway with a close\n"
+           "  --silent                accept connections and never greet\n"
+           "  --unsub-unanswered N    leave the next N unsub commands unanswered\n";
 }
 
 int SimConfig::number(const std::string& text, int minimum, int maximum, const std::string& what)
@@ -147,6 +153,18 @@ bool SimConfig::parse(int argc, const char* const argv[])
             faults.discovery = discoveryMode(value());
         } else if (option == "--discovery-delay") {
             faults.discoveryDelayMs = number(value(), 0, kMaxDelayMs, option);
+        } else if (option == "--flood") {
+            faults.floodLinesPerSecond = number(value(), 0, kMaxFloodRate, option);
+        } else if (option == "--lc-no-end") {
+            faults.listWithoutEnd = true;
+        } else if (option == "--close-in-greeting") {
+            faults.closeInGreeting = number(value(), 0, 1000000, option);
+        } else if (option == "--close-in-login") {
+            faults.closeInLogin = number(value(), 0, 1000000, option);
+        } else if (option == "--silent") {
+            faults.silent = true;
+        } else if (option == "--unsub-unanswered") {
+            faults.unansweredUnsubs = number(value(), 0, 1000000, option);
         } else {
             throw SimError("unknown option '" + option + "'");
         }

@@ -20,6 +20,13 @@ struct FaultSwitches {
     int answerDelayMs = 0;
     Discovery discovery = Discovery::Full;
     int discoveryDelayMs = 0;
+    int floodLinesPerSecond = 0; // pushes to every logged-in connection, whatever it subscribed
+    std::string floodPath;       // empty: the threshold's units
+    bool listWithoutEnd = false; // "lc" lists never get their "endlc"
+    int closeInGreeting = 0;     // the next N connections close halfway through the greeting
+    int closeInLogin = 0;        // the next N login answers are cut off halfway by a close
+    bool silent = false;         // accept connections and never say anything
+    int unansweredUnsubs = 0;    // the next N "unsub" commands get no answer
 };
 
 struct SimConfig {
@@ -46,6 +53,8 @@ struct SimConfig {
     static FaultSwitches::LineEnd lineEndMode(const std::string& name);
     static FaultSwitches::Discovery discoveryMode(const std::string& name);
     static int number(const std::string& text, int minimum, int maximum, const std::string& what);
+
+    static constexpr int kMaxFloodRate = 10000000;
 };
 
 } // namespace kx9sim

@@ -26,9 +26,11 @@ void SimConnection::start(const std::string& greeting, bool closeAfterGreeting)
 {
     boost::system::error_code ignored;
     socket_.set_option(boost::asio::ip::tcp::no_delay(true), ignored);
-    send(greeting, std::chrono::milliseconds(0));
+    if (!greeting.empty()) {
+        send(greeting, std::chrono::milliseconds(0));
+    }
     if (closeAfterGreeting) {
-        closeWhenSent_ = true;
+        closeWhenSent();
         return;
     }
     readNext();
@@ -60,7 +62,14 @@ void SimConnection::send(std::string bytes, std::chrono::milliseconds delay)
     if (closed_) {
         return;
     }
+    queuedBytes_ += bytes.size();
     output_.push_back(Pending{std::chrono::steady_clock::now() + delay, std::move(bytes)});
+    pump();
+}
+
+void SimConnection::closeWhenSent()
+{
+    closeWhenSent_ = true;
     pump();
 }
 
@@ -98,6 +107,7 @@ void SimConnection::pump()
                                      close();
                                      return;
                                  }
+                                 queuedBytes_ -= output_.front().bytes.size();
                                  output_.pop_front();
                                  pump();
                              });
@@ -113,6 +123,7 @@ void SimConnection::close()
     timer_.cancel();
     socket_.close(ignored);
     output_.clear();
+    queuedBytes_ = 0;
     server_.onClosed(*this);
 }
 

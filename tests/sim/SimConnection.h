@@ -24,9 +24,14 @@ public:
 
     SimConnection(SimServer& server, boost::asio::ip::tcp::socket socket, int id);
 
+    // An empty greeting sends nothing.
     void start(const std::string& greeting, bool closeAfterGreeting);
     void send(std::string bytes, std::chrono::milliseconds delay);
     void close();
+    // Closes once everything sent so far has left.
+    void closeWhenSent();
+    // Bytes sent but not yet written to the socket.
+    std::size_t queuedBytes() const { return queuedBytes_; }
 
     int id() const { return id_; }
     bool open() const { return socket_.is_open(); }
@@ -49,6 +54,7 @@ private:
     boost::asio::steady_timer timer_;
     boost::asio::streambuf input_;
     std::deque<Pending> output_;
+    std::size_t queuedBytes_ = 0;
     bool writing_ = false;
     bool waiting_ = false;
     bool closeWhenSent_ = false;

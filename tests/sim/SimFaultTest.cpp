@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -156,6 +157,90 @@ TEST_F(SimFaults, DelayedAnswersKeepTheirOrder)
     EXPECT_EQ("get " + quoted(kThreshold + "\\%") + " \"66.666667\"\n", client->readLine());
 }
 
+TEST_F(SimFaults, GreetingOrLoginAnswerCutOffByAClose)
+{
+    sim.control({"close-in-greeting", "1"});
+    auto cut = sim.connect();
+    EXPECT_EQ("KX9 control ", cut->pendingBytes(std::chrono::milliseconds(500)));
+    EXPECT_TRUE(cut->waitClosed());
+    EXPECT_TRUE(sim.connect()->login()); // only the next one
+
+    sim.control({"close-in-login", "1"});
+    auto client = sim.connect();
+    ASSERT_TRUE(client->readLine());
+    client->sendLine("connect administrator lanternquiver");
+    EXPECT_EQ("connect logged in", client->pendingBytes(std::chrono::milliseconds(500)));
+    EXPECT_TRUE(client->waitClosed());
+    EXPECT_TRUE(sim.connect()->login());
+}
+
+TEST_F(SimFaults, SilentUnitAcceptsAndNeverSpeaks)
+{
+    sim.control({"silent", "on"});
+    auto client = sim.connect();
+    client->sendLine("connect administrator lanternquiver");
+    EXPECT_EQ("", client->pendingBytes(std::chrono::milliseconds(300)));
+    EXPECT_FALSE(client->closed());
+    EXPECT_EQ(1, sim.status()["connections"]);
+    sim.control({"silent", "off"});
+    EXPECT_TRUE(sim.connect()->login());
+}
+
+TEST_F(SimFaults, UnsubLeftUnansweredStillEndsTheSubscription)
+{
+    auto client = loggedIn();
+    client->sendLine("sub " + quoted(kThreshold + "\\*"));
+    ASSERT_TRUE(client->readLine());
+    sim.control({"unsub-unanswered", "1"});
+    client->sendLine("unsub " + quoted(kThreshold + "\\*"));
+    client->sendLine("get " + quoted(kThreshold + "\\f"));
+    EXPECT_EQ("get " + quoted(kThreshold + "\\f") + " \"-20\"\n", client->readLine()); // no unsub before it
+    EXPECT_TRUE(sim.subscriptions().empty());
+    client->sendLine("sub " + quoted(kThreshold + "\\*"));
+    ASSERT_TRUE(client->readLine());
+    client->sendLine("unsub " + quoted(kThreshold + "\\*"));
+    EXPECT_EQ("unsub " + quoted(kThreshold + "\\*") + "\n", client->readLine()); // only the first went unanswered
+}
+
+TEST_F(SimFaults, ListWithoutItsEnd)
+{
+    sim.control({"lc-no-end", "on"});
+    auto client = loggedIn();
+    client->sendLine("lc " + quoted(kMute + "\\EN"));
+    client->sendLine("get " + quoted(kThreshold + "\\f"));
+    EXPECT_EQ("lc " + quoted(kMute + "\\EN") + "\n", client->readLine());
+    EXPECT_EQ("Unmuted\n", client->readLine());
+    EXPECT_EQ("Muted\n", client->readLine());
+    EXPECT_EQ("get " + quoted(kThreshold + "\\f") + " \"-20\"\n", client->readLine());
+}
+
+TEST_F(SimFaults, FloodPushesAboutTheRateAskedToEveryLoggedInConnection)
+{
+    auto client = loggedIn();
+    auto stranger = sim.connect(); // not logged in: left alone
+    sim.control({"flood", "20000"});
+    const auto start = std::chrono::steady_clock::now();
+    std::size_t lines = 0;
+    std::string last;
+    while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(500)) {
+        const auto line = client->readLine(std::chrono::milliseconds(100));
+        ASSERT_TRUE(line);
+        EXPECT_EQ(0u, line->rfind("set " + quoted(kThreshold + "\\f") + " \"", 0)) << *line;
+        EXPECT_NE(last, *line); // a new value every time
+        last = *line;
+        ++lines;
+    }
+    sim.control({"flood", "0"});
+    // 10,000 due in half a second; a loaded machine may lag, never run ahead.
+    EXPECT_GT(lines, 2000u);
+    EXPECT_LT(lines, 12000u);
+    while (client->readLine(std::chrono::milliseconds(200))) {
+    }
+    EXPECT_FALSE(client->readLine(std::chrono::milliseconds(100))); // stopped
+    ASSERT_TRUE(stranger->readLine()); // the greeting, and nothing else
+    EXPECT_EQ("", stranger->pendingBytes(std::chrono::milliseconds(50)));
+}
+
 TEST_F(SimFaults, RawLinesToOneOrAllConnections)
 {
     auto first = loggedIn();
@@ -167,12 +252,70 @@ TEST_F(SimFaults, RawLinesToOneOrAllConnections)
     EXPECT_EQ("get \"x\" 1\n", second->readLine());
 }
 
+TEST_F(SimFaults, AnOddNumberIsReportedInItsFormsUntilTheValueChanges)
+{
+    auto client = loggedIn();
+    client->sendLine("sub " + quoted(kThreshold + "\\*"));
+    ASSERT_TRUE(client->readLine());
+    struct Case {
+        const char* odd;
+        std::vector<std::string> forms; // the request's optional word
+        const char* text;               // the text form reported
+        const char* percent;            // the percent form reported
+    };
+    const Case cases[] = {
+        {"nan", {}, "-20.0 dB", "nan"},         // a number's numbers by default
+        {"-inf", {"all"}, "-inf", "-inf"},
+        {"1e308", {"text,raw"}, "1e308", "66.666667"},
+        {"-0", {"percent"}, "-20.0 dB", "-0"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> request{"odd", kThreshold, c.odd};
+        request.insert(request.end(), c.forms.begin(), c.forms.end());
+        sim.control(request);
+        const std::optional<std::string> pushed = client->readLine();
+        ASSERT_TRUE(pushed) << c.odd;
+        EXPECT_EQ(0u, pushed->rfind("set " + quoted(kThreshold + "\\*") + " " + quoted(c.text) + " ", 0))
+            << *pushed;
+        client->sendLine("get " + quoted(kThreshold + "\\%"));
+        EXPECT_EQ("get " + quoted(kThreshold + "\\%") + " " + quoted(c.percent) + "\n", client->readLine())
+            << c.odd;
+        // A value set again ends it, also when it equals the value from before.
+        sim.setValue(kThreshold, "-20");
+        EXPECT_EQ("set " + quoted(kThreshold + "\\*") + " \"-20.0 dB\" \"-20\" \"66.666667\" \"-20\"\n",
+                  client->readLine());
+    }
+    // The text of a text value.
+    const std::string name = "\\\\Storage\\Presets\\SV\\Name_1";
+    client->sendLine("get " + quoted(name + "\\$"));
+    ASSERT_TRUE(client->readLine());
+    sim.control({"odd", name, "nan"});
+    client->sendLine("get " + quoted(name + "\\$"));
+    EXPECT_EQ("get " + quoted(name + "\\$") + " \"nan\"\n", client->readLine());
+}
+
+TEST_F(SimFaults, AMutedPathIsNeverAnswered)
+{
+    auto client = loggedIn();
+    sim.control({"mute", kThreshold, "on"});
+    client->sendLine("get " + quoted(kThreshold + "\\f"));
+    client->sendLine("get " + quoted(kMute + "\\f"));
+    EXPECT_EQ("get " + quoted(kMute + "\\f") + " \"0\"\n", client->readLine());
+    sim.control({"mute", kThreshold, "off"});
+    client->sendLine("get " + quoted(kThreshold + "\\f"));
+    EXPECT_EQ("get " + quoted(kThreshold + "\\f") + " \"-20\"\n", client->readLine());
+}
+
 TEST_F(SimFaults, BadControlRequestsAreErrorsAndChangeNothing)
 {
     const std::vector<std::vector<std::string>> requests = {
         {"frobnicate"}, {"setr", "later"}, {"crlf"}, {"delay", "-5"}, {"refuse-login", "x"},
         {"set", "\\\\Preset\\Nothing\\SV\\Here", "1"}, {"value", "nonsense"}, {"send", "0", "x"},
-        {"enable", kThreshold, "maybe"}, {"unsub", "nonsense"}, {"lc-push", "yes"},
+        {"enable", kThreshold, "maybe"}, {"unsub", "nonsense"}, {"lc-push", "yes"}, {"flood", "-1"},
+        {"close-in-login", "x"}, {"silent", "maybe"}, {"unsub-unanswered"},
+        {"odd", kThreshold, ""}, {"odd", "\\\\Preset\\Nothing\\SV\\Here", "nan"}, {"mute", kThreshold, "yes"},
+        {"odd", kThreshold, "nan", "units,size"},
+        {"mute", "\\\\Preset\\Nothing\\SV\\Here", "on"},
     };
     for (const auto& request : requests) {
         EXPECT_THROW(sim.control(request), std::runtime_error) << request[0];

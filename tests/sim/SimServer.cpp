@@ -5,7 +5,9 @@
 #include "tests/sim/SimError.h"
 #include "tests/sim/StateVariable.h"
 
+#include <algorithm>
 #include <iostream>
+#include <iterator>
 #include <utility>
 
 namespace kx9sim {
@@ -45,7 +47,8 @@ SimServer::SimServer(asio::io_context& io, SimConfig config, SvTable table)
       log_(config_.logFile),
       acceptor_(io),
       controlAcceptor_(io),
-      discovery_(io, *this)
+      discovery_(io, *this),
+      floodTimer_(io)
 {
     ensureAttribute(table_, kClassNamePath, "ktzTessalineKX9", std::string());
     ensureAttribute(table_, kInstanceNamePath, "KX9 Sim " + config_.address, config_.instanceName);
@@ -79,6 +82,7 @@ void SimServer::start()
     }
     acceptNext();
     acceptControl();
+    setFlood(config_.faults.floodLinesPerSecond, config_.faults.floodPath);
 }
 
 void SimServer::shutdown()
@@ -86,6 +90,7 @@ void SimServer::shutdown()
     boost::system::error_code ignored;
     acceptor_.close(ignored);
     controlAcceptor_.close(ignored);
+    floodTimer_.cancel();
     discovery_.close();
     dropConnections();
     io_.stop();
@@ -117,7 +122,15 @@ void SimServer::acceptNext()
             connections_.push_back(connection);
             ++accepted_;
             note("connection " + std::to_string(connection->id()) + " opened");
-            connection->start(config_.greeting + lineEnd(false), config_.faults.closeAfterGreeting);
+            FaultSwitches& faults = config_.faults;
+            if (faults.silent) {
+                connection->start(std::string(), false);
+            } else if (faults.closeInGreeting > 0) {
+                --faults.closeInGreeting;
+                connection->start(config_.greeting.substr(0, config_.greeting.size() / 2), true);
+            } else {
+                connection->start(config_.greeting + lineEnd(false), faults.closeAfterGreeting);
+            }
         }
         acceptNext();
     });
@@ -176,7 +189,7 @@ void SimServer::onLine(SimConnection& connection, const std::string& line)
 {
     log_.add(connection.id(), line);
     const std::vector<std::string> tokens = CommandLine::split(line);
-    if (tokens.empty()) {
+    if (tokens.empty() || config_.faults.silent) {
         return;
     }
     if (tokens[0] == "connect") {
@@ -206,6 +219,14 @@ void SimServer::onLogin(SimConnection& connection, const std::string& line)
     if (accepted && config_.faults.refuseLogins > 0) {
         --config_.faults.refuseLogins;
         accepted = false;
+    }
+    if (config_.faults.closeInLogin > 0) {
+        --config_.faults.closeInLogin;
+        const std::string answer = accepted ? kLoginAccepted : kLoginRefused;
+        note("login answer cut off on connection " + std::to_string(connection.id()));
+        connection.send(answer.substr(0, answer.size() / 2), std::chrono::milliseconds(config_.faults.answerDelayMs));
+        connection.closeWhenSent();
+        return;
     }
     connection.setLoggedIn(accepted);
     ++(accepted ? loginsAccepted_ : loginsRefused_);
@@ -300,7 +321,7 @@ void SimServer::onCommand(SimConnection& connection, const std::vector<std::stri
     }
     StateVariable* sv = table_.find(path);
     const Aspect aspect = aspectOf(suffix);
-    if (sv == nullptr || aspect == Aspect::Unknown) {
+    if (sv == nullptr || aspect == Aspect::Unknown || muted_.count(path) != 0) {
         return;  // the unit does not answer for paths it does not have
     }
     const bool reads = word == "get" || word == "asyncget" || word == "sub";
@@ -319,6 +340,10 @@ void SimServer::onCommand(SimConnection& connection, const std::vector<std::stri
         sendLine(connection, "subr " + CommandLine::quote(token) + values(*sv, aspect));
     } else if (word == "unsub") {
         connection.subscriptions().erase({path, suffix});
+        if (config_.faults.unansweredUnsubs > 0) {
+            --config_.faults.unansweredUnsubs;
+            return;
+        }
         sendLine(connection, "unsub " + CommandLine::quote(token));
     } else if (word == "set") {
         onSet(connection, token, path, aspect, tokens);
@@ -385,7 +410,9 @@ void SimServer::sendList(SimConnection& connection, const std::string& token, co
     if (sv.entries.empty() && config_.faults.pushInList) {
         pushInside();
     }
-    sendLine(connection, "endlc");
+    if (!config_.faults.listWithoutEnd) {
+        sendLine(connection, "endlc");
+    }
 }
 
 void SimServer::pushValue(const std::string& path)
@@ -493,6 +520,57 @@ bool SimServer::setValue(const std::string& path, const std::string& text)
     return true;
 }
 
+bool SimServer::setOddValue(const std::string& path, const std::string& text, const std::string& forms)
+{
+    using Form = StateVariable::Form;
+    StateVariable* sv = table_.find(path);
+    if (sv == nullptr) {
+        return false;
+    }
+    std::string names = forms;
+    if (names.empty()) {
+        names = sv->kind == StateVariable::Kind::String ? "text,raw" : "units,percent,raw";
+    } else if (names == "all") {
+        names = "text,units,percent,raw";
+    }
+    std::vector<Form> chosen;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t comma = names.find(',', start);
+        const std::string name = names.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        static const std::pair<const char*, Form> kForms[] = {
+            {"text", Form::Text}, {"units", Form::Units}, {"percent", Form::Percent}, {"raw", Form::Raw}};
+        const auto* found = std::find_if(std::begin(kForms), std::end(kForms),
+                                         [&](const auto& entry) { return name == entry.first; });
+        if (found == std::end(kForms)) {
+            throw SimError("no representation '" + name + "'; text, units, percent, raw or all");
+        }
+        chosen.push_back(found->second);
+        if (comma == std::string::npos) {
+            break;
+        }
+        start = comma + 1;
+    }
+    for (const Form form : chosen) {
+        sv->setOddForm(form, text);
+    }
+    pushValue(path);
+    return true;
+}
+
+bool SimServer::setMuted(const std::string& path, bool muted)
+{
+    if (table_.find(path) == nullptr) {
+        return false;
+    }
+    if (muted) {
+        muted_.insert(path);
+    } else {
+        muted_.erase(path);
+    }
+    return true;
+}
+
 bool SimServer::setEnabled(const std::string& path, bool enabled)
 {
     StateVariable* sv = table_.find(path);
@@ -514,6 +592,63 @@ bool SimServer::setEnabled(const std::string& path, bool enabled)
     return true;
 }
 
+void SimServer::setFlood(int linesPerSecond, const std::string& pathWithSuffix)
+{
+    config_.faults.floodLinesPerSecond = linesPerSecond;
+    config_.faults.floodPath = pathWithSuffix;
+    floodStart_ = std::chrono::steady_clock::now();
+    floodDue_ = 0;
+    if (linesPerSecond > 0 && !flooding_) {
+        flooding_ = true;
+        floodTick();
+    }
+}
+
+void SimServer::floodTick()
+{
+    // A client that reads slower than the flood gets no more than this queued
+    // here: the unit's memory stays bounded while the client's is tested.
+    constexpr std::size_t kMaxBacklog = 4u << 20;
+    constexpr auto kTick = std::chrono::milliseconds(5);
+    const int rate = config_.faults.floodLinesPerSecond;
+    if (rate <= 0 || !acceptor_.is_open()) {
+        flooding_ = false;
+        return;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    const auto due = static_cast<std::uint64_t>(std::chrono::duration<double>(now - floodStart_).count() * rate);
+    const std::uint64_t lines = due - floodDue_;
+    floodDue_ = due;
+    if (lines > 0) {
+        const std::string path = config_.faults.floodPath.empty() ? "\\\\Preset\\Compressor\\SV\\Threshold\\f"
+                                                                  : config_.faults.floodPath;
+        const std::string head = "set " + CommandLine::quote(path) + " \"";
+        const std::string tail = "\"" + lineEnd(false);
+        std::string batch;
+        batch.reserve(static_cast<std::size_t>(lines) * (head.size() + 3 + tail.size()));
+        for (std::uint64_t i = 0; i < lines; ++i) {
+            // A new value on every line, so that every line is a change to dispatch.
+            batch += head;
+            batch += std::to_string((floodLines_ + i) % 1000);
+            batch += tail;
+        }
+        floodLines_ += lines;
+        for (const auto& connection : openConnections()) {
+            if (connection->loggedIn() && connection->queuedBytes() < kMaxBacklog) {
+                connection->send(batch, std::chrono::milliseconds(0));
+            }
+        }
+    }
+    floodTimer_.expires_at(now + kTick);
+    floodTimer_.async_wait([this](const boost::system::error_code& error) {
+        if (error == boost::asio::error::operation_aborted) {
+            flooding_ = false;
+            return;
+        }
+        floodTick();
+    });
+}
+
 std::vector<std::string> SimServer::statusLines() const
 {
     std::size_t loggedIn = 0;
@@ -530,6 +665,7 @@ std::vector<std::string> SimServer::statusLines() const
         "held_setr " + std::to_string(heldSetr_.size()),
         "datagrams " + std::to_string(discovery_.datagrams()),
         "received " + std::to_string(log_.nextSequence()),
+        "flood_lines " + std::to_string(floodLines_),
     };
 }
 

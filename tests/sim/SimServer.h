@@ -8,6 +8,10 @@
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
+
+#include <chrono>
+#include <cstdint>
 
 #include <list>
 #include <memory>
@@ -59,6 +63,17 @@ public:
     // A change made at the unit itself; subscribers get it pushed. False for an unknown path.
     bool setValue(const std::string& path, const std::string& text);
     bool setEnabled(const std::string& path, bool enabled);
+    // An odd number (nan, inf, -1e308, ...) reported in the given
+    // representations of the path ("text,units,percent,raw", "all"; empty:
+    // the numbers of a numeric value, the text of a text value) and pushed to
+    // its subscribers, until the value changes again. Throws SimError for an
+    // unknown representation; false for an unknown path.
+    bool setOddValue(const std::string& path, const std::string& text, const std::string& forms);
+    // A muted path gets no answer to any request, as a unit that lacks it; false for an unknown path.
+    bool setMuted(const std::string& path, bool muted);
+    // Pushes `linesPerSecond` lines (0 stops) to every logged-in connection;
+    // an empty path floods the threshold's units.
+    void setFlood(int linesPerSecond, const std::string& pathWithSuffix);
     std::vector<std::string> statusLines() const;
     std::vector<std::string> subscriptionLines() const;
     std::vector<std::string> lockLines() const;
@@ -79,6 +94,7 @@ private:
     void sendList(SimConnection& connection, const std::string& token, const std::string& path,
                   const StateVariable& sv);
     void pushValue(const std::string& path);
+    void floodTick();
     void sendLine(SimConnection& connection, const std::string& line, bool loginAnswer = false);
     std::string lineEnd(bool loginAnswer) const;
     std::vector<std::shared_ptr<SimConnection>> openConnections() const;
@@ -99,6 +115,12 @@ private:
     std::list<std::shared_ptr<SimConnection>> connections_;
     std::vector<HeldAnswer> heldSetr_;
     std::set<std::string> locks_;
+    std::set<std::string> muted_;
+    boost::asio::steady_timer floodTimer_;
+    bool flooding_ = false;
+    std::chrono::steady_clock::time_point floodStart_;
+    std::uint64_t floodDue_ = 0;   // lines due since floodStart_
+    std::uint64_t floodLines_ = 0; // lines pushed per connection, all floods together
     int nextConnectionId_ = 1;
     std::size_t accepted_ = 0;
     std::size_t loginsAccepted_ = 0;

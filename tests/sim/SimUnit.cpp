@@ -261,6 +261,19 @@ void SimUnit::setValue(const std::string& path, const std::string& text)
     control({"set", path, text});
 }
 
+void SimUnit::setOddValue(const std::string& path, const std::string& text, const std::string& forms)
+{
+    if (forms.empty())
+        control({"odd", path, text});
+    else
+        control({"odd", path, text, forms});
+}
+
+void SimUnit::setMuted(const std::string& path, bool muted)
+{
+    control({"mute", path, muted ? "on" : "off"});
+}
+
 std::vector<std::string> SimUnit::subscriptions()
 {
     return control({"subs"});

@@ -77,6 +77,12 @@ public:
     std::map<std::string, long> status();
     std::string value(const std::string& path);  // the text form the unit holds
     void setValue(const std::string& path, const std::string& text);
+    // An odd number such as "nan", "-inf" or "1e308", pushed in the given
+    // representations ("text,units,percent,raw" or "all"; empty: the numbers
+    // of a numeric value, the text of a text value); setValue ends it.
+    void setOddValue(const std::string& path, const std::string& text, const std::string& forms = "");
+    // A muted path is never answered.
+    void setMuted(const std::string& path, bool muted);
     std::vector<std::string> subscriptions();    // "<connection> <path with suffix>"
 
     // A line client connected to this unit's control protocol; loggedInClient

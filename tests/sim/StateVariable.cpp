@@ -103,8 +103,21 @@ double StateVariable::clamp(double units) const
     return v;
 }
 
+bool StateVariable::anyOdd() const
+{
+    for (const std::string& form : oddForms_) {
+        if (!form.empty()) {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::string StateVariable::textForm() const
 {
+    if (!odd(Form::Text).empty()) {
+        return odd(Form::Text);
+    }
     switch (kind) {
     case Kind::String:
         return text_;
@@ -127,11 +140,17 @@ std::string StateVariable::textForm() const
 
 std::string StateVariable::unitsForm() const
 {
+    if (!odd(Form::Units).empty()) {
+        return odd(Form::Units);
+    }
     return kind == Kind::String ? std::string("0") : numberText(units_);
 }
 
 std::string StateVariable::percentForm() const
 {
+    if (!odd(Form::Percent).empty()) {
+        return odd(Form::Percent);
+    }
     double percent = 0.0;
     if (kind == Kind::Enum) {
         if (entries.size() > 1) {
@@ -145,6 +164,9 @@ std::string StateVariable::percentForm() const
 
 std::string StateVariable::rawForm() const
 {
+    if (!odd(Form::Raw).empty()) {
+        return odd(Form::Raw);
+    }
     return kind == Kind::String ? text_ : numberText(units_);
 }
 
@@ -155,11 +177,13 @@ std::string StateVariable::stepForm() const
 
 bool StateVariable::setUnits(double units)
 {
+    const bool wasOdd = anyOdd();
+    clearOdd();
     if (kind == Kind::String) {
         return false;
     }
     const double v = clamp(units);
-    const bool changed = v != units_;
+    const bool changed = wasOdd || v != units_;
     units_ = v;
     return changed;
 }
@@ -185,7 +209,8 @@ bool StateVariable::setText(const std::string& text)
     double number = 0.0;
     switch (kind) {
     case Kind::String: {
-        const bool changed = text != text_;
+        const bool changed = anyOdd() || text != text_;
+        clearOdd();
         text_ = text;
         return changed;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,12 @@ public:
 
     double units() const { return units_; }
 
+    // The representations a value is reported in.
+    enum class Form { Text, Units, Percent, Raw };
+    // A number the table cannot hold (nan, inf, -1e308, ...), reported in one
+    // representation as it is written, until the value changes again.
+    void setOddForm(Form form, const std::string& text) { oddForms_[static_cast<std::size_t>(form)] = text; }
+
     // A number in the protocol's floating form: fixed notation with at most six
     // decimals, trailing zeros and a bare point removed.
     static std::string numberText(double value);
@@ -54,6 +61,11 @@ private:
 
     double units_ = 0.0;  // numeric kinds; the entry index of an enumeration
     std::string text_;    // string kind
+    // By Form; an empty one comes from the value.
+    std::array<std::string, 4> oddForms_;
+    const std::string& odd(Form form) const { return oddForms_[static_cast<std::size_t>(form)]; }
+    bool anyOdd() const;
+    void clearOdd() { oddForms_.fill(std::string()); }
 };
 
 } // namespace kx9sim

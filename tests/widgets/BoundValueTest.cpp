@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -51,26 +52,33 @@ TEST_F(BoundValue, NumbersAreConvertedToTheOwnersType)
     answerSubscribed(kThreshold, "", "1", "1");
     answerSubscribed(kGain, "", "1", "1");
 
+    // A number that is not finite as a float reaches no owner: each keeps the
+    // value of the row before.
     const struct {
         const char* text;
         int whole;
         bool flag;
     } cases[] = {
-        {"2.9", 2, true},       {"-0.5", 0, true},         {"-2.7", -2, true},    {"0", 0, false},
-        {"0.001", 0, true},     {"1e10", INT_MAX, true},   {"-1e10", INT_MIN, true}, {"nan", 0, true},
-        {"1e300", INT_MAX, true}, {"-7", -7, true},
+        {"2.9", 2, true},       {"-0.5", 0, true},         {"-2.7", -2, true},       {"0", 0, false},
+        {"0.001", 0, true},     {"1e10", INT_MAX, true},   {"-1e10", INT_MIN, true}, {"nan", INT_MIN, true},
+        {"0", 0, false},        {"1e300", 0, false},       {"-1e300", 0, false},     {"-7", -7, true},
+        {"-0", 0, false},
     };
+    double lastFinite = 0.0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
+        const std::size_t calls = called.size();
         answer(protocolLine("set", kThreshold + "\\f", {c.text}));
         answer(protocolLine("set", kGain + "\\%", {c.text}));
         EXPECT_EQ(c.whole, whole);
         EXPECT_EQ(c.flag, flag);
+        const double number = std::atof(c.text);
+        const bool shown = std::isfinite(number) && std::fabs(number) <= 3.4e38;
+        EXPECT_EQ(shown ? calls + 1 : calls, called.size());
         EXPECT_EQ(c.whole, called.back());
-        const double narrowed = static_cast<float>(std::atof(c.text));
-        if (c.text != std::string("nan") && c.text != std::string("1e300")) {
-            EXPECT_EQ(narrowed, precise);
-        }
+        if (shown)
+            lastFinite = static_cast<float>(number);
+        EXPECT_EQ(lastFinite, precise);
     }
 }
 

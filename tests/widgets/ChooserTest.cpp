@@ -136,6 +136,34 @@ TEST_F(ListsOnStage, SpeakerChoicesAreReadFromTheirXmlTextsWithNotListedFirst)
     EXPECT_EQ(6u, chooser->allRows().size());
 }
 
+// A custom choice put above the rows keeps the selected and marked rows on
+// their rows: the one selected row still reports the choice the user picked.
+TEST_F(ListsOnStage, ACustomChoiceAboveASelectionKeepsItOnItsRow)
+{
+    EquipmentChooser* chooser = place(EquipmentChooser::create(CCSize(600, 245)));
+    chooser->setKind(EquipmentChooser::kSpeakers);
+    for (int i = 0; i < 4; ++i)
+        chooser->addChoice(kSpeakers[i]);
+    tick(chooser);
+    TableDataSource& rows = chooser->shownRows();
+    const std::string picked = rows.equipmentDefinitionAt(2).choice;
+    const std::string running = rows.equipmentDefinitionAt(3).choice;
+    ASSERT_TRUE(rows.select(2));
+    ASSERT_TRUE(rows.mark(3));
+
+    chooser->addChoice(R"(<Cabinet Brand="Custom" Series="Custom" Model="Later"/>)");
+    EXPECT_EQ(picked, chooser->selectedName());
+    EXPECT_EQ(running, rows.equipmentDefinitionAt(static_cast<std::size_t>(rows.markedIndex())).choice);
+    // Exactly one row carries each flag, the one the index names.
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(static_cast<int>(i) == rows.selectedIndex(), rows.definitionAt(i).isSelected()) << i;
+        EXPECT_EQ(static_cast<int>(i) == rows.markedIndex(), rows.definitionAt(i).isMarked()) << i;
+    }
+    tick(chooser);
+    EXPECT_EQ(kSelectedRowColor,
+              kx9test::rowLayerColour(chooser->table()->view()->cellAtIndex(static_cast<unsigned>(rows.selectedIndex()))));
+}
+
 TEST_F(ListsOnStage, TheChoiceSelectedIsReportedByItsTextAndFoundAgainByIt)
 {
     EquipmentChooser* chooser = place(EquipmentChooser::create(CCSize(600, 245)));

@@ -149,7 +149,7 @@ void load(LibraryIndex& index, const std::array<std::string, 8>& listings)
 void expectFile(const LibraryIndex& index, const FileExpect& f, int status, const char* what)
 {
     SCOPED_TRACE(std::string(what) + ": " + f.base);
-    const auto found = index.files().find(f.base);
+    const auto found = index.files().find({f.base, FileRecord::kAmplifierData});
     ASSERT_NE(found, index.files().end());
     const TuningFile& file = found->second;
     EXPECT_EQ(status, file.status);
@@ -295,7 +295,7 @@ TEST(LibraryIndex, RebuildDropsRowsAndFiles)
     index.rebuildFileIndex();
     EXPECT_TRUE(index.tuningEntries().empty());
     ASSERT_EQ(1u, index.files().size());
-    EXPECT_EQ("Veyra_Line_L1", index.files().begin()->first);
+    EXPECT_EQ("Veyra_Line_L1", index.files().begin()->first.baseName);
 
     index.formRows();
     index.clearRows();
@@ -323,7 +323,7 @@ TEST(LibraryIndex, CloudRecordsJoinTheIndex)
     const LibraryIndex::FileMap& files = index.files();
     ASSERT_EQ(4u, files.size());
 
-    const TuningFile& x1 = files.at("Torva_PA_X1");
+    const TuningFile& x1 = files.at({"Torva_PA_X1", FileRecord::kAmplifierData});
     ASSERT_TRUE(x1.cloudRecord);
     EXPECT_EQ("Torva_PA_X1_1_0_0_0_10.hdf", x1.cloudRecord->fullName);
     EXPECT_EQ(FileRecord::kSourceCloud, x1.cloudRecord->source);
@@ -331,18 +331,64 @@ TEST(LibraryIndex, CloudRecordsJoinTheIndex)
     EXPECT_EQ(TuningFile::kStatusNone, x1.status);
     EXPECT_TRUE(x1.superseded.empty());
 
-    EXPECT_EQ(TuningFile::kStatusUnitOnly, files.at("Torva_PA_X9").status); // untouched
+    EXPECT_EQ(TuningFile::kStatusUnitOnly, files.at({"Torva_PA_X9", FileRecord::kAmplifierData}).status); // untouched
 
-    const TuningFile& y1 = files.at("Torva_PA_Y1");
+    const TuningFile& y1 = files.at({"Torva_PA_Y1", FileRecord::kAmplifierData});
     EXPECT_EQ(FileRecord::kAmplifierData, y1.kind);
     EXPECT_FALSE(y1.localRecord);
     EXPECT_FALSE(y1.unitRecord);
     EXPECT_EQ("Torva_PA_Y1_3_0_0_0_0.hdf", y1.cloudRecord->fullName);
 
-    const TuningFile& l1 = files.at("Veyra_Line_L1");
+    const TuningFile& l1 = files.at({"Veyra_Line_L1", FileRecord::kSpeakerTuning});
     EXPECT_EQ(FileRecord::kSpeakerTuning, l1.kind);
     EXPECT_EQ(FileRecord::kSpeakerTuning, l1.cloudRecord->kind);
-    EXPECT_EQ(0u, files.count("Veyra_Line_L2")); // the cloud "Manifest" keeps its CR
+    EXPECT_EQ(0u, files.count({"Veyra_Line_L2", FileRecord::kSpeakerTuning})); // the cloud "Manifest" keeps its CR
+}
+
+TEST(LibraryIndex, ASpeakerTuningAndAmplifierDataOfOneBaseNameAreTwoFiles)
+{
+    // The unit's only copy of the amplifier data, and a speaker tuning of the
+    // same base name that is newer than anything on the unit.
+    LibraryIndex index;
+    index.setListing(kUnitAmp, "Veyra_Twin_T1_1_0_0_0_0.hdf\r\n");
+    index.setListing(kLocalSpk, "Veyra_Twin_T1_1_0_0_0_1.hdf\n");
+    index.setListing(kCloudAmp, "Veyra_Twin_T1_1_0_0_0_5.hdf\n");
+    index.rebuildFileIndex();
+    index.markFileStatuses(Rule::Full);
+    index.indexCloudFiles();
+
+    const LibraryIndex::FileMap& files = index.files();
+    ASSERT_EQ(2u, files.size());
+    const TuningFile& amplifier = files.at({"Veyra_Twin_T1", FileRecord::kAmplifierData});
+    EXPECT_EQ(FileRecord::kAmplifierData, amplifier.kind);
+    EXPECT_EQ(TuningFile::kStatusUnitOnly, amplifier.status); // fetched, never deleted
+    EXPECT_EQ("Veyra_Twin_T1_1_0_0_0_0.hdf", amplifier.unitRecord->fullName);
+    EXPECT_EQ("Veyra_Twin_T1_1_0_0_0_5.hdf", amplifier.cloudRecord->fullName);
+    EXPECT_FALSE(amplifier.localRecord);
+    const TuningFile& speaker = files.at({"Veyra_Twin_T1", FileRecord::kSpeakerTuning});
+    EXPECT_EQ(FileRecord::kSpeakerTuning, speaker.kind);
+    EXPECT_EQ(TuningFile::kStatusLocalOnly, speaker.status); // its upload deletes nothing on the unit
+    EXPECT_FALSE(speaker.unitRecord);
+    EXPECT_FALSE(speaker.cloudRecord);
+    for (const auto& entry : files)
+        EXPECT_TRUE(entry.second.superseded.empty());
+}
+
+TEST(LibraryIndex, LeftoverUploadsAreNoCopiesAndAreFoundForDeletion)
+{
+    LibraryIndex index;
+    index.setListing(kUnitSpk, "Veyra_Twin_T1_1_0_0_0_1.hdf.kx9part\r\nVeyra_Twin_T1_1_0_0_0_0.hdf\r\n"
+                               "notes.txt.kx9part\r\n.kx9part\r\n../Veyra_Twin_T1_1_0_0_0_1.hdf.kx9part\r\n");
+    index.setListing(kUnitAmp, "Torva_PA_X1_1_0_0_0_0.hdf.kx9part\r\n");
+    index.setListing(kLocalSpk, "Torva_Arc_A12_2_0_0_0_1.hdf.kx9part\n"); // the computer's are not the unit's
+    index.rebuildFileIndex();
+    ASSERT_EQ(1u, index.files().size());
+    EXPECT_EQ("Veyra_Twin_T1_1_0_0_0_0.hdf",
+              index.files().at({"Veyra_Twin_T1", FileRecord::kSpeakerTuning}).unitRecord->fullName);
+    const std::vector<std::pair<int, std::string>> expected = {
+        {FileRecord::kSpeakerTuning, "Veyra_Twin_T1_1_0_0_0_1.hdf.kx9part"},
+        {FileRecord::kAmplifierData, "Torva_PA_X1_1_0_0_0_0.hdf.kx9part"}};
+    EXPECT_EQ(expected, index.leftoverUploads());
 }
 
 TEST(TuningEntry, TextsAndKind)

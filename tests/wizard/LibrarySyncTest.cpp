@@ -10,10 +10,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -37,7 +39,9 @@ struct PhaseLog {
     int done = 0;
     int errors = 0;
     bool busyInCallbacks = false;
-    int pumps = 0;
+    // The longest the pump or a frame's transfer step took: neither may wait
+    // on the network.
+    std::chrono::steady_clock::duration longestCall{};
 };
 
 std::vector<float> fractions(std::initializer_list<std::pair<int, int>> steps)
@@ -89,13 +93,18 @@ protected:
             manifest += name + "\n";
         put("cloud/" + container + "/Manifest", text(manifest));
     }
+    // A whole equipment file of that name: the payload of a fixture tuning of
+    // the same model, or made-up bytes for amplifier data.
     static Bytes content(const std::string& name)
     {
         if (name.rfind("Lumen", 0) == 0)
-            return pattern(4000 + name.size(), static_cast<unsigned>(name[name.size() - 6]));
-        if (name == kA12Old)
-            return fixture(kA12);
-        return fixture(name);
+            return equipmentFile(name, pattern(4000 + name.size(), static_cast<unsigned>(name[name.size() - 6])));
+        return equipmentFile(name, plainFixture(name == kA12Old ? kA12 : name));
+    }
+    static Bytes plainFixture(const std::string& name)
+    {
+        std::ifstream in(std::string(KX9_SOURCE_DIR) + "/tests/wizard/fixtures/hdf/plain/" + name, std::ios::binary);
+        return Bytes(std::istreambuf_iterator<char>(in), {});
     }
 
     PhaseLog run(const Start& start)
@@ -106,16 +115,29 @@ protected:
                                    [&log, this] { ++log.errors; log.busyInCallbacks |= manager_.isBusy(); });
         EXPECT_TRUE(started);
         EXPECT_TRUE(manager_.isBusy());
-        while (manager_.isBusy() && log.pumps < 200) {
-            manager_.runQueuedActions();
-            ++log.pumps;
-        }
+        log.longestCall = untilIdle();
         EXPECT_FALSE(manager_.isBusy());
         // Once idle, the pump does nothing.
         const std::size_t reports = log.progress.size();
         manager_.runQueuedActions();
         EXPECT_EQ(reports, log.progress.size());
         return log;
+    }
+    // Frames as the wizard screen runs them (the transfer in every frame, the
+    // pump in every third) until the phase has ended; the longest call.
+    std::chrono::steady_clock::duration untilIdle()
+    {
+        std::chrono::steady_clock::duration longest{};
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        for (int frame = 0; manager_.isBusy() && std::chrono::steady_clock::now() < deadline; ++frame) {
+            const auto before = std::chrono::steady_clock::now();
+            manager_.advanceTransfer();
+            if (frame % 3 == 0)
+                manager_.runQueuedActions();
+            longest = std::max(longest, std::chrono::steady_clock::now() - before);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return longest;
     }
     PhaseLog scan()
     {
@@ -130,6 +152,16 @@ protected:
     PhaseLog cloudUpdate()
     {
         return run([this](auto done, auto progress, auto error) { return manager_.checkCloud(done, progress, error); });
+    }
+
+    // The files a folder holds, each with whether it is the whole file that
+    // content() makes for its name.
+    std::map<std::string, bool> wholeFiles(const std::string& folder) const
+    {
+        std::map<std::string, bool> out;
+        for (const std::string& name : names(folder))
+            out[name] = read(folder + "/" + name) == content(name);
+        return out;
     }
 
     // key -> (state, action)
@@ -178,7 +210,6 @@ TEST_F(LibrarySync, ScanOfALibraryInStepFormsTheRowsInOnePass)
     EXPECT_FALSE(log.busyInCallbacks);
     EXPECT_EQ(FTPFileManager::kPhaseScan, manager_.phase());
     EXPECT_EQ(fractions({{1, 7}, {1, 7}, {2, 7}, {3, 7}, {4, 7}, {5, 7}, {6, 7}, {7, 7}}), log.progress);
-    EXPECT_EQ(8, log.pumps);
     const std::map<std::string, std::pair<int, int>> expected = {
         {"Lumen.Power", {TuningEntry::kStateLoaded, TuningEntry::kActionNoChange}},
         {"Torva.Arc", {TuningEntry::kStateLoaded, TuningEntry::kActionNoChange}}};
@@ -258,9 +289,13 @@ TEST_F(LibrarySync, ApplyUploadsBeforeItDeletes)
     EXPECT_EQ(content(kP8New), read("unit/SpeakerTunings/" + kP8New));
     EXPECT_EQ(content(kC1), read("unit/SpeakerTunings/" + kC1));
     EXPECT_EQ((std::vector<std::string>{kC1, kA12, kP8New}), names("unit/SpeakerTunings"));
-    EXPECT_EQ((std::vector<std::string>{"STOR " + kC1, "STOR " + kA12, "STOR " + kP8New}), commands("STOR"));
+    // Each travels under a temporary name and takes its own once the unit holds it whole.
+    EXPECT_EQ((std::vector<std::string>{"STOR " + kC1 + ".kx9part", "STOR " + kA12 + ".kx9part",
+                                        "STOR " + kP8New + ".kx9part"}),
+              commands("STOR"));
+    EXPECT_EQ((std::vector<std::string>{"RNTO " + kC1, "RNTO " + kA12, "RNTO " + kP8New}), commands("RNTO"));
     const std::vector<std::string> all = ftpLog();
-    const auto lastStore = std::find(all.begin(), all.end(), "STOR " + kP8New);
+    const auto lastStore = std::find(all.begin(), all.end(), "RNTO " + kP8New);
     ASSERT_NE(all.end(), lastStore);
     for (const std::string& dele : commands("DELE"))
         EXPECT_GT(std::find(all.begin(), all.end(), dele), lastStore) << dele;
@@ -400,11 +435,164 @@ TEST_F(LibrarySync, StartWhileBusyIsRefused)
     EXPECT_FALSE(manager_.checkCloud(count, [&refusedCalls](float) { ++refusedCalls; }, count));
     EXPECT_FALSE(manager_.planDeviceSync(count, {}, count));
     EXPECT_EQ(FTPFileManager::kPhaseScan, manager_.phase());
-    for (int i = 0; i < 50 && manager_.isBusy(); ++i)
-        manager_.runQueuedActions();
+    untilIdle();
     EXPECT_EQ(1, scanDone);
     EXPECT_EQ(0, refusedCalls);
     EXPECT_TRUE(httpLog().empty());
+}
+
+TEST_F(LibrarySync, ScanAndApplyReachTheUnitDirectlyWhateverTheEnvironmentNamesAsProxy)
+{
+    const auto proxy = ServerProcess::silent(0, "", path("proxy/connections.log"));
+    const EnvironmentProxy environment("http://" + proxy->hostPort());
+    factory("SpeakerTunings", {kA12});
+    put("unit/SpeakerTunings/" + kT1, content(kT1));
+    startPeers();
+
+    const PhaseLog scanned = scan();
+    EXPECT_EQ(1, scanned.done);
+    EXPECT_EQ(0, scanned.errors);
+    EXPECT_EQ(content(kT1), read("writable/SpeakerTunings/" + kT1));
+    manager_.tuningEntries().at("Torva.Arc").action = TuningEntry::kActionLoad;
+    const PhaseLog applied = apply();
+    EXPECT_EQ(1, applied.done);
+    EXPECT_EQ(0, applied.errors);
+    EXPECT_EQ(content(kA12), read("unit/SpeakerTunings/" + kA12));
+    EXPECT_TRUE(readLines(path("proxy/connections.log")).empty());
+}
+
+TEST_F(LibrarySync, AnApplyThatBreaksOffLeavesTheUnitsOlderCopy)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::string> faults;
+        bool applied;
+    };
+    const Case cases[] = {
+        {"whole", {}, true},
+        {"cut half-way, answered as complete", {"cut STOR 100"}, false},
+        {"cut, and the unit gives no size but in its listing", {"cut STOR 100", "unknown SIZE"}, false},
+        {"no size anywhere", {"unknown SIZE", "list_without_size"}, false},
+        {"no rename on the unit", {"refuse RNFR"}, true},
+        {"no rename, and cut", {"refuse RNFR", "cut STOR 100"}, false},
+        {"stalled for good", {"stall STOR 100"}, false},
+        {"every byte taken, but never confirmed", {"stall STOR " + std::to_string(content(kP8New).size())}, false},
+    };
+    const ShortTransferLimits limits;
+    put("writable/SpeakerTunings/" + kP8New, content(kP8New));
+    startPeers();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const std::string& name : names("unit/SpeakerTunings"))
+            fs::remove(path("unit/SpeakerTunings/" + name));
+        put("unit/SpeakerTunings/" + kP8Old, content(kP8Old));
+        setUnitFaults({});
+        ASSERT_EQ(1, scan().done);
+        ASSERT_EQ(TuningEntry::kActionLoad, manager_.tuningEntries().at("Veyra.Point").action);
+
+        setUnitFaults(c.faults);
+        const PhaseLog applied = apply();
+        EXPECT_EQ(c.applied ? 1 : 0, applied.done);
+        EXPECT_EQ(c.applied ? 0 : 1, applied.errors);
+        EXPECT_LT(applied.longestCall, std::chrono::milliseconds(500));
+
+        // The scan after it finds the unit as the apply left it, and cleans
+        // up what an interrupted upload left under a temporary name.
+        setUnitFaults({});
+        EXPECT_EQ(1, scan().done);
+        const std::map<std::string, bool> expected = {{c.applied ? kP8New : kP8Old, true}};
+        EXPECT_EQ(expected, wholeFiles("unit/SpeakerTunings"));
+        EXPECT_EQ(content(kP8New), read("writable/SpeakerTunings/" + kP8New));
+        const std::pair<int, int> row = c.applied ? std::make_pair(TuningEntry::kStateLoaded, TuningEntry::kActionNoChange)
+                                                  : std::make_pair(TuningEntry::kStateHasUpdate, TuningEntry::kActionLoad);
+        EXPECT_EQ(row, rows().at("Veyra.Point"));
+    }
+}
+
+TEST_F(LibrarySync, AScanDeletesOnlyWhatAWholeDownloadReplaced)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::string> faults;
+        bool fetched;
+    };
+    const Case cases[] = {
+        {"whole", {}, true},
+        {"cut short of the size the unit announced", {"cut RETR 100"}, false},
+        {"cut, and the unit announces no size", {"unknown SIZE", "cut RETR 100"}, false},
+    };
+    startPeers();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        put("writable/SpeakerTunings/" + kP8Old, content(kP8Old));
+        put("unit/SpeakerTunings/" + kP8New, content(kP8New));
+        fs::remove(path("writable/SpeakerTunings/" + kP8New));
+        setUnitFaults(c.faults);
+        const PhaseLog scanned = scan();
+        EXPECT_EQ(c.fetched ? 1 : 0, scanned.done);
+        EXPECT_EQ(c.fetched ? 0 : 1, scanned.errors);
+        const std::map<std::string, bool> expected = {{c.fetched ? kP8New : kP8Old, true}};
+        EXPECT_EQ(expected, wholeFiles("writable/SpeakerTunings"));
+        EXPECT_EQ(std::vector<std::string>{kP8New}, names("unit/SpeakerTunings"));
+    }
+}
+
+TEST_F(LibrarySync, ASpeakerTuningAndAmplifierDataOfOneBaseNameBothSurvive)
+{
+    // One base name, two files: the unit's only copy of the amplifier data,
+    // and a speaker tuning on the computer only.
+    const std::string amplifier = "Veyra_Twin_T1_1_0_0_0_0.hdf";
+    const std::string speaker = "Veyra_Twin_T1_1_0_0_0_1.hdf";
+    const Bytes amplifierBytes = equipmentFile(amplifier, pattern(3000, 2));
+    const Bytes speakerBytes = equipmentFile(speaker, plainFixture(kT1));
+    put("unit/AmplifierData/" + amplifier, amplifierBytes);
+    put("writable/SpeakerTunings/" + speaker, speakerBytes);
+    cloudManifest("tl-amplifier-data", {amplifier});
+    cloudManifest("tl-speaker-tunings", {speaker});
+    put("cloud/tl-amplifier-data/" + amplifier, amplifierBytes);
+    put("cloud/tl-speaker-tunings/" + speaker, speakerBytes);
+    startPeers();
+
+    const auto bothKept = [&](const char* after, bool speakerOnUnit) {
+        SCOPED_TRACE(after);
+        EXPECT_EQ(amplifierBytes, read("unit/AmplifierData/" + amplifier));
+        EXPECT_EQ(amplifierBytes, read("writable/AmpData/" + amplifier));
+        EXPECT_EQ(speakerBytes, read("writable/SpeakerTunings/" + speaker));
+        EXPECT_EQ(speakerOnUnit, exists("unit/SpeakerTunings/" + speaker));
+        if (speakerOnUnit) {
+            EXPECT_EQ(speakerBytes, read("unit/SpeakerTunings/" + speaker));
+        }
+    };
+    ASSERT_EQ(1, scan().done);
+    bothKept("the scan", false);
+    ASSERT_EQ(1u, rows().count("Veyra.Twin"));
+    EXPECT_EQ(2u, manager_.tuningEntries().at("Veyra.Twin").files.size());
+    manager_.tuningEntries().at("Veyra.Twin").action = TuningEntry::kActionLoad;
+    ASSERT_EQ(1, apply().done);
+    bothKept("the apply", true);
+    ASSERT_EQ(1, cloudUpdate().done);
+    bothKept("the update from the cloud", true);
+    ASSERT_EQ(1, scan().done);
+    bothKept("the scan after all", true);
+    EXPECT_TRUE(commands("DELE").empty());
+}
+
+TEST_F(LibrarySync, ThePumpNeverWaitsOnAUnitThatStalls)
+{
+    factory("SpeakerTunings", {kA12});
+    put("unit/SpeakerTunings/" + kA12, content(kA12));
+    startPeers();
+    setUnitFaults({"stall NLST 0"});
+    const auto start = std::chrono::steady_clock::now();
+    const PhaseLog log = scan();
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(1, log.errors);
+    // Three attempts of the first unit listing, each ended by its 5-second
+    // time-out, while no single call took longer than a frame may.
+    EXPECT_EQ(3u, commands("NLST").size());
+    EXPECT_GE(elapsed, std::chrono::seconds(14));
+    EXPECT_LT(elapsed, std::chrono::seconds(25));
+    EXPECT_LT(log.longestCall, std::chrono::milliseconds(500));
 }
 
 } // namespace

@@ -98,6 +98,38 @@ TEST_F(NetworkSettingsTest, SaveWritesAllSevenKeysAndSurvivesARestart)
         EXPECT_TRUE(storeHolds(key)) << key;
 }
 
+// A stored text longer than a setting may be is no address, port or name
+// anybody typed: it is ignored when loaded, with a diagnostic, and the setting
+// reads as empty; the others load as stored. 255 bytes still fit.
+TEST_F(NetworkSettingsTest, AStoredTextTooLongIsIgnoredWithADiagnostic)
+{
+    const std::string fits(NetworkSettings::kMaxTextLength, 'a');
+    const std::string tooLong(NetworkSettings::kMaxTextLength + 1, 'b');
+    const struct {
+        const char* key;
+        std::string Values::*field;
+    } texts[] = {{"ProxyIP", &Values::ProxyIP},
+                 {"ProxyPort", &Values::ProxyPort},
+                 {"ProxyUser", &Values::ProxyUser},
+                 {"ProxyPassword", &Values::ProxyPassword}};
+    for (const auto& t : texts) {
+        SCOPED_TRACE(t.key);
+        CCUserDefault* store = CCUserDefault::sharedUserDefault();
+        for (const auto& other : texts)
+            store->setStringForKey(other.key, other.key == t.key ? tooLong : fits);
+        store->setBoolForKey("ProxyEnable", true);
+        restartStore();
+        testing::internal::CaptureStderr();
+        const NetworkSettings settings;
+        const std::string diagnostic = testing::internal::GetCapturedStderr();
+        EXPECT_NE(std::string::npos, diagnostic.find(t.key)) << diagnostic;
+        const Values values = settings.values();
+        for (const auto& other : texts)
+            EXPECT_EQ(other.key == t.key ? std::string() : fits, values.*(other.field)) << other.key;
+        EXPECT_TRUE(values.ProxyEnable);
+    }
+}
+
 TEST_F(NetworkSettingsTest, ProxyRule)
 {
     struct Case {

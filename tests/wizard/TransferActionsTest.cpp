@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -124,7 +125,7 @@ TEST_F(TransferActions, ListingRunsStartFromScratch)
     // A failed run reports the error and keeps no text of its own.
     action->folder = "NoSuchFolder";
     EXPECT_TRUE(run(*action, session_).failed());
-    session_.handle.renew();
+    session_.renew();
     action->folder = "SpeakerTunings";
     ASSERT_TRUE(run(*action, session_).succeeded());
     EXPECT_EQ(std::vector<std::string>{kP8}, LibraryIndex::equipmentNames(action->text, true));
@@ -174,7 +175,11 @@ TEST_F(TransferActions, RemoteDeleteSendsOneDeleAfterTheRootRequest)
     const auto remove = make<FTPDelete>();
     remove->fileName = kA12;
     remove->folder = "SpeakerTunings";
-    ASSERT_TRUE(run(*remove, session_).succeeded());
+    ::testing::internal::CaptureStdout();
+    const Outcome outcome = run(*remove, session_);
+    // The listing that carries the command is nobody's business.
+    EXPECT_EQ("", ::testing::internal::GetCapturedStdout());
+    ASSERT_TRUE(outcome.succeeded());
     EXPECT_EQ(std::vector<std::string>{kP8}, names("unit/SpeakerTunings"));
     const auto log = ftpLog();
     const auto deletes = linesWith(log, "DELE");
@@ -236,6 +241,117 @@ TEST_F(TransferActions, UploadSendsTheFileUnderItsName)
     EXPECT_EQ(1u, linesWith(ftpLog(), "USER").size());
 }
 
+// The commands of the log that start with one of the words, in order.
+std::vector<std::string> commandsOf(const std::vector<std::string>& log, std::initializer_list<const char*> words)
+{
+    std::vector<std::string> found;
+    for (const std::string& line : log)
+        for (const char* word : words)
+            if (line.rfind(word, 0) == 0)
+                found.push_back(line);
+    return found;
+}
+
+TEST_F(TransferActions, AnUploadTakesItsNameOnlyOnceTheUnitHoldsItWhole)
+{
+    const std::string name = "Lumen_Power_X4_1_1_0_0_0.hdf";
+    const std::string older = "Lumen_Power_X4_1_0_0_0_0.hdf";
+    const std::string part = name + ".kx9part";
+    const Bytes file = equipmentFile(name, pattern(20000, 7));
+    put("writable/AmpData/" + name, file);
+    startUnit();
+    struct Case {
+        const char* what;
+        std::vector<std::string> faults;
+        bool succeeds;
+        std::vector<std::string> commands; // STOR, SIZE, LIST, RNFR, RNTO and DELE, in order
+    };
+    const Case cases[] = {
+        {"whole", {}, true, {"STOR " + part, "SIZE " + part, "RNFR " + part, "RNTO " + name}},
+        {"the unit gives no size: its listing does", {"unknown SIZE"}, true,
+         {"STOR " + part, "SIZE " + part, "LIST", "RNFR " + part, "RNTO " + name}},
+        {"cut, though the unit said it was complete", {"cut STOR 3000"}, false,
+         {"STOR " + part, "SIZE " + part, "DELE " + part}},
+        {"cut, and no size but from the listing", {"cut STOR 3000", "refuse SIZE"}, false,
+         {"STOR " + part, "SIZE " + part, "LIST", "DELE " + part}},
+        {"no size anywhere proves nothing", {"unknown SIZE", "list_without_size"}, false,
+         {"STOR " + part, "SIZE " + part, "LIST", "DELE " + part}},
+        {"the unit refuses the upload at its end", {"store_reply 451 Refused."}, false,
+         {"STOR " + part, "DELE " + part}},
+        {"no rename on the unit: stored under its name", {"refuse RNFR"}, true,
+         {"STOR " + part, "SIZE " + part, "RNFR " + part, "STOR " + name, "SIZE " + name, "DELE " + part}},
+        {"no rename, and the direct copy cut", {"refuse RNFR", "cut STOR 3000"}, false,
+         {"STOR " + part, "SIZE " + part, "DELE " + part}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const std::string& entry : names("unit/AmplifierData"))
+            fs::remove(path("unit/AmplifierData/" + entry));
+        put("unit/AmplifierData/" + older, text("the older copy"));
+        const std::size_t logged = ftpLog().size();
+        setUnitFaults(c.faults);
+        session_.renew();
+
+        const auto upload = make<FTPUpload>();
+        upload->fileName = name;
+        upload->localFolder = "AmpData";
+        upload->remoteFolder = "AmplifierData";
+        upload->fromResourceRoot = false;
+        const Outcome outcome = run(*upload, session_);
+        EXPECT_EQ(c.succeeds, outcome.succeeded());
+        EXPECT_EQ(!c.succeeds, outcome.failed());
+        const std::vector<std::string> log = ftpLog();
+        EXPECT_EQ(c.commands, commandsOf({log.begin() + static_cast<long>(logged), log.end()},
+                                         {"STOR", "SIZE", "LIST", "RNFR", "RNTO", "DELE"}));
+        // Whole under its name, or not there at all; an upload never touches
+        // another copy, and leaves no temporary file behind.
+        const std::vector<std::string> expected =
+            c.succeeds ? std::vector<std::string>{older, name} : std::vector<std::string>{older};
+        EXPECT_EQ(expected, names("unit/AmplifierData"));
+        if (c.succeeds) {
+            EXPECT_EQ(file, read("unit/AmplifierData/" + name));
+        }
+    }
+}
+
+TEST_F(TransferActions, ADownloadReplacesTheOlderCopyOnlyWhenWhole)
+{
+    const std::string name = "Lumen_Power_X4_1_1_0_0_0.hdf";
+    const Bytes whole = equipmentFile(name, pattern(20000, 8));
+    Bytes damaged = whole;
+    damaged[10000] ^= 0x40;
+    startUnit();
+    struct Case {
+        const char* what;
+        Bytes onUnit;
+        std::vector<std::string> faults;
+        bool succeeds;
+    };
+    const Case cases[] = {
+        {"whole", whole, {}, true},
+        {"whole, without a size announced", whole, {"unknown SIZE"}, true},
+        {"cut short of the announced size", whole, {"cut RETR 3000"}, false},
+        {"cut, without a size announced: the check value tells", whole, {"unknown SIZE", "cut RETR 3000"}, false},
+        {"damaged on the unit", damaged, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        put("unit/AmplifierData/" + name, c.onUnit);
+        put("writable/AmpData/" + name, text("the older copy"));
+        setUnitFaults(c.faults);
+        session_.renew();
+        const auto download = make<FTPDownload>();
+        download->fileName = name;
+        download->localFolder = "AmpData";
+        download->remoteFolder = "AmplifierData";
+        const Outcome outcome = run(*download, session_);
+        EXPECT_EQ(c.succeeds, outcome.succeeded());
+        EXPECT_EQ(!c.succeeds, outcome.failed());
+        EXPECT_EQ(c.succeeds ? whole : text("the older copy"), read("writable/AmpData/" + name));
+        EXPECT_EQ(std::vector<std::string>{name}, names("writable/AmpData"));
+    }
+}
+
 TEST_F(TransferActions, UploadOfAFileThatCannotBeReadFailsAndKeepsTheUnitsCopy)
 {
     const Bytes onUnit = fixture(kP8);
@@ -253,7 +369,7 @@ TEST_F(TransferActions, UploadOfAFileThatCannotBeReadFailsAndKeepsTheUnitsCopy)
 
 TEST_F(TransferActions, DownloadCreatesTheFolderAndReplacesTheFile)
 {
-    const Bytes newer = pattern(50000, 9);
+    const Bytes newer = equipmentFile("Lumen_Power_X4_1_0_0_0_0.hdf", pattern(50000, 9));
     put("unit/AmplifierData/Lumen_Power_X4_1_0_0_0_0.hdf", newer);
     put("unit/SpeakerTunings/" + kP8, fixture(kP8));
     put("writable/SpeakerTunings/" + kP8, text("older content"));
@@ -324,7 +440,7 @@ TEST_F(TransferActions, NamesThatAreNoEquipmentFileNamesAreRefused)
 TEST_F(TransferActions, CloudDownloadKeepsTheOldFileWhenTheTransferBreaks)
 {
     startCloud();
-    const Bytes newer = pattern(300000, 5);
+    const Bytes newer = equipmentFile(kP8, pattern(300000, 5));
     put("cloud/tl-speaker-tunings/" + kP8, newer);
     put("cloud/tl-speaker-tunings/" + kP8 + ".cut", text("120000"));
     const Bytes older = fixture(kP8);
@@ -338,8 +454,16 @@ TEST_F(TransferActions, CloudDownloadKeepsTheOldFileWhenTheTransferBreaks)
     EXPECT_EQ(older, read("writable/SpeakerTunings/" + kP8));
     EXPECT_EQ(std::vector<std::string>{kP8}, names("writable/SpeakerTunings")); // no temporary file left
 
-    // The second run writes only the bytes of its own transfer.
+    // A file that arrives whole but fails its check is no copy to keep either.
     fs::remove(path("cloud/tl-speaker-tunings/" + kP8 + ".cut"));
+    Bytes damaged = newer;
+    damaged[200000] ^= 0x01;
+    put("cloud/tl-speaker-tunings/" + kP8, damaged);
+    EXPECT_TRUE(run(*download, session_).failed());
+    EXPECT_EQ(older, read("writable/SpeakerTunings/" + kP8));
+
+    // The second run writes only the bytes of its own transfer.
+    put("cloud/tl-speaker-tunings/" + kP8, newer);
     ASSERT_TRUE(run(*download, session_).succeeded());
     EXPECT_EQ(newer, read("writable/SpeakerTunings/" + kP8));
 }
@@ -366,7 +490,8 @@ TEST_F(TransferActions, CloudRequestsGoThroughTheProxyOnlyWhenEnabled)
     startCloud();
     startProxy("kx9", "proxy-secret");
     put("cloud/tl-amplifier-data/Manifest", text("Lumen_Power_X4_1_0_0_0_0.hdf\n"));
-    put("cloud/tl-amplifier-data/Lumen_Power_X4_1_0_0_0_0.hdf", pattern(1000, 1));
+    const Bytes x4 = equipmentFile("Lumen_Power_X4_1_0_0_0_0.hdf", pattern(1000, 1));
+    put("cloud/tl-amplifier-data/Lumen_Power_X4_1_0_0_0_0.hdf", x4);
     const std::string manifestUrl = cloudUrl("/tl-amplifier-data/Manifest");
 
     // Authentication on while the proxy is off: no proxy option at all.
@@ -393,7 +518,7 @@ TEST_F(TransferActions, CloudRequestsGoThroughTheProxyOnlyWhenEnabled)
     download->fileName = "Lumen_Power_X4_1_0_0_0_0.hdf";
     download->localFolder = "AmpData";
     ASSERT_TRUE(run(*download, session_).succeeded());
-    EXPECT_EQ(pattern(1000, 1), read("writable/AmpData/Lumen_Power_X4_1_0_0_0_0.hdf"));
+    EXPECT_EQ(x4, read("writable/AmpData/Lumen_Power_X4_1_0_0_0_0.hdf"));
     const auto requests = linesWith(proxyLog(), "Request");
     ASSERT_EQ(2u, requests.size());
     EXPECT_NE(std::string::npos, requests[0].find("GET " + manifestUrl));
@@ -418,6 +543,77 @@ TEST_F(TransferActions, UnitListingGivesUpAfterFiveSecondsWithoutAnswer)
     const auto elapsed = std::chrono::steady_clock::now() - start;
     EXPECT_GE(elapsed, std::chrono::milliseconds(4500));
     EXPECT_LT(elapsed, std::chrono::seconds(8));
+}
+
+TEST_F(TransferActions, TheUnitAndTheCloudNeverUseAProxyFromTheEnvironment)
+{
+    const auto proxy = ServerProcess::silent(0, "", path("proxy/connections.log"));
+    const EnvironmentProxy environment("http://" + proxy->hostPort());
+    put("unit/SpeakerTunings/" + kP8, fixture(kP8));
+    put("writable/SpeakerTunings/" + kA12, fixture(kA12));
+    put("cloud/tl-speaker-tunings/" + kA12, fixture(kA12));
+    startUnit();
+    startCloud();
+
+    EXPECT_TRUE(run(*listing(FTPListing::kModeUnit, "SpeakerTunings"), session_).succeeded());
+    const auto download = make<FTPDownload>();
+    download->fileName = kP8;
+    download->localFolder = "SpeakerTunings";
+    download->remoteFolder = "SpeakerTunings";
+    EXPECT_TRUE(run(*download, session_).succeeded());
+    const auto upload = make<FTPUpload>();
+    upload->fileName = kA12;
+    upload->localFolder = "SpeakerTunings";
+    upload->remoteFolder = "SpeakerTunings";
+    upload->fromResourceRoot = false;
+    EXPECT_TRUE(run(*upload, session_).succeeded());
+    const auto cloud = make<CloudDownload>();
+    cloud->url = cloudUrl("/tl-speaker-tunings/" + kA12);
+    cloud->fileName = kA12;
+    cloud->localFolder = "SpeakerTunings";
+    EXPECT_TRUE(run(*cloud, session_).succeeded());
+
+    EXPECT_EQ(fixture(kA12), read("unit/SpeakerTunings/" + kA12));
+    EXPECT_EQ(1u, linesWith(httpLog(), "via=-").size());
+    EXPECT_TRUE(readLines(path("proxy/connections.log")).empty());
+}
+
+TEST_F(TransferActions, APeerThatStallsEndsTheTransferWithinTheStallLimit)
+{
+    const ShortTransferLimits limits;
+    const Bytes big = pattern(400000, 4);
+    put("unit/SpeakerTunings/" + kP8, big);
+    put("writable/SpeakerTunings/" + kA12, big);
+    put("cloud/tl-speaker-tunings/" + kA12, big);
+    put("cloud/tl-speaker-tunings/" + kA12 + ".stall", text("1000"));
+    startUnit();
+    startCloud();
+    setUnitFaults({"stall RETR 1000", "stall STOR 1000"});
+
+    const auto download = make<FTPDownload>();
+    download->fileName = kP8;
+    download->localFolder = "SpeakerTunings";
+    download->remoteFolder = "SpeakerTunings";
+    const auto upload = make<FTPUpload>();
+    upload->fileName = kA12;
+    upload->localFolder = "SpeakerTunings";
+    upload->remoteFolder = "SpeakerTunings";
+    upload->fromResourceRoot = false;
+    const auto cloud = make<CloudDownload>();
+    cloud->url = cloudUrl("/tl-speaker-tunings/" + kA12);
+    cloud->fileName = kA12;
+    cloud->localFolder = "Cloud";
+
+    for (FTPAction* action : std::initializer_list<FTPAction*>{download.get(), upload.get(), cloud.get()}) {
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_TRUE(run(*action, session_).failed()) << action->type();
+        // libcurl averages the speed over its last six seconds, so a stall
+        // shows after up to six seconds plus the two of the limit; slack for a
+        // loaded machine. Without the limit each would wait for ever.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(12)) << action->type();
+    }
+    EXPECT_EQ(big, read("writable/SpeakerTunings/" + kA12));
+    EXPECT_FALSE(exists("writable/Cloud/" + kA12));
 }
 
 } // namespace

@@ -8,11 +8,14 @@
 
 #include "device/TempDir.h"
 #include "servers/ServerProcess.h"
+#include "servers/TransferTestEnvironment.h"
 
 #include "framework/CCFileUtils.h"
 #include "framework/CCUserDefault.h"
+#include "wizard/CurlEasyHandle.h"
 #include "wizard/NetworkSettings.h"
 
+#include <boost/crc.hpp>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -31,7 +34,8 @@ protected:
     TransferRig()
     {
         // A proxy from the environment would take requests past the settings.
-        for (const char* name : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY", "no_proxy", "NO_PROXY"})
+        for (const char* name : {"http_proxy", "HTTP_PROXY", "ftp_proxy", "FTP_PROXY", "all_proxy", "ALL_PROXY",
+                                 "no_proxy", "NO_PROXY"})
             ::unsetenv(name);
         for (const char* folder : {"unit/SpeakerTunings", "unit/AmplifierData", "unit/presets", "res/medium/PanelXML/tablet",
                                    "res/medium/SpeakerTunings", "res/medium/AmpData", "writable", "cloud/tl-speaker-tunings",
@@ -57,7 +61,9 @@ protected:
         files->setSearchPaths({});
     }
 
-    void startUnit() { unit_ = ServerProcess::ftp(path("unit"), path("ftp.log")); }
+    void startUnit() { unit_ = ServerProcess::ftp(path("unit"), path("ftp.log"), 21, "", path("ftp.faults")); }
+    // The unit's FTP server's fault switches from now on (ftp_server.py).
+    void setUnitFaults(const std::vector<std::string>& faults) const { writeFtpFaults(path("ftp.faults"), faults); }
     void startCloud() { cloud_ = ServerProcess::http(path("cloud"), path("http.log")); }
     void startProxy(const std::string& user = "", const std::string& password = "")
     {
@@ -99,6 +105,20 @@ protected:
         return Bytes(std::istreambuf_iterator<char>(in), {});
     }
     static Bytes text(const std::string& s) { return Bytes(s.begin(), s.end()); }
+    // An equipment data file named name around payload, as the format has it:
+    // flag 0 (plain), then the big-endian CRC-32 of the name and the payload.
+    static Bytes equipmentFile(const std::string& name, const Bytes& payload)
+    {
+        boost::crc_32_type crc;
+        crc.process_bytes(name.data(), name.size());
+        crc.process_bytes(payload.data(), payload.size());
+        const std::uint32_t check = crc.checksum();
+        Bytes bytes(5 + payload.size());
+        for (int i = 0; i < 4; ++i)
+            bytes[static_cast<std::size_t>(1 + i)] = static_cast<unsigned char>(check >> (24 - 8 * i));
+        std::copy(payload.begin(), payload.end(), bytes.begin() + 5);
+        return bytes;
+    }
     // Bytes that differ from file to file, for files whose content is not read.
     static Bytes pattern(std::size_t size, unsigned seed)
     {

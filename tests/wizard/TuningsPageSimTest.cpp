@@ -20,6 +20,8 @@
 
 #include "framework/CCString.h"
 
+#include <boost/crc.hpp>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -27,6 +29,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <thread>
 
 using namespace kx9test;
 using ::testing::Contains;
@@ -74,7 +77,7 @@ protected:
 
     void startPeers()
     {
-        unit = ServerProcess::ftp(dir.file("unit"), dir.file("ftp.log"));
+        unit = ServerProcess::ftp(dir.file("unit"), dir.file("ftp.log"), 21, "", dir.file("ftp.faults"));
         cloud = ServerProcess::http(dir.file("cloud"), dir.file("http.log"));
         library().setUnitAddressSource([address = unit->address()] { return address; });
         library().setCloudHost(cloud->hostPort());
@@ -86,6 +89,20 @@ protected:
     }
     // Bytes of a file whose content nobody reads.
     static Bytes filler(const std::string& name) { return Bytes(name.rbegin(), name.rend()); }
+    // A whole equipment file of that name around the plain payload of the
+    // fixture tuning of the same model: the check value is made for the name.
+    static Bytes whole(const std::string& name)
+    {
+        const Bytes payload = readFile(std::string(KX9_SOURCE_DIR) + "/tests/wizard/fixtures/hdf/plain/" + name);
+        boost::crc_32_type crc;
+        crc.process_bytes(name.data(), name.size());
+        crc.process_bytes(payload.data(), payload.size());
+        Bytes bytes(5 + payload.size(), '\0');
+        for (int i = 0; i < 4; ++i)
+            bytes[static_cast<std::size_t>(1 + i)] = static_cast<char>(crc.checksum() >> (24 - 8 * i));
+        std::copy(payload.begin(), payload.end(), bytes.begin() + 5);
+        return bytes;
+    }
     void put(const std::string& relative, const Bytes& bytes)
     {
         std::ofstream out(dir.file(relative), std::ios::binary);
@@ -172,7 +189,7 @@ TEST_F(TuningsPage, ScanShowsTheLibraryAndApplyKeepsEveryFile)
     // own, one of them newer than the user's copy on the computer.
     put("unit/SpeakerTunings/" + kT12Old, filler(kT12Old));
     put("unit/SpeakerTunings/" + kT1, fixture(kT1));
-    put("unit/SpeakerTunings/" + kP8New, fixture(kP8New));
+    put("unit/SpeakerTunings/" + kP8New, whole(kP8New));
     // The user's own files on the computer.
     put("SpeakerTunings/" + kA12, fixture(kA12));
     put("SpeakerTunings/" + kP8Old, fixture(kP8Old));
@@ -189,7 +206,7 @@ TEST_F(TuningsPage, ScanShowsTheLibraryAndApplyKeepsEveryFile)
     // The computer has the unit's files now; the user's older P8 gave way to
     // the unit's newer one only after that had arrived.
     EXPECT_EQ(fixture(kT1), read("SpeakerTunings/" + kT1));
-    EXPECT_EQ(fixture(kP8New), read("SpeakerTunings/" + kP8New));
+    EXPECT_EQ(whole(kP8New), read("SpeakerTunings/" + kP8New));
     EXPECT_FALSE(exists("SpeakerTunings/" + kP8Old));
     EXPECT_EQ(fixture(kA12), read("SpeakerTunings/" + kA12));
 
@@ -272,7 +289,7 @@ TEST_F(TuningsPage, ScanShowsTheLibraryAndApplyKeepsEveryFile)
     EXPECT_FALSE(exists("unit/SpeakerTunings/" + kT12Old));
     EXPECT_FALSE(exists("unit/SpeakerTunings/" + kT1));
     EXPECT_EQ(fixture(kT1), read("SpeakerTunings/" + kT1));
-    EXPECT_EQ(fixture(kP8New), read("unit/SpeakerTunings/" + kP8New));
+    EXPECT_EQ(whole(kP8New), read("unit/SpeakerTunings/" + kP8New));
     EXPECT_EQ(fixture(kA12), read("SpeakerTunings/" + kA12));
     // Rows left at "No Change" stay off the unit.
     EXPECT_FALSE(exists("unit/SpeakerTunings/Orvane_Cairn_C6_1_3_0_0_0.hdf"));
@@ -306,6 +323,58 @@ TEST_F(TuningsPage, UnitThatDoesNotAnswerFreezesThePageAndTouchesNoFile)
     EXPECT_EQ((std::set<std::string>{kA12, kP8Old}), names("SpeakerTunings"));
     EXPECT_EQ(fixture(kP8Old), read("SpeakerTunings/" + kP8Old));
 
+    ASSERT_TRUE(press("MenuBack"));
+    ASSERT_TRUE(framesUntil([&] { return wizard() != nullptr && wizard()->pageState() == 104; }));
+}
+
+TEST_F(TuningsPage, AUnitThatStallsNeverHoldsAFrame)
+{
+    put("SpeakerTunings/" + kA12, fixture(kA12));
+    startPeers();
+    // The unit's file store takes the listing and then sends nothing.
+    writeFtpFaults(dir.file("ftp.faults"), {"stall NLST 0"});
+    login();
+    open(104);
+    ASSERT_TRUE(press("SetupManageTunings"));
+    ASSERT_TRUE(framesUntil([&] { return wizard() != nullptr && wizard()->pageState() == 102; }));
+
+    // Frames as the program runs them, each one timed, until the page shows
+    // the failure: three attempts at the unit's listing, each ended by its
+    // time-out.
+    const auto start = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::duration longest{};
+    int frames = 0;
+    std::vector<std::string> shown;
+    while (!(wizard() != nullptr && wizard()->errorShown()) &&
+           std::chrono::steady_clock::now() - start < std::chrono::seconds(30)) {
+        const auto before = std::chrono::steady_clock::now();
+        SceneStage::tick();
+        longest = std::max(longest, std::chrono::steady_clock::now() - before);
+        ++frames;
+        if (wizard() != nullptr && wizard()->statusBox()->isVisible() && (shown.empty() || shown.back() != status()))
+            shown.push_back(status());
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    const auto ms = [](std::chrono::steady_clock::duration d) {
+        return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(d).count());
+    };
+    RecordProperty("longest_frame_ms", ms(longest));
+    RecordProperty("frames", frames);
+    RecordProperty("until_error_ms", ms(elapsed));
+    ASSERT_TRUE(wizard() != nullptr && wizard()->errorShown());
+    EXPECT_EQ("Network error...", status());
+    EXPECT_GE(elapsed, std::chrono::seconds(14));
+    EXPECT_LT(elapsed, std::chrono::seconds(25));
+    // Every frame came back at once (a wait on the unit would last its whole
+    // 5-second time-out), the page showing its progress meanwhile.
+    EXPECT_LT(longest, std::chrono::milliseconds(500)) << frames << " frames";
+    EXPECT_GT(frames, 300);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ("Initializing... 0%", shown.front());
+    EXPECT_EQ((std::set<std::string>{kA12}), names("SpeakerTunings"));
+
+    // The page can be left.
     ASSERT_TRUE(press("MenuBack"));
     ASSERT_TRUE(framesUntil([&] { return wizard() != nullptr && wizard()->pageState() == 104; }));
 }

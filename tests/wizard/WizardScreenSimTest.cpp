@@ -328,6 +328,53 @@ TEST_F(WizardScreen, LevelKnobShowsTheUnitsLevel)
     EXPECT_TRUE(sets(from).empty());
 }
 
+// Texts of numbers that a page cannot show (not a number, infinite, beyond a
+// float) leave the turn prompts and the level knob as they were; -0 is 0 and
+// keeps the sign its text has; a number far out of range is held to int's.
+TEST_F(WizardScreen, OddNumbersLeaveThePromptsAndTheKnobAsTheyWere)
+{
+    const std::string single = R"(\\Preset\LevelAssist\SV\SingleSpeakerAdjustAmountMeter)";
+    const std::string adjust = R"(\\Preset\LevelAssist\SV\AdjustAmountMeter)";
+    const std::string level = unitPath("SetupWizardCurrentChoices", "MidAmplifierLevel");
+    struct Case {
+        int page;
+        std::string path;
+        const char* valid;
+        const char* validShown;
+    };
+    const Case cases[] = {
+        {23, single, "-2.5", "Turn down 3 dB."},
+        {31, adjust, "2.4", "Turn up 2 dB."},
+        {71, level, "+3 dB", "3%"},
+    };
+    login();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        sim.setValue(c.path, c.valid);
+        open(c.page);
+        auto* knob = control<KnobAdjust>("Knob");
+        const auto shown = [&] { return knob != nullptr ? std::string(knob->label()->getString()) : label("Text2"); };
+        ASSERT_TRUE(framesUntil([&] { return shown() == c.validShown; })) << shown();
+        const float knobValue = knob != nullptr ? knob->value() : 0.f;
+        for (const char* odd : {"nan", "inf", "-inf dB", "1e308", "-1e308 dB"}) {
+            sim.setOddValue(c.path, odd, "text");
+            settle();
+            framesFor(std::chrono::milliseconds(150));
+            EXPECT_EQ(c.validShown, shown()) << odd;
+            if (knob != nullptr) {
+                EXPECT_EQ(knobValue, knob->value()) << odd;
+            }
+        }
+        sim.setOddValue(c.path, "-0", "text");
+        const char* zero = knob != nullptr ? "0%" : "Turn down 0 dB.";
+        EXPECT_TRUE(framesUntil([&] { return shown() == zero; })) << shown();
+        sim.setOddValue(c.path, "1e30", "text");
+        const char* far = knob != nullptr ? "2147483647%" : "Turn up 2147483647 dB.";
+        EXPECT_TRUE(framesUntil([&] { return shown() == far; })) << shown();
+        sim.setValue(c.path, c.valid);
+    }
+}
+
 // The result page's switches show and hide the graph's three curves.
 TEST_F(WizardScreen, ResultSwitchesShowAndHideTheCurves)
 {

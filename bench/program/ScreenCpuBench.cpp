@@ -1,0 +1,219 @@
+// CPU per second of the program's main scene on the screens a user leaves
+// open, against the clear-and-swap anchor (clear_swap_anchor) measured in the
+// same run: each repetition runs the anchor for a few seconds, then the
+// program's frame loop (30 frames a second, paced as CCApplication::run
+// paces it) for as long, and reports both processes' CPU seconds per second
+// and their ratio. The program is logged in to the simulated unit; on
+// "meters, live" the unit's input and output levels move ten times a second.
+//
+// Needs an X display with OpenGL and a network namespace of its own (the
+// unit runs on loopback; the program refuses to run where any other network
+// interface exists), e.g. from the build folder:
+//   unshare -rn sh -c 'ip link set lo up; LIBGL_ALWAYS_SOFTWARE=1 ../tools/with-xvfb.sh
+//     bench/program/screen_cpu_bench --benchmark_repetitions=5'
+
+#include "tests/sim/SimUnit.h"
+
+#include "proj.linux/ProgramWiring.h"
+#include "shell/MainScene.h"
+#include "shell/PanelLoader.h"
+#include "widgets/DeviceDefinition.h"
+
+#include "device/ControllerManager.h"
+#include "framework/cocos2d.h"
+
+#include "OnlyLoopback.h"
+
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+extern char** environ;
+
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr double kSeconds = 4.0;
+
+double cpuSeconds(const rusage& usage)
+{
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+}
+
+// The anchor's CPU seconds per second over kSeconds.
+double anchorCpuPerSecond()
+{
+    const std::string program = std::string(KX9_BINARY_DIR) + "/bench/program/clear_swap_anchor";
+    const std::string seconds = std::to_string(kSeconds);
+    char* const argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(seconds.c_str()), nullptr};
+    pid_t pid = 0;
+    const auto start = Clock::now();
+    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0)
+        return -1.0;
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? cpuSeconds(usage) / wall : -1.0;
+}
+
+// The program's CPU seconds per second over kSeconds of its frame loop.
+double programCpuPerSecond()
+{
+    cocos2d::CCDirector* director = cocos2d::CCDirector::sharedDirector();
+    const auto interval = std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(director->getAnimationInterval()));
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    const auto start = Clock::now();
+    const auto end = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kSeconds));
+    while (Clock::now() < end) {
+        const auto frame = Clock::now();
+        director->mainLoop();
+        std::this_thread::sleep_until(frame + interval);
+    }
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+    return (cpuSeconds(after) - cpuSeconds(before)) / wall;
+}
+
+class Program {
+public:
+    Program() : sim_(options())
+    {
+        cocos2d::CCEGLView* view = cocos2d::CCEGLView::sharedOpenGLView();
+        view->setFrameSize(1024, 768);
+        view->setViewName("KX9 Control");
+        view->setDesignResolutionSize(1024, 768, cocos2d::kResolutionNoBorder);
+        cocos2d::CCDirector* director = cocos2d::CCDirector::sharedDirector();
+        director->setOpenGLView(view);
+        director->setAnimationInterval(1.0 / 30.0);
+        cocos2d::CCFileUtils::sharedFileUtils()->setResourceRoot(std::string(KX9_SOURCE_DIR) + "/Resources");
+        cocos2d::CCFileUtils::sharedFileUtils()->setSearchPaths({"medium", "data"});
+        cocos2d::CCFileUtils::sharedFileUtils()->setWritablePath(writable_ + "/");
+        PanelLoader::instance()->setDeviceKind(PanelLoader::kTablet);
+        PanelLoader::instance()->setDesignSize(cocos2d::CCSize(1024.f, 768.f));
+        scene_ = new MainScene(programServices(), Crossroads::ControllerManager::instance());
+        scene_->setMenuState(MainScene::kStartScreen);
+        director->runWithScene(scene_);
+        setCurrentDevice(DeviceDefinition(DeviceDefinition::kDiscovered, "KX9 bench", sim_.address(),
+                                          DeviceDefinition::kNoMac, "2.1.4"));
+        Crossroads::NetPath node(0);
+        node.setNode(sim_.address());
+        Crossroads::ControllerManager::instance()->addDevice(node);
+        const auto deadline = Clock::now() + std::chrono::seconds(5);
+        while (!Crossroads::ControllerManager::instance()->isLoggedIn(node) && Clock::now() < deadline)
+            director->tick(1.f / 30.f);
+        scene_->onLoadedConfig(sim_.value(R"(\\Node\Wizard\SV\LoadedConfigString)"));
+    }
+    ~Program()
+    {
+        std::filesystem::remove_all(writable_);
+    }
+
+    void show(int menuState, int subState)
+    {
+        scene_->setMenuState(menuState);
+        scene_->setMenuSubState(subState);
+        const auto until = Clock::now() + std::chrono::seconds(1);
+        while (Clock::now() < until)
+            cocos2d::CCDirector::sharedDirector()->tick(1.f / 30.f);
+    }
+
+    // Moves the unit's input and output levels ten times a second while `on`.
+    void liveMeters(const std::atomic<bool>& on)
+    {
+        static const char* const kMeters[] = {
+            R"(\\Preset\InputMeters\SV\LeftInput)", R"(\\Preset\InputMeters\SV\RightInput)",
+            R"(\\Preset\OutputMeters\SV\HighLeftOutput)", R"(\\Preset\OutputMeters\SV\HighRightOutput)",
+            R"(\\Preset\OutputMeters\SV\MidLeftOutput)", R"(\\Preset\OutputMeters\SV\LowLeftOutput)"};
+        int step = 0;
+        while (on) {
+            for (const char* meter : kMeters)
+                sim_.setValue(meter, std::to_string(-30 + (step * 7 + static_cast<int>(std::strlen(meter))) % 25));
+            ++step;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+
+private:
+    static kx9test::SimOptions options()
+    {
+        kx9test::SimOptions o;
+        o.discoveryPort = -1;
+        return o;
+    }
+
+    std::string writable_ = std::filesystem::temp_directory_path() / ("kx9-bench-" + std::to_string(getpid()));
+    kx9test::SimUnit sim_;
+    MainScene* scene_ = nullptr;
+};
+
+Program* g_program = nullptr;
+
+void screen(benchmark::State& state, int menuState, int subState, bool live)
+{
+    g_program->show(menuState, subState);
+    std::atomic<bool> moving{live};
+    std::thread meters;
+    if (live)
+        meters = std::thread([&] { g_program->liveMeters(moving); });
+    for (auto _ : state) {
+        const double anchor = anchorCpuPerSecond();
+        const double program = programCpuPerSecond();
+        state.SetIterationTime(kSeconds);
+        state.counters["anchor_cpu_s_per_s"] = anchor;
+        state.counters["program_cpu_s_per_s"] = program;
+        state.counters["ratio"] = anchor > 0.0 ? program / anchor : 0.0;
+    }
+    moving = false;
+    if (meters.joinable())
+        meters.join();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (!onlyLoopback()) {
+        std::fprintf(stderr, "run in a network namespace of its own: unshare -rn sh -c 'ip link set lo up; ...'\n");
+        return 1;
+    }
+    // As the program's entry does: no heap trim after each software-rendered draw.
+    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    Program program;
+    g_program = &program;
+    struct Case {
+        const char* name;
+        int menuState, subState;
+        bool live;
+    };
+    for (const Case& c : {Case{"start", 1, 0, false}, Case{"home", 3, 0, false}, Case{"parametric_EQ", 17, 1, false},
+                          Case{"Howl_Guard", 10, 0, false}, Case{"meters", 7, 0, false},
+                          Case{"meters_live", 7, 0, true}}) {
+        benchmark::RegisterBenchmark(c.name, [c](benchmark::State& state) {
+            screen(state, c.menuState, c.subState, c.live);
+        })->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+// What a transfer test sets around the program's transfers: proxies named in
+// the environment, which the program must never use, and shorter transfer
+// limits, so that a peer that stalls fails a transfer in seconds.
+//
+// Threads: set and undone on the test's thread while no transfer runs.
+
+#include "wizard/CurlEasyHandle.h"
+
+#include <cstdlib>
+#include <string>
+
+namespace kx9test {
+
+// ftp_proxy, all_proxy and http_proxy (and the capitals of the first two)
+// name `url` for the object's life.
+class EnvironmentProxy {
+public:
+    explicit EnvironmentProxy(const std::string& url)
+    {
+        for (const char* name : kNames)
+            ::setenv(name, url.c_str(), 1);
+    }
+    ~EnvironmentProxy()
+    {
+        for (const char* name : kNames)
+            ::unsetenv(name);
+    }
+    EnvironmentProxy(const EnvironmentProxy&) = delete;
+    EnvironmentProxy& operator=(const EnvironmentProxy&) = delete;
+
+private:
+    static constexpr const char* kNames[] = {"ftp_proxy", "FTP_PROXY", "all_proxy", "ALL_PROXY", "http_proxy"};
+};
+
+// For the object's life: 2 s to connect, 2 s below 16 bytes/s, 2 s for an
+// FTP reply. libcurl judges the speed over its last six seconds, so a stall
+// ends a transfer within about 8 s.
+class ShortTransferLimits {
+public:
+    ShortTransferLimits() { CurlEasyHandle::setTransferLimits({2, 16, 2}); }
+    ~ShortTransferLimits() { CurlEasyHandle::setTransferLimits(TransferLimits()); }
+    ShortTransferLimits(const ShortTransferLimits&) = delete;
+    ShortTransferLimits& operator=(const ShortTransferLimits&) = delete;
+};
+
+} // namespace kx9test

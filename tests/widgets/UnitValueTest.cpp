@@ -1,0 +1,116 @@
+// The one rule for the unit's numbers on their way into controls, at its
+// edges: what counts as a usable number, and the ranges conversions keep to.
+
+#include "widgets/UnitValue.h"
+#include "widgets/Utf8Text.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <string>
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kFloatMax = std::numeric_limits<float>::max();
+
+TEST(UnitValue, OnlyNumbersFiniteAsAFloatAreUsed)
+{
+    for (double unusable : {kNaN, kInf, -kInf, 1e308, -1e308, kFloatMax * 2.0}) {
+        EXPECT_FALSE(UnitValue::toFloat(unusable)) << unusable;
+        EXPECT_FALSE(UnitValue::toInt(unusable)) << unusable;
+        EXPECT_FALSE(UnitValue::toIndex(unusable, 100, 1)) << unusable;
+        EXPECT_FALSE(UnitValue::limited(unusable, 0.f, 1.f)) << unusable;
+    }
+    EXPECT_EQ(static_cast<float>(kFloatMax), UnitValue::toFloat(kFloatMax));
+    EXPECT_EQ(1.5f, UnitValue::toFloat(1.5));
+    // -0 is shown as 0.
+    EXPECT_FALSE(std::signbit(*UnitValue::toFloat(-0.0)));
+    EXPECT_FALSE(std::signbit(*UnitValue::limited(-0.0, -1.f, 1.f)));
+}
+
+TEST(UnitValue, WholeNumbersAreTruncatedAndHeldToTheirRange)
+{
+    const struct {
+        double value;
+        int low, high;
+        int whole;
+    } cases[] = {
+        {2.9, INT_MIN, INT_MAX, 2},          {-2.7, INT_MIN, INT_MAX, -2},       {-0.5, INT_MIN, INT_MAX, 0},
+        {1e10, INT_MIN, INT_MAX, INT_MAX},   {-1e10, INT_MIN, INT_MAX, INT_MIN}, {2147483647.9, INT_MIN, INT_MAX, INT_MAX},
+        {-2147483648.9, INT_MIN, INT_MAX, INT_MIN}, {kFloatMax, 0, 3, 3},     {-7, 0, 3, 0},
+        {2.5, 0, 3, 2},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.whole, UnitValue::toInt(c.value, c.low, c.high)) << c.value;
+}
+
+TEST(UnitValue, AnIndexNamesAnEntryOrNothing)
+{
+    const struct {
+        double value;
+        std::size_t count;
+        int first;
+        std::optional<std::size_t> index;
+    } cases[] = {
+        {1, 100, 1, 0},    {100, 100, 1, 99},      {100.9, 100, 1, 99}, {101, 100, 1, std::nullopt},
+        {0, 100, 1, std::nullopt}, {-1, 100, 1, std::nullopt}, {-2147483648.0, 100, 1, std::nullopt},
+        {1e30, 100, 1, std::nullopt}, {0.5, 3, 0, 0}, {-0.5, 3, 0, 0}, {3, 3, 0, std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.index, UnitValue::toIndex(c.value, c.count, c.first)) << c.value;
+}
+
+TEST(UnitValue, CoordinatesStayWithinTheLimit)
+{
+    EXPECT_EQ(UnitValue::kCoordinateLimit, UnitValue::toCoordinate(1e300));
+    EXPECT_EQ(-UnitValue::kCoordinateLimit, UnitValue::toCoordinate(-1e30));
+    EXPECT_EQ(120.f, UnitValue::toCoordinate(120.0));
+    EXPECT_FALSE(UnitValue::toCoordinate(kNaN));
+    EXPECT_FALSE(UnitValue::toCoordinate(-kInf));
+}
+
+TEST(UnitValue, TheLeadingNumberOfAText)
+{
+    const struct {
+        const char* text;
+        std::optional<float> number;
+        std::size_t used;
+    } cases[] = {
+        {"12.5ms", 12.5f, 4},  {" -3 dB", -3.f, 3}, {"dB", 0.f, 0},   {"", 0.f, 0},
+        {"nan", std::nullopt, 3}, {"-inf dB", std::nullopt, 4}, {"1e308", std::nullopt, 5},
+        {"1e39", std::nullopt, 4}, {"-0", 0.f, 2},
+    };
+    for (const auto& c : cases) {
+        const char* end = nullptr;
+        EXPECT_EQ(c.number, UnitValue::leadingNumber(c.text, &end)) << c.text;
+        EXPECT_EQ(c.used, static_cast<std::size_t>(end - c.text)) << c.text;
+    }
+}
+
+TEST(Utf8Text, CutsWholeCharacters)
+{
+    const std::string name = "Caf\xC3\xA9 \xE2\x82\xAC" "5"; // "Café €5": 7 characters, 10 bytes
+    EXPECT_EQ(7u, Utf8Text::characterCount(name));
+    const struct {
+        std::size_t count;
+        const char* first;
+        const char* shortened;
+    } cases[] = {
+        {0, "", "..."},
+        {4, "Caf\xC3\xA9", "Caf\xC3\xA9..."},
+        {6, "Caf\xC3\xA9 \xE2\x82\xAC", "Caf\xC3\xA9 \xE2\x82\xAC..."},
+        {7, "Caf\xC3\xA9 \xE2\x82\xAC" "5", "Caf\xC3\xA9 \xE2\x82\xAC" "5"},
+        {9, "Caf\xC3\xA9 \xE2\x82\xAC" "5", "Caf\xC3\xA9 \xE2\x82\xAC" "5"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.first, Utf8Text::firstCharacters(name, c.count)) << c.count;
+        EXPECT_EQ(c.shortened, Utf8Text::shortened(name, c.count)) << c.count;
+    }
+}
+
+} // namespace

@@ -1,0 +1,117 @@
+#include "wizard/CurlRequestDriver.h"
+
+#include "wizard/CurlEasyHandle.h"
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <system_error>
+
+CurlRequestDriver::CurlRequestDriver() { CurlEasyHandle::initialiseLibcurl(); }
+
+CurlRequestDriver::~CurlRequestDriver() { stop(); }
+
+bool CurlRequestDriver::start(CURL* handle)
+{
+    stop();
+    if (handle == nullptr)
+        return false;
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        done_ = false;
+        result_ = CURLE_FAILED_INIT;
+        cut_ = false;
+    }
+    // Every connection opened for the request is known, so that it can be cut.
+    curl_easy_setopt(handle, CURLOPT_OPENSOCKETFUNCTION, openSocket);
+    curl_easy_setopt(handle, CURLOPT_OPENSOCKETDATA, this);
+    curl_easy_setopt(handle, CURLOPT_CLOSESOCKETFUNCTION, closeSocket);
+    curl_easy_setopt(handle, CURLOPT_CLOSESOCKETDATA, this);
+    // No signals from libcurl on a thread other than the main one.
+    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    try {
+        worker_ = std::thread([this, handle] { run(handle); });
+    } catch (const std::system_error&) {
+        return false;
+    }
+    return true;
+}
+
+void CurlRequestDriver::run(CURL* handle)
+{
+    const CURLcode result = curl_easy_perform(handle);
+    const std::lock_guard<std::mutex> lock(mutex_);
+    result_ = result;
+    done_ = true;
+    ended_.notify_all();
+}
+
+bool CurlRequestDriver::advance(CURLcode& result)
+{
+    result = CURLE_FAILED_INIT;
+    if (!worker_.joinable())
+        return true;
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (!done_)
+            return false;
+        result = result_;
+    }
+    join(); // the worker has nothing left to do but return
+    return true;
+}
+
+void CurlRequestDriver::stop()
+{
+    if (!worker_.joinable())
+        return;
+    cutConnections();
+    join();
+}
+
+void CurlRequestDriver::wait(int milliseconds)
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (worker_.joinable())
+        ended_.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return done_; });
+}
+
+void CurlRequestDriver::cutConnections()
+{
+    const std::lock_guard<std::mutex> lock(mutex_);
+    cut_ = true;
+    // Shut down, not closed: libcurl closes them itself, and a descriptor
+    // closed here could be reused under it.
+    for (const curl_socket_t socket : sockets_)
+        ::shutdown(socket, SHUT_RDWR);
+}
+
+void CurlRequestDriver::join()
+{
+    if (worker_.joinable())
+        worker_.join();
+}
+
+curl_socket_t CurlRequestDriver::openSocket(void* driver, curlsocktype purpose, curl_sockaddr* address)
+{
+    (void)purpose;
+    CurlRequestDriver& self = *static_cast<CurlRequestDriver*>(driver);
+    const std::lock_guard<std::mutex> lock(self.mutex_);
+    if (self.cut_)
+        return CURL_SOCKET_BAD;
+    const curl_socket_t socket = ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+    if (socket != CURL_SOCKET_BAD)
+        self.sockets_.insert(socket);
+    return socket;
+}
+
+int CurlRequestDriver::closeSocket(void* driver, curl_socket_t socket)
+{
+    CurlRequestDriver& self = *static_cast<CurlRequestDriver*>(driver);
+    {
+        const std::lock_guard<std::mutex> lock(self.mutex_);
+        self.sockets_.erase(socket);
+    }
+    return ::close(socket);
+}
