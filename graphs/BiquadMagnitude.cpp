@@ -16,7 +16,7 @@ constexpr std::uint32_t kSignBit = 0x80000000u;
 constexpr int kBlock = 16;
 
 // fastLog10 without a call and without branches, for the vector loops.
-inline float log10Approx(float x)
+__attribute__((always_inline)) inline float log10Approx(float x)
 {
     std::uint32_t bits = 0;
     std::memcpy(&bits, &x, sizeof bits);
@@ -60,7 +60,7 @@ struct ClosedForm {
     // db for kBlock points: the same arithmetic in the same order, so the
     // same bits, in two loops the compiler vectorises (the quadratics in
     // double, the logarithms in float).
-    void dbBlock(const double* __restrict phi, float* __restrict out, float* __restrict sum, bool clip, float low,
+    __attribute__((always_inline)) void dbBlock(const double* __restrict phi, float* __restrict out, float* __restrict sum, bool clip, float low,
                  float high) const
     {
         float num[kBlock];
@@ -131,12 +131,13 @@ float biquadMagnitudeDb(const BiquadCoefficients& c, float frequency, float samp
     return biquadMagnitudeDbAtPhase(c, biquadPhaseTerm(frequency, samplePeriod));
 }
 
-// Built once for each vector width a processor may have, the widest one it
-// has chosen at load time. The arithmetic is the same in each (the file is
-// built without fused multiply-adds), and so are the results, bit for bit.
-__attribute__((target_clones("avx512f", "avx2", "default")))
-void biquadMagnitudeDbOnGrid(const BiquadCoefficients& c, const double* phaseTerms, int count, float* out,
-                             float* sum, const DbRange* clip)
+namespace {
+
+// The whole-grid loop, written once and built below for each vector width a
+// processor may have. The arithmetic is the same in each (the file is built
+// without fused multiply-adds), and so are the results, bit for bit.
+__attribute__((always_inline)) inline void gridLoop(const BiquadCoefficients& c, const double* phaseTerms, int count,
+                                                    float* out, float* sum, const DbRange* clip)
 {
     const bool clipped = clip != nullptr;
     const float low = clipped ? clip->low : 0.0f;
@@ -160,4 +161,45 @@ void biquadMagnitudeDbOnGrid(const BiquadCoefficients& c, const double* phaseTer
         if (sum != nullptr)
             std::copy(partial, partial + rest, sum + j);
     }
+}
+
+__attribute__((target("avx512f"))) void gridAvx512(const BiquadCoefficients& c, const double* phaseTerms, int count,
+                                                   float* out, float* sum, const DbRange* clip)
+{
+    gridLoop(c, phaseTerms, count, out, sum, clip);
+}
+
+__attribute__((target("avx2"))) void gridAvx2(const BiquadCoefficients& c, const double* phaseTerms, int count,
+                                              float* out, float* sum, const DbRange* clip)
+{
+    gridLoop(c, phaseTerms, count, out, sum, clip);
+}
+
+void gridPlain(const BiquadCoefficients& c, const double* phaseTerms, int count, float* out, float* sum,
+               const DbRange* clip)
+{
+    gridLoop(c, phaseTerms, count, out, sum, clip);
+}
+
+using GridFunction = void (*)(const BiquadCoefficients&, const double*, int, float*, float*, const DbRange*);
+
+// Chosen on the first call rather than by the loader (an ifunc resolver runs
+// before a sanitizer's run-time is ready, and crashes the program there).
+GridFunction widestGrid()
+{
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx512f"))
+        return gridAvx512;
+    if (__builtin_cpu_supports("avx2"))
+        return gridAvx2;
+    return gridPlain;
+}
+
+} // namespace
+
+void biquadMagnitudeDbOnGrid(const BiquadCoefficients& c, const double* phaseTerms, int count, float* out,
+                             float* sum, const DbRange* clip)
+{
+    static const GridFunction grid = widestGrid();
+    grid(c, phaseTerms, count, out, sum, clip);
 }
