@@ -162,6 +162,25 @@ TEST(TableDataSource, SelectAndMarkKeepOneFlaggedRowAndQueueEveryChangedRow)
     }
 }
 
+TEST(TableDataSource, APrependedRowLeavesTheSelectedAndMarkedRowsOnTheirRows)
+{
+    TableDataSource source;
+    filled(source, {"a", "b", "c"});
+    ASSERT_TRUE(source.select(2));
+    ASSERT_TRUE(source.mark(1));
+    source.prependDefinition(std::make_unique<FilterDefinitionBase>("z"));
+    EXPECT_EQ(3, source.selectedIndex());
+    EXPECT_EQ(2, source.markedIndex());
+    EXPECT_EQ("c", source.selectedFilterDefinition().name);
+    expectInvariant(source);
+
+    // The next selection and mark still leave exactly one flagged row each.
+    ASSERT_TRUE(source.select(0));
+    ASSERT_TRUE(source.mark(3));
+    EXPECT_EQ("S..M", flags(source).substr(0, 4));
+    expectInvariant(source);
+}
+
 TEST(TableDataSource, IndexErrorsAndTheSelectedRowAccessorsThrowTheirFixedTexts)
 {
     TableDataSource source;
