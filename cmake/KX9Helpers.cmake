@@ -1,6 +1,8 @@
 # Shared helpers for the project's targets.
 
 set(KX9_WARNINGS -Wall -Wextra)
+# Seconds CTest grants a test beyond its watchdog's limit (tools/watchdog.py).
+set(KX9_WATCHDOG_GRACE 240)
 
 # kx9_library(<target> [SOURCES ...] [LIBS ...])
 # One library per source folder. Sources default to every .cpp in the folder.
@@ -15,26 +17,35 @@ function(kx9_library target)
   target_link_libraries(${target} PUBLIC ${ARG_LIBS})
 endfunction()
 
-# kx9_test(<name> SOURCES ... LIBS ... [LABELS ...] [DISPLAY])
+# kx9_test(<name> SOURCES ... LIBS ... [LABELS ...] [DISPLAY] [TIMEOUT <seconds>])
 # A GoogleTest program registered with CTest. The whole suite runs inside a
 # fresh network namespace (tools/run-tests), so tests may use loopback freely.
 # DISPLAY marks tests that need an X server: each runs on an Xvfb of its own
-# (tools/with-xvfb.sh).
+# (tools/with-xvfb.sh). Every test runs under tools/watchdog.py: a test still
+# running after TIMEOUT seconds (120 with DISPLAY, else 300) fails, with the
+# thread stacks of its processes in its output.
 function(kx9_test name)
   cmake_parse_arguments(ARG "DISPLAY" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   find_package(GTest REQUIRED)
   find_package(Threads REQUIRED)
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${KX9_WARNINGS})
+  if(CMAKE_BUILD_TYPE MATCHES "^(RelWithDebInfo|Release)$")
+    # The code under test keeps the build's optimisation; the tests' own code
+    # is most of what a build compiles, and without optimisation it compiles
+    # in half the time (and a failing test steps line by line in a debugger).
+    target_compile_options(${name} PRIVATE -O0)
+  endif()
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
   target_compile_definitions(${name} PRIVATE
     KX9_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     KX9_BINARY_DIR="${PROJECT_BINARY_DIR}")
   set(labels ${ARG_LABELS})
+  set(command $<TARGET_FILE:${name}> --gtest_color=no)
   if(ARG_DISPLAY)
     # Each rendering test gets an X server of its own.
-    add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/tools/with-xvfb.sh $<TARGET_FILE:${name}> --gtest_color=no)
+    set(command ${PROJECT_SOURCE_DIR}/tools/with-xvfb.sh ${command})
     list(APPEND labels display)
     if(NOT ARG_TIMEOUT)
       set(ARG_TIMEOUT 120)
@@ -42,15 +53,46 @@ function(kx9_test name)
     if(KX9_SANITIZE)
       # The system's OpenGL driver and D-Bus keep allocations past exit; the
       # same code runs leak-checked in the headless tests.
-      set_tests_properties(${name} PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1")
+      set(environment "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1")
     endif()
-  else()
-    add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
   endif()
-  if(NOT ARG_TIMEOUT)
-    set(ARG_TIMEOUT 300)
+  kx9_watched_test(${name} "${ARG_TIMEOUT}" "${labels}" ${command})
+  if(environment)
+    set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "${environment}")
   endif()
-  set_tests_properties(${name} PROPERTIES LABELS "${labels}" TIMEOUT ${ARG_TIMEOUT})
+endfunction()
+
+# kx9_script_test(<name> COMMAND <command> [arguments...] [LABELS ...] [TIMEOUT <seconds>])
+# A test that is a script rather than a GoogleTest program, under the same
+# watchdog; exit code 77 means skipped.
+function(kx9_script_test name)
+  cmake_parse_arguments(ARG "" "TIMEOUT" "COMMAND;LABELS" ${ARGN})
+  kx9_watched_test(${name} "${ARG_TIMEOUT}" "${ARG_LABELS}" ${ARG_COMMAND})
+  set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77)
+endfunction()
+
+# kx9_watched_test(<name> <seconds or empty for 300> <labels> <command...>)
+# Registers a test that runs under tools/watchdog.py. The watchdog's limit is
+# the test's TIMEOUT as it stands once its folder's CMakeLists.txt has been
+# read, so a later set_tests_properties(... TIMEOUT ...) sets it too.
+function(kx9_watched_test name timeout labels)
+  if(NOT timeout)
+    set(timeout 300)
+  endif()
+  add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/tools/watchdog.py ${ARGN})
+  set_tests_properties(${name} PROPERTIES LABELS "${labels}" TIMEOUT ${timeout})
+  # (A deferred call reads its arguments when it runs: the name goes in now.)
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL kx9_watchdog_limit [[${name}]])")
+endfunction()
+
+# Hands a test's TIMEOUT to its watchdog. CTest's own limit then only backs
+# the watchdog up: it leaves time for the stacks to be printed, and a kill by
+# CTest would print none.
+function(kx9_watchdog_limit name)
+  get_test_property(${name} TIMEOUT limit)
+  math(EXPR backstop "${limit} + ${KX9_WATCHDOG_GRACE}")
+  set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "KX9_WATCHDOG_SECONDS=${limit}")
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${backstop})
 endfunction()
 
 # kx9_bench(<name> SOURCES ... LIBS ...)

@@ -20,9 +20,6 @@ export KX9_TEST_ARTIFACTS="${KX9_TEST_ARTIFACTS:-$build/test-artifacts}"
 mkdir -p "$KX9_TEST_ARTIFACTS"
 
 cd "$build"
-# A test that runs out of time gets one more run: on a loaded machine the
-# software-rendered X server has stalled a window test now and then, and the
-# new run starts a fresh server. A test that fails, or times out twice, fails.
-repeat=(--repeat after-timeout:2)
-case " $* " in *" --repeat"*) repeat=() ;; esac
-ctest --output-on-failure -j "$(nproc)" "${repeat[@]}" "$@"
+# No test gets a second run: a test that runs out of time has hung, and its
+# watchdog (tools/watchdog.py) prints where before it fails.
+ctest --output-on-failure -j "$(nproc)" "$@"

@@ -87,11 +87,21 @@ TEST_F(DiscoveryOnLoopback, TwoUnitsAreFoundThenPublishedAtThePollAndStayWhileTh
     EXPECT_EQ(3, front.timeToLive);
     EXPECT_EQ(record("Monitors", "ktzTessalineKX9", "3.0.7"), found[nodeOf(kUnitB)]);
 
-    // Five cycles later both are still there, and each unit was asked about once a cycle.
+    // Five cycles later both are still there, and each unit was asked about
+    // once a cycle: five more queries take at least four cycles of 250 ms (a
+    // loaded machine may stretch the cycles, never shorten them).
     const long before = datagrams(a);
-    EXPECT_TRUE(holdsWhilePolling([&] { return listed(kUnitA) && listed(kUnitB); }, milliseconds(1300)));
-    EXPECT_GE(datagrams(a) - before, 4);
-    EXPECT_LE(datagrams(a) - before, 6);
+    const auto from = std::chrono::steady_clock::now();
+    bool stayedListed = true;
+    EXPECT_TRUE(pollUntil(
+        [&] {
+            stayedListed = stayedListed && listed(kUnitA) && listed(kUnitB);
+            return datagrams(a) - before >= 5;
+        },
+        milliseconds(10000)))
+        << "awaited five more queries to the unit within 10 s; it had " << datagrams(a) - before;
+    EXPECT_GE(std::chrono::steady_clock::now() - from, milliseconds(900));
+    EXPECT_TRUE(stayedListed);
 }
 
 TEST_F(DiscoveryOnLoopback, SilentUnitIsForgottenAfterThreeCyclesAndFoundAgain)
@@ -274,9 +284,18 @@ TEST_F(DiscoveryOnLoopback, FailedSendSkipsThatAddressOnly)
     }
     const long askedA = datagrams(a);
     const long askedB = datagrams(b);
-    EXPECT_TRUE(holdsWhilePolling([&] { return listed(kUnitA) && listed(kUnitB); }, milliseconds(1300)));
-    EXPECT_GE(datagrams(a) - askedA, 4);
-    EXPECT_GE(datagrams(b) - askedB, 4);
+    // The cycles go on: each unit is asked four more times (some 1.3 s on an
+    // idle machine) and stays listed all the while.
+    bool stayedListed = true;
+    EXPECT_TRUE(pollUntil(
+        [&] {
+            stayedListed = stayedListed && listed(kUnitA) && listed(kUnitB);
+            return datagrams(a) - askedA >= 4 && datagrams(b) - askedB >= 4;
+        },
+        milliseconds(10000)))
+        << "awaited four more queries to each unit within 10 s; they had " << datagrams(a) - askedA << " and "
+        << datagrams(b) - askedB;
+    EXPECT_TRUE(stayedListed);
     EXPECT_FALSE(broadcastListener.receive(milliseconds(0)));
     EXPECT_TRUE(wasLogged("send_to " + kLoopbackBroadcast));
 

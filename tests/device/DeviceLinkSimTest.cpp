@@ -305,10 +305,13 @@ TEST_F(LinkOnSim, ReconnectsAfterADropWithTheSubscriptionsFirst)
     listen(name, SV_ASPECT_STRING);
     ASSERT_TRUE(pollUntil([&] { return threshold->isValid(SV_ASPECT_UNITS) && name->isValid(SV_ASPECT_STRING); }));
 
+    // The pause is timed from before the drop: the link starts it as soon as
+    // its read fails, and this thread may see the reset handles much later
+    // on a loaded machine.
+    const auto dropped = Clock::now();
     sim.control({"drop"});
     // The poll after the drop resets the handles.
     ASSERT_TRUE(pollUntil([&] { return !threshold->isValid(SV_ASPECT_UNITS); }));
-    const auto dropped = Clock::now();
     EXPECT_FALSE(loggedIn());
     EXPECT_EQ(0.0, threshold->getValue(SV_ASPECT_ENABLED).asDouble());
     EXPECT_EQ(-20.0, threshold->getValue(SV_ASPECT_UNITS).asDouble()); // kept, but no longer valid

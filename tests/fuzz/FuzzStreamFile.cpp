@@ -31,6 +31,9 @@ const std::string& scratchFile()
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    // A new file each run: ext4 writes a truncated file out when it is
+    // closed, and that disk wait made the short run of CI take a minute.
+    std::remove(scratchFile().c_str());
     std::FILE* f = std::fopen(scratchFile().c_str(), "wb");
     if (f == nullptr)
         return 0;

@@ -37,7 +37,6 @@ const std::vector<std::pair<std::string, std::string>> kBandControls = {
     {"ButtonPolarityNormal", "Polarity"},  {"ButtonPolarityInverted", "Polarity"},
     {"HPSlopeType", "HPType"},             {"LPSlopeType", "LPType"},
 };
-const char* const kParameters[] = {"HPFrequency", "HPType", "Gain", "LPFrequency", "LPType", "Polarity"};
 
 class CrossoverScreen : public ModuleScreenOnSim {
 protected:
@@ -290,7 +289,10 @@ TEST_F(CrossoverScreen, ASlopeBoxWaitsForTheUnitsFirstReport)
     auto* low = control<AC2ComboBox>("LPSlopeType");
     ASSERT_NE(nullptr, high);
     ASSERT_NE(nullptr, low);
-    ASSERT_TRUE(framesUntil([&] { return low->KX9ComboBox::isEnabled(); }));
+    // The box is enabled and its label set by answers of their own: a loaded
+    // machine may take them in a frame apart.
+    ASSERT_TRUE(framesUntil([&] { return low->KX9ComboBox::isEnabled() && !low->getLabelText().empty(); }))
+        << "awaited the low slope box enabled and labelled by the unit's report";
     EXPECT_EQ("Off", low->getLabelText());
 
     EXPECT_FALSE(high->KX9ComboBox::isEnabled());
