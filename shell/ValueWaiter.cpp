@@ -67,6 +67,14 @@ void ValueWaiter::finish(const std::string& path)
     active.erase(it);
 }
 
+void ValueWaiter::finishAll()
+{
+    auto& active = activeWatches();
+    for (auto& entry : active)
+        finishedWatches().push_back(std::move(entry.second));
+    active.clear();
+}
+
 void ValueWaiter::onValue(const std::string& value, AC2GuiControl* control)
 {
     ValueWatch* watch = nullptr;

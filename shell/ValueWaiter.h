@@ -35,6 +35,9 @@ public:
     static void purgeFinished();
     // Moves the active request of exactly this key to the finished ones.
     static void finish(const std::string& path);
+    // Moves every active request to the finished ones: for the end of a
+    // session with a unit (a test's end), when no report can answer them.
+    static void finishAll();
     // The control callback of every request.
     static void onValue(const std::string& value, AC2GuiControl* control);
 

@@ -11,6 +11,7 @@
 #include "tests/widgets/BoundSetsAnswered.h"
 
 #include "device/ControllerManager.h"
+#include "shell/ValueWaiter.h"
 
 #include <chrono>
 #include <functional>
@@ -38,6 +39,10 @@ protected:
     ~UnitOnSim() override
     {
         stage.reset(); // the scene lets go of its values first
+        // A request the test left waiting holds a control whose set the next
+        // test's unit would never answer.
+        ValueWaiter::finishAll();
+        ValueWaiter::purgeFinished();
         manager()->stopAll();
         cocos2d::CCUserDefault::purgeSharedUserDefault();
         cocos2d::CCFileUtils::sharedFileUtils()->setWritablePath("");
