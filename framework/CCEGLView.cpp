@@ -137,6 +137,11 @@ std::unique_ptr<CCRenderBackend> CCEGLView::createRenderBackend()
 {
     if (isOpenGLReady()) {
         SDL_GL_MakeCurrent(m_window, m_context);
+        // The programs build on a thread of their own while the first frame
+        // is prepared; whether they built is known when it is drawn (and
+        // nothing is drawn if they did not).
+        if (auto builder = CCProgramBuildThread::start(m_window, CCGLBackend::startPrograms()))
+            return std::make_unique<CCGLBackend>(std::move(builder));
         auto backend = std::make_unique<CCGLBackend>();
         if (backend->isValid())
             return backend;

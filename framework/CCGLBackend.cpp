@@ -2,6 +2,8 @@
 
 #include "framework/ccShaders.h"
 
+#include <malloc.h>
+
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
@@ -47,27 +49,6 @@ GLint toPixel(float value)
     return static_cast<GLint>(std::lround(value));
 }
 
-GLuint compileShader(GLenum type, const std::string& source, std::string* log)
-{
-    const GLuint shader = glCreateShader(type);
-    const char* text = source.c_str();
-    glShaderSource(shader, 1, &text, nullptr);
-    glCompileShader(shader);
-    GLint ok = GL_FALSE;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (ok == GL_TRUE)
-        return shader;
-    if (log) {
-        GLint length = 0;
-        glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
-        std::string text2(static_cast<std::size_t>(length > 0 ? length : 1), '\0');
-        glGetShaderInfoLog(shader, length, nullptr, text2.data());
-        *log = text2.c_str();
-    }
-    glDeleteShader(shader);
-    return 0;
-}
-
 } // namespace
 
 enum CCGLBackend::Code : std::uint32_t {
@@ -92,7 +73,24 @@ enum CCGLBackend::Code : std::uint32_t {
     kDeleteProgram,     // program
 };
 
-CCGLBackend::CCGLBackend()
+std::vector<CCProgramSource> CCGLBackend::startPrograms()
+{
+    const std::vector<std::pair<std::string, unsigned>> all = {
+        {"a_position", kCCVertexAttrib_Position},
+        {"a_color", kCCVertexAttrib_Color},
+        {"a_texCoord", kCCVertexAttrib_TexCoords},
+    };
+    // The backend's own two, then the shader cache's (with the attributes
+    // it binds), which the first screen with a graph asks for.
+    return {
+        {ccPositionTextureColor_vert, ccPositionTextureColor_frag, all},
+        {ccPosition_uColor_vert, ccPosition_uColor_frag, all},
+        {ccPositionColor_vert, ccPositionColor_frag, {all[0], all[1]}},
+        {ccPosition_uColor_vert, ccPosition_uColor_frag, {all[0]}},
+    };
+}
+
+CCGLBackend::CCGLBackend(std::unique_ptr<CCProgramBuildThread> builder) : m_builder(std::move(builder))
 {
     // The batch grows to what the screens draw (kept from frame to frame);
     // reserving the largest batch up front would hold 640 KiB for nothing.
@@ -104,34 +102,71 @@ CCGLBackend::CCGLBackend()
             m_indices.push_back(static_cast<GLushort>(base + i));
     }
 
-    const std::vector<std::pair<std::string, unsigned>> attributes = {
-        {"a_position", kCCVertexAttrib_Position},
-        {"a_color", kCCVertexAttrib_Color},
-        {"a_texCoord", kCCVertexAttrib_TexCoords},
-    };
-    std::string log;
-    m_quadProgram.program = createProgram(ccPositionTextureColor_vert, ccPositionTextureColor_frag, attributes, &log);
+    const unsigned char white[4] = {255, 255, 255, 255};
+    m_whiteTexture = createTexture(1, 1, white);
+
+    // With a build thread the programs are taken when first needed (the
+    // first frame's replay); until then frames are recorded as usual.
+    m_valid = true;
+    if (!m_builder)
+        takeBuiltPrograms();
+}
+
+void CCGLBackend::takeBuiltPrograms()
+{
+    m_programsTaken = true;
+    std::vector<CCProgramSource> sources;
+    std::vector<CCProgramBuildThread::Built> built;
+    if (m_builder) {
+        sources = m_builder->sources();
+        built = m_builder->wait();
+        m_builder.reset();
+        // The thread's context took the compiler's memory with it; glibc
+        // keeps freed memory below the trim threshold (raised by the program)
+        // unless asked to give it back.
+        malloc_trim(0);
+    } else {
+        sources = startPrograms();
+        sources.resize(2);  // the others are built when they are asked for
+        built.resize(2);
+    }
+    // Built here when the thread made none: it could not make its context
+    // current (a program that failed to build has the driver's message).
+    for (std::size_t i = 0; i < 2; ++i) {
+        if (built[i].program == 0 && built[i].log.empty())
+            built[i].program = CCProgramBuildThread::buildProgram(sources[i], &built[i].log);
+    }
+    m_quadProgram.program = built[0].program;
+    m_colorProgram.program = built[1].program;
+    for (std::size_t i = 2; i < built.size(); ++i) {
+        if (built[i].program)
+            m_prebuilt.emplace_back(sources[i], built[i].program);
+    }
     if (m_quadProgram.program) {
         m_quadProgram.mvp = glGetUniformLocation(m_quadProgram.program, "CC_MVPMatrix");
         m_quadProgram.extra = glGetUniformLocation(m_quadProgram.program, "CC_Texture0");
     } else {
-        std::fprintf(stderr, "CCGLBackend: sprite program: %s\n", log.c_str());
+        std::fprintf(stderr, "CCGLBackend: sprite program: %s\n", built[0].log.c_str());
     }
-    m_colorProgram.program = createProgram(ccPosition_uColor_vert, ccPosition_uColor_frag, attributes, &log);
     if (m_colorProgram.program) {
         m_colorProgram.mvp = glGetUniformLocation(m_colorProgram.program, "CC_MVPMatrix");
         m_colorProgram.extra = glGetUniformLocation(m_colorProgram.program, "u_color");
     } else {
-        std::fprintf(stderr, "CCGLBackend: colour program: %s\n", log.c_str());
+        std::fprintf(stderr, "CCGLBackend: colour program: %s\n", built[1].log.c_str());
     }
     m_valid = m_quadProgram.program != 0 && m_colorProgram.program != 0;
-
-    const unsigned char white[4] = {255, 255, 255, 255};
-    m_whiteTexture = createTexture(1, 1, white);
 }
 
 CCGLBackend::~CCGLBackend()
 {
+    if (m_builder) {
+        for (const CCProgramBuildThread::Built& built : m_builder->wait()) {
+            if (built.program)
+                glDeleteProgram(built.program);
+        }
+    }
+    for (const auto& entry : m_prebuilt)
+        glDeleteProgram(entry.second);
     for (const unsigned texture : m_deadTextures) {
         const GLuint name = texture;
         glDeleteTextures(1, &name);
@@ -254,7 +289,8 @@ void CCGLBackend::execute(const Command& command, const unsigned char* data)
         glClear(GL_COLOR_BUFFER_BIT);
         break;
     case kQuads: {
-        setProjection(m_quadProgram, replayProjection());
+        if (!setProjection(m_quadProgram, replayProjection()))
+            break;
         glUniform1i(m_quadProgram.extra, 0);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, a[0] ? a[0] : m_whiteTexture);
@@ -276,7 +312,8 @@ void CCGLBackend::execute(const Command& command, const unsigned char* data)
         break;
     }
     case kPrimitive: {
-        setProjection(m_colorProgram, replayProjection());
+        if (!setProjection(m_colorProgram, replayProjection()))
+            break;
         glUniform4f(m_colorProgram.extra, floats[0], floats[1], floats[2], floats[3]);
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -417,10 +454,15 @@ void CCGLBackend::deleteTexture(unsigned texture)
     glDeleteTextures(1, &name);
 }
 
-void CCGLBackend::setProjection(const BuiltinProgram& program, const float* matrix)
+bool CCGLBackend::setProjection(const BuiltinProgram& program, const float* matrix)
 {
+    if (!m_programsTaken)
+        takeBuiltPrograms();
+    if (!m_valid)
+        return false;  // nothing is drawn without the built-in programs
     glUseProgram(program.program);
     glUniformMatrix4fv(program.mvp, 1, GL_FALSE, matrix);
+    return true;
 }
 
 void CCGLBackend::drawQuad(unsigned texture, const ccBlendFunc& blend, const ccV2F_C4B_T2F_Quad& quad)
@@ -525,38 +567,17 @@ unsigned CCGLBackend::createProgram(const std::string& vertexSource, const std::
                                     std::string* log)
 {
     m_resourcesChanged = true;
-    const GLuint vertex = compileShader(GL_VERTEX_SHADER, vertexSource, log);
-    if (!vertex)
-        return 0;
-    const GLuint fragment = compileShader(GL_FRAGMENT_SHADER, fragmentSource, log);
-    if (!fragment) {
-        glDeleteShader(vertex);
-        return 0;
-    }
-    const GLuint program = glCreateProgram();
-    glAttachShader(program, vertex);
-    glAttachShader(program, fragment);
-    for (const auto& [name, index] : attributes)
-        glBindAttribLocation(program, index, name.c_str());
-    glLinkProgram(program);
-    glDetachShader(program, vertex);
-    glDetachShader(program, fragment);
-    glDeleteShader(vertex);
-    glDeleteShader(fragment);
-    GLint ok = GL_FALSE;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (ok != GL_TRUE) {
-        if (log) {
-            GLint length = 0;
-            glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
-            std::string text(static_cast<std::size_t>(length > 0 ? length : 1), '\0');
-            glGetProgramInfoLog(program, length, nullptr, text.data());
-            *log = text.c_str();
+    if (!m_programsTaken)
+        takeBuiltPrograms();
+    const CCProgramSource source{vertexSource, fragmentSource, attributes};
+    for (auto it = m_prebuilt.begin(); it != m_prebuilt.end(); ++it) {
+        if (it->first == source) {
+            const unsigned program = it->second;
+            m_prebuilt.erase(it);  // the caller owns it now
+            return program;
         }
-        glDeleteProgram(program);
-        return 0;
     }
-    return program;
+    return CCProgramBuildThread::buildProgram(source, log);
 }
 
 void CCGLBackend::deleteProgram(unsigned program)
