@@ -26,6 +26,14 @@ std::string withSlash(std::string path)
     return path;
 }
 
+std::vector<std::string> withSlashes(const std::vector<std::string>& paths)
+{
+    std::vector<std::string> folders;
+    for (const auto& p : paths)
+        folders.push_back(withSlash(p));
+    return folders;
+}
+
 std::string absoluteFolder(const std::string& path)
 {
     std::error_code ec;
@@ -87,10 +95,9 @@ std::string CCFileUtils::defaultWritablePath()
 
 void CCFileUtils::setSearchPaths(const std::vector<std::string>& paths)
 {
+    std::vector<std::string> folders = withSlashes(paths);
     std::lock_guard<std::mutex> lock(mutex_);
-    searchPaths_.clear();
-    for (const auto& p : paths)
-        searchPaths_.push_back(withSlash(p));
+    searchPaths_.swap(folders);
 }
 
 std::vector<std::string> CCFileUtils::getSearchPaths() const
@@ -111,13 +118,13 @@ std::string CCFileUtils::getResourceRoot() const
     return resourceRoot_;
 }
 
-std::string CCFileUtils::resolveLocked(const std::string& name) const
+std::string CCFileUtils::resolveLocked(const std::string& name, const std::vector<std::string>& searchPaths) const
 {
     if (name.empty())
         return resourceRoot_;
     if (name.front() == '/')
         return fs::path(name).lexically_normal().generic_string();
-    for (const auto& search : searchPaths_) {
+    for (const auto& search : searchPaths) {
         const std::string base = search.front() == '/' ? search : resourceRoot_ + search;
         std::string candidate = base + name;
         if (isRegularFile(candidate))
@@ -129,7 +136,14 @@ std::string CCFileUtils::resolveLocked(const std::string& name) const
 std::string CCFileUtils::fullPathForFilename(const char* fileName) const
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    return resolveLocked(fileName ? fileName : "");
+    return resolveLocked(fileName ? fileName : "", searchPaths_);
+}
+
+std::string CCFileUtils::fullPathForFilename(const char* fileName, const std::vector<std::string>& searchPaths) const
+{
+    const std::vector<std::string> folders = withSlashes(searchPaths);
+    std::lock_guard<std::mutex> lock(mutex_);
+    return resolveLocked(fileName ? fileName : "", folders);
 }
 
 bool CCFileUtils::isFileExist(const std::string& fullPath) const

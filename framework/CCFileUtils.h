@@ -35,6 +35,10 @@ public:
     // nothing exists, the name under the resource root is returned (reading it
     // then fails like any missing file).
     std::string fullPathForFilename(const char* fileName) const;
+    // The same, with these search paths in place of the ones set: for a file
+    // wanted before the search paths are set (read ahead at start-up) under
+    // the full path it will have once they are.
+    std::string fullPathForFilename(const char* fileName, const std::vector<std::string>& searchPaths) const;
 
     // Reads a whole file (relative names go through fullPathForFilename).
     // Returns a buffer from new[] that the caller delete[]s, with its length
@@ -55,7 +59,7 @@ private:
 
     static std::string defaultResourceRoot();
     static std::string defaultWritablePath();
-    std::string resolveLocked(const std::string& name) const;
+    std::string resolveLocked(const std::string& name, const std::vector<std::string>& searchPaths) const;
 
     mutable std::mutex mutex_;
     std::vector<std::string> searchPaths_;

@@ -87,6 +87,11 @@ TEST_F(FileUtilsTest, SearchPathsAreTriedInOrderThenTheRootItself)
         EXPECT_EQ(full, c.expected) << c.name;
         EXPECT_EQ(full.front(), '/') << c.name;
     }
+    // Search paths given for one look-up, before any are set, resolve alike.
+    files->setSearchPaths({});
+    for (const auto& c : cases)
+        EXPECT_EQ(files->fullPathForFilename(c.name, {"medium", "data/"}), c.expected) << c.name;
+    EXPECT_EQ(files->fullPathForFilename("both.png"), root() + "both.png");
 }
 
 TEST_F(FileUtilsTest, AbsolutePathsPassThroughAndRelativeRootsBecomeAbsolute)
