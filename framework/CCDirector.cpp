@@ -2,6 +2,7 @@
 
 #include "framework/CCActionManager.h"
 #include "framework/CCEGLView.h"
+#include "framework/CCImagePrefetch.h"
 #include "framework/CCKeypadDispatcher.h"
 #include "framework/CCLabelBMFont.h"
 #include "framework/CCPoolManager.h"
@@ -13,6 +14,7 @@
 #include "framework/CCTouchDispatcher.h"
 
 #include <cstdio>
+#include <utility>
 
 NS_CC_BEGIN
 
@@ -165,6 +167,9 @@ void CCDirector::tick(float dt)
         if (!m_pobOpenGLView || !m_pobOpenGLView->isMinimized())
             drawScene();
     }
+    // Images read ahead for the first frame and not drawn in it are not kept.
+    if (CCImagePrefetch* prefetch = std::exchange(m_pImagePrefetch, nullptr))
+        prefetch->dropUnused();
     CCPoolManager::sharedPoolManager()->pop();
 }
 

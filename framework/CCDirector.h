@@ -26,6 +26,7 @@ NS_CC_BEGIN
 
 class CCActionManager;
 class CCEGLView;
+class CCImagePrefetch;
 class CCKeypadDispatcher;
 class CCRenderBackend;
 class CCScene;
@@ -71,6 +72,14 @@ public:
     void startAnimation();
     bool isAnimating() const { return m_bAnimating; }
 
+    // Decoded images that textures take on their first upload instead of
+    // decoding there (see CCImagePrefetch), for the next frame only: at the
+    // end of it the prefetch drops what was not taken and the director lets
+    // go of it. Borrowed: the prefetch must outlive the link (its destructor
+    // unlinks it). Null unlinks.
+    void setImagePrefetch(CCImagePrefetch* prefetch) { m_pImagePrefetch = prefetch; }
+    CCImagePrefetch* getImagePrefetch() const { return m_pImagePrefetch; }
+
     // The design size (the frame size without a view's design resolution).
     CCSize getWinSize() const;
     CCSize getVisibleSize() const;
@@ -109,6 +118,7 @@ private:
     std::unique_ptr<CCRenderBackend> m_backend;
     CCEGLView* m_pobOpenGLView = nullptr;
     CCScene* m_pRunningScene = nullptr;
+    CCImagePrefetch* m_pImagePrefetch = nullptr;
 
     double m_dAnimationInterval = 1.0 / 60.0;
     float m_fContentScaleFactor = 1.f;

@@ -3,8 +3,10 @@
 // A decoded image: RGBA 8-bit pixels, rows top first. PNG files (any colour
 // type) are decoded with libpng and, by default, premultiplied by their alpha.
 //
-// Threads: the decoding itself touches no shared state; the framework only
-// uses it on the main thread.
+// Threads: the decoding itself touches no shared state (files are read
+// through CCFileUtils, which any thread may use). The framework uses an image
+// on the main thread, or decodes it on an image prefetch's thread and hands
+// it to the main thread whole (see CCImagePrefetch).
 
 #include "framework/CCObject.h"
 

@@ -2,10 +2,12 @@
 
 #include "framework/CCDirector.h"
 #include "framework/CCImage.h"
+#include "framework/CCImagePrefetch.h"
 #include "framework/CCRenderBackend.h"
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 NS_CC_BEGIN
 
@@ -73,11 +75,16 @@ void CCTexture2D::uploadImageFile()
     CCRenderBackend* backend = currentBackend();
     if (!backend || backend->serial() != m_backendSerial)
         return;  // made for an earlier backend
-    CCImage image;
-    if (!image.initWithImageFile(path.c_str())) {
-        std::fprintf(stderr, "CCTexture2D: cannot load image %s (%s)\n", path.c_str(), image.lastError().c_str());
+    // Pixels decoded ahead on the prefetch's thread, when they are there and
+    // still the file's; else decoded here.
+    CCImagePrefetch* prefetch = CCDirector::currentDirector()->getImagePrefetch();
+    std::unique_ptr<CCImage> prefetched = prefetch ? prefetch->take(path) : nullptr;
+    CCImage decoded;
+    if (!prefetched && !decoded.initWithImageFile(path.c_str())) {
+        std::fprintf(stderr, "CCTexture2D: cannot load image %s (%s)\n", path.c_str(), decoded.lastError().c_str());
         return;
     }
+    const CCImage& image = prefetched ? *prefetched : decoded;
     if (image.getWidth() != m_pixelsWide || image.getHeight() != m_pixelsHigh) {
         std::fprintf(stderr, "CCTexture2D: image %s changed its size\n", path.c_str());
         return;

@@ -9,6 +9,8 @@
 // and decodes and uploads the pixels when its name is first asked for, i.e.
 // when it is first drawn: images of nodes that are made but not yet shown
 // (a hidden menu bar, a later page) cost neither memory nor start-up time.
+// Pixels the director's image prefetch decoded ahead for the file are taken
+// instead of decoding (see CCImagePrefetch).
 //
 // Threads: main thread only.
 
