@@ -6,9 +6,13 @@
 
 #include "proj.linux/ProgramWiring.h"
 #include "shell/AppDelegate.h"
+#include "shell/MainScene.h"
 #include "shell/PanelLoader.h"
 
+#include "framework/CCDirector.h"
 #include "framework/CCEGLView.h"
+#include "framework/CCFileUtils.h"
+#include "framework/CCImagePrefetch.h"
 
 #include <malloc.h>
 
@@ -20,6 +24,14 @@ int main()
     mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
     PanelLoader* loader = PanelLoader::instance();
     loader->setDeviceKind(PanelLoader::kTablet);
+    // Every screen draws the background first. Opening the window below keeps
+    // the main thread loading the OpenGL driver for most of the start-up, so
+    // the background is decoded meanwhile and the first frame finds it ready.
+    // Its full path is the one the texture cache will resolve once the launch
+    // handler has set the search paths.
+    cocos2d::CCImagePrefetch prefetch({cocos2d::CCFileUtils::sharedFileUtils()->fullPathForFilename(
+        MainScene::backgroundImage(loader->deviceKind()), AppDelegate::searchPaths())});
+    cocos2d::CCDirector::sharedDirector()->setImagePrefetch(&prefetch);
     loader->setDesignSize(cocos2d::CCSize(1024.f, 768.f));
     installFirmwareHooks();
 

@@ -27,6 +27,11 @@ cocos2d::CCSize AppDelegate::designResolution(int layoutKind, const cocos2d::CCS
     return cocos2d::CCSize(ratio * height, height);
 }
 
+std::vector<std::string> AppDelegate::searchPaths()
+{
+    return {"medium", "data"};
+}
+
 bool AppDelegate::applicationDidFinishLaunching()
 {
     cocos2d::CCDirector* director = cocos2d::CCDirector::sharedDirector();
@@ -39,7 +44,7 @@ bool AppDelegate::applicationDidFinishLaunching()
     std::printf("Layout=%d\n", loader->deviceKind());
     std::fflush(stdout);
 
-    cocos2d::CCFileUtils::sharedFileUtils()->setSearchPaths({"medium", "data"});
+    cocos2d::CCFileUtils::sharedFileUtils()->setSearchPaths(searchPaths());
     director->setContentScaleFactor(1.f);
     director->setDisplayStats(false);
     director->setAnimationInterval(static_cast<double>(1.f / 30.f));

@@ -14,6 +14,9 @@
 #include "framework/CCApplication.h"
 #include "framework/CCGeometry.h"
 
+#include <string>
+#include <vector>
+
 class MainScene;
 
 class AppDelegate : public cocos2d::CCApplication {
@@ -33,6 +36,8 @@ public:
     // The design resolution of a layout kind for a design size: the larger
     // side over the smaller times the layout's height.
     static cocos2d::CCSize designResolution(int layoutKind, const cocos2d::CCSize& designSize);
+    // The resource search paths the launch handler sets.
+    static std::vector<std::string> searchPaths();
 
 private:
     ShellServices services_;

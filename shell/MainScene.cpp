@@ -102,10 +102,10 @@ MainScene::MainScene(ShellServices services, Crossroads::ControllerManager* mana
 
     cocos2d::CCDirector* director = cocos2d::CCDirector::sharedDirector();
     const cocos2d::CCSize visible = director->getVisibleSize();
-    const bool tablet = PanelLoader::instance()->deviceKind() == PanelLoader::kTablet;
-    if (cocos2d::CCSprite* background =
-            cocos2d::CCSprite::create(tablet ? "MainScene/BG.png" : "MainScene/BG_mobile.png",
-                                      cocos2d::CCRect(0.f, 0.f, visible.width, visible.height))) {
+    const int deviceKind = PanelLoader::instance()->deviceKind();
+    const bool tablet = deviceKind == PanelLoader::kTablet;
+    if (cocos2d::CCSprite* background = cocos2d::CCSprite::create(
+            backgroundImage(deviceKind), cocos2d::CCRect(0.f, 0.f, visible.width, visible.height))) {
         background->setScaleX(visible.width / (tablet ? 1024.f : 480.f));
         background->setAnchorPoint(cocos2d::CCPoint(0.f, 0.f));
         background->setPosition(cocos2d::CCPoint(0.f, 0.f));
@@ -132,6 +132,11 @@ MainScene::~MainScene()
 MainScene* MainScene::instance()
 {
     return g_instance.load();
+}
+
+const char* MainScene::backgroundImage(int deviceKind)
+{
+    return deviceKind == PanelLoader::kTablet ? "MainScene/BG.png" : "MainScene/BG_mobile.png";
 }
 
 void MainScene::fillWizardStateIds()

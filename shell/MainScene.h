@@ -67,6 +67,10 @@ public:
     // Null before the scene exists.
     static MainScene* instance();
 
+    // The background image the scene draws first, below everything, for a
+    // panel loader's device kind (a name for the resource search paths).
+    static const char* backgroundImage(int deviceKind);
+
     void update(float dt) override;
     // The scheduled update: update with every exception dropped.
     void scheduledUpdate(float dt);
