@@ -24,19 +24,20 @@ int main()
     mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
     PanelLoader* loader = PanelLoader::instance();
     loader->setDeviceKind(PanelLoader::kTablet);
-    // Every screen draws the background first. Opening the window below keeps
-    // the main thread loading the OpenGL driver for most of the start-up, so
-    // the background is decoded meanwhile and the first frame finds it ready.
-    // Its full path is the one the texture cache will resolve once the launch
-    // handler has set the search paths.
-    cocos2d::CCImagePrefetch prefetch({cocos2d::CCFileUtils::sharedFileUtils()->fullPathForFilename(
-        MainScene::backgroundImage(loader->deviceKind()), AppDelegate::searchPaths())});
-    cocos2d::CCDirector::sharedDirector()->setImagePrefetch(&prefetch);
     loader->setDesignSize(cocos2d::CCSize(1024.f, 768.f));
     installFirmwareHooks();
 
     AppDelegate application(programServices());
     cocos2d::CCEGLView* view = cocos2d::CCEGLView::sharedOpenGLView();
+    // Every screen draws the background first. The launch (the OpenGL
+    // programs are built then) leaves other cores idle, so the background is
+    // decoded meanwhile and the first frame finds it ready. Not any earlier:
+    // decoding while the window opens slows the opening (which loads the
+    // OpenGL driver) by about as much as it saves. The full path is the one
+    // the texture cache will resolve once the launch has set the search paths.
+    cocos2d::CCImagePrefetch prefetch({cocos2d::CCFileUtils::sharedFileUtils()->fullPathForFilename(
+        MainScene::backgroundImage(loader->deviceKind()), AppDelegate::searchPaths())});
+    cocos2d::CCDirector::sharedDirector()->setImagePrefetch(&prefetch);
     view->setFrameSize(1024.f, 768.f);
     view->setFrameZoomFactor(1.f);
     view->setViewName("KX9 Control");
