@@ -1,11 +1,10 @@
 #pragma once
 
 // Decodes a few image files ahead, on a thread of its own, while the main
-// thread is busy elsewhere (opening the window loads the OpenGL driver and
-// leaves the other cores idle). A texture whose image file is among them
-// takes the decoded pixels on its first upload instead of decoding there;
-// the decoding is CCImage's own, premultiplied as textures use it, so the
-// pixels are the same either way.
+// thread is busy elsewhere (launching, preparing the first frame). A texture
+// whose image file is among them takes the decoded pixels on its first upload
+// instead of decoding there; the decoding is CCImage's own, premultiplied as
+// textures use it, so the pixels are the same either way.
 //
 // Images are matched by full path (as CCFileUtils::fullPathForFilename gives
 // it). An image that failed to decode, or whose file changed after it was

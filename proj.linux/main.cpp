@@ -29,12 +29,12 @@ int main()
 
     AppDelegate application(programServices());
     cocos2d::CCEGLView* view = cocos2d::CCEGLView::sharedOpenGLView();
-    // Every screen draws the background first. The launch (the OpenGL
-    // programs are built then) leaves other cores idle, so the background is
-    // decoded meanwhile and the first frame finds it ready. Not any earlier:
-    // decoding while the window opens slows the opening (which loads the
-    // OpenGL driver) by about as much as it saves. The full path is the one
-    // the texture cache will resolve once the launch has set the search paths.
+    // Every screen draws the background first: it is decoded on a thread of
+    // its own while the launch prepares the first frame, which then finds it
+    // ready. Not any earlier: decoding while the window opens slows the
+    // opening (which loads the OpenGL driver) by about as much as it saves.
+    // The full path is the one the texture cache will resolve once the launch
+    // has set the search paths.
     cocos2d::CCImagePrefetch prefetch({cocos2d::CCFileUtils::sharedFileUtils()->fullPathForFilename(
         MainScene::backgroundImage(loader->deviceKind()), AppDelegate::searchPaths())});
     cocos2d::CCDirector::sharedDirector()->setImagePrefetch(&prefetch);
