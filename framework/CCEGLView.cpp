@@ -137,12 +137,8 @@ std::unique_ptr<CCRenderBackend> CCEGLView::createRenderBackend()
 {
     if (isOpenGLReady()) {
         SDL_GL_MakeCurrent(m_window, m_context);
-        // The programs build on a thread of their own while the first frame
-        // is prepared; whether they built is known when it is drawn (and
-        // nothing is drawn if they did not).
-        if (auto builder = CCProgramBuildThread::start(m_window, CCGLBackend::startPrograms()))
-            return std::make_unique<CCGLBackend>(std::move(builder));
-        auto backend = std::make_unique<CCGLBackend>();
+        auto backend = std::make_unique<CCGLBackend>(
+            CCProgramBuilder::buildInScratchContext(m_window, m_context, CCGLBackend::startPrograms()));
         if (backend->isValid())
             return backend;
         std::fprintf(stderr, "CCEGLView: drawing disabled, the OpenGL programs did not build\n");

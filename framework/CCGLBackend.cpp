@@ -2,8 +2,6 @@
 
 #include "framework/ccShaders.h"
 
-#include <malloc.h>
-
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
@@ -90,7 +88,7 @@ std::vector<CCProgramSource> CCGLBackend::startPrograms()
     };
 }
 
-CCGLBackend::CCGLBackend(std::unique_ptr<CCProgramBuildThread> builder) : m_builder(std::move(builder))
+CCGLBackend::CCGLBackend(std::vector<CCProgramBuilder::Built> built)
 {
     // The batch grows to what the screens draw (kept from frame to frame);
     // reserving the largest batch up front would hold 640 KiB for nothing.
@@ -102,45 +100,24 @@ CCGLBackend::CCGLBackend(std::unique_ptr<CCProgramBuildThread> builder) : m_buil
             m_indices.push_back(static_cast<GLushort>(base + i));
     }
 
-    const unsigned char white[4] = {255, 255, 255, 255};
-    m_whiteTexture = createTexture(1, 1, white);
-
-    // With a build thread the programs are taken when first needed (the
-    // first frame's replay); until then frames are recorded as usual.
-    m_valid = true;
-    if (!m_builder)
-        takeBuiltPrograms();
-}
-
-void CCGLBackend::takeBuiltPrograms()
-{
-    m_programsTaken = true;
-    std::vector<CCProgramSource> sources;
-    std::vector<CCProgramBuildThread::Built> built;
-    if (m_builder) {
-        sources = m_builder->sources();
-        built = m_builder->wait();
-        m_builder.reset();
-        // The thread's context took the compiler's memory with it; glibc
-        // keeps freed memory below the trim threshold (raised by the program)
-        // unless asked to give it back.
-        malloc_trim(0);
-    } else {
-        sources = startPrograms();
-        sources.resize(2);  // the others are built when they are asked for
-        built.resize(2);
+    std::vector<CCProgramSource> sources = startPrograms();
+    if (built.size() != sources.size()) {
+        for (const CCProgramBuilder::Built& program : built) {
+            if (program.program)
+                glDeleteProgram(program.program);
+        }
+        // Only the backend's own two now; the others when they are asked for.
+        built.assign(2, {});
     }
-    // Built here when the thread made none: it could not make its context
-    // current (a program that failed to build has the driver's message).
     for (std::size_t i = 0; i < 2; ++i) {
         if (built[i].program == 0 && built[i].log.empty())
-            built[i].program = CCProgramBuildThread::buildProgram(sources[i], &built[i].log);
+            built[i].program = CCProgramBuilder::build(sources[i], &built[i].log);
     }
     m_quadProgram.program = built[0].program;
     m_colorProgram.program = built[1].program;
     for (std::size_t i = 2; i < built.size(); ++i) {
         if (built[i].program)
-            m_prebuilt.emplace_back(sources[i], built[i].program);
+            m_prebuilt.emplace_back(std::move(sources[i]), built[i].program);
     }
     if (m_quadProgram.program) {
         m_quadProgram.mvp = glGetUniformLocation(m_quadProgram.program, "CC_MVPMatrix");
@@ -155,16 +132,13 @@ void CCGLBackend::takeBuiltPrograms()
         std::fprintf(stderr, "CCGLBackend: colour program: %s\n", built[1].log.c_str());
     }
     m_valid = m_quadProgram.program != 0 && m_colorProgram.program != 0;
+
+    const unsigned char white[4] = {255, 255, 255, 255};
+    m_whiteTexture = createTexture(1, 1, white);
 }
 
 CCGLBackend::~CCGLBackend()
 {
-    if (m_builder) {
-        for (const CCProgramBuildThread::Built& built : m_builder->wait()) {
-            if (built.program)
-                glDeleteProgram(built.program);
-        }
-    }
     for (const auto& entry : m_prebuilt)
         glDeleteProgram(entry.second);
     for (const unsigned texture : m_deadTextures) {
@@ -289,8 +263,7 @@ void CCGLBackend::execute(const Command& command, const unsigned char* data)
         glClear(GL_COLOR_BUFFER_BIT);
         break;
     case kQuads: {
-        if (!setProjection(m_quadProgram, replayProjection()))
-            break;
+        setProjection(m_quadProgram, replayProjection());
         glUniform1i(m_quadProgram.extra, 0);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, a[0] ? a[0] : m_whiteTexture);
@@ -312,8 +285,7 @@ void CCGLBackend::execute(const Command& command, const unsigned char* data)
         break;
     }
     case kPrimitive: {
-        if (!setProjection(m_colorProgram, replayProjection()))
-            break;
+        setProjection(m_colorProgram, replayProjection());
         glUniform4f(m_colorProgram.extra, floats[0], floats[1], floats[2], floats[3]);
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -454,15 +426,10 @@ void CCGLBackend::deleteTexture(unsigned texture)
     glDeleteTextures(1, &name);
 }
 
-bool CCGLBackend::setProjection(const BuiltinProgram& program, const float* matrix)
+void CCGLBackend::setProjection(const BuiltinProgram& program, const float* matrix)
 {
-    if (!m_programsTaken)
-        takeBuiltPrograms();
-    if (!m_valid)
-        return false;  // nothing is drawn without the built-in programs
     glUseProgram(program.program);
     glUniformMatrix4fv(program.mvp, 1, GL_FALSE, matrix);
-    return true;
 }
 
 void CCGLBackend::drawQuad(unsigned texture, const ccBlendFunc& blend, const ccV2F_C4B_T2F_Quad& quad)
@@ -567,8 +534,6 @@ unsigned CCGLBackend::createProgram(const std::string& vertexSource, const std::
                                     std::string* log)
 {
     m_resourcesChanged = true;
-    if (!m_programsTaken)
-        takeBuiltPrograms();
     const CCProgramSource source{vertexSource, fragmentSource, attributes};
     for (auto it = m_prebuilt.begin(); it != m_prebuilt.end(); ++it) {
         if (it->first == source) {
@@ -577,7 +542,7 @@ unsigned CCGLBackend::createProgram(const std::string& vertexSource, const std::
             return program;
         }
     }
-    return CCProgramBuildThread::buildProgram(source, log);
+    return CCProgramBuilder::build(source, log);
 }
 
 void CCGLBackend::deleteProgram(unsigned program)

@@ -17,40 +17,33 @@
 // and reported as needing a swap. A steady screen so costs its scene walk
 // and a comparison, not a software rasteriser's frame.
 //
-// The programs of a start may build on a CCProgramBuildThread (owned here)
-// while the first frame is recorded; they are taken, waiting if need be,
-// when the first frame is replayed or a program is asked for.
+// The programs of a start come built (CCProgramBuilder); those meant for the
+// shader cache are handed over when it asks for them.
 //
 // Threads: main thread only, with the context current.
 
-#include "framework/CCProgramBuildThread.h"
+#include "framework/CCProgramBuilder.h"
 #include "framework/CCRenderBackend.h"
 
 #include <cstdint>
 #include <initializer_list>
-#include <memory>
 #include <vector>
 
 NS_CC_BEGIN
 
 class CCGLBackend : public CCRenderBackend {
 public:
-    // Without a build thread the built-in programs are built at once.
-    explicit CCGLBackend(std::unique_ptr<CCProgramBuildThread> builder = nullptr);
+    // `built`: the programs of startPrograms(), built beforehand (see
+    // CCProgramBuilder); without them the backend builds its own two.
+    explicit CCGLBackend(std::vector<CCProgramBuilder::Built> built = {});
     ~CCGLBackend() override;
 
     // The programs a start builds: the backend's own and the shader cache's.
     static std::vector<CCProgramSource> startPrograms();
 
     Kind kind() const override { return Kind::OpenGL; }
-    // False when the built-in programs did not compile (message on stderr);
-    // waits for a build thread.
-    bool isValid()
-    {
-        if (!m_programsTaken)
-            takeBuiltPrograms();
-        return m_valid;
-    }
+    // False when the built-in programs did not compile (message on stderr).
+    bool isValid() const { return m_valid; }
 
     void beginFrame(const CCViewportInfo& viewport) override;
     bool endFrame() override;
@@ -117,17 +110,12 @@ private:
     void replay();
     void execute(const Command& command, const unsigned char* data);
     void resetDrawState();
-    // Uses `program` with `matrix`; false when the built-in programs did not build.
-    bool setProjection(const BuiltinProgram& program, const float* matrix);
+    void setProjection(const BuiltinProgram& program, const float* matrix);
     // The frame's projection while a list is replayed, else the current one.
     const float* replayProjection();
     void enableAttribArrays(unsigned flags);
 
-    void takeBuiltPrograms();
-
-    std::unique_ptr<CCProgramBuildThread> m_builder;
-    bool m_programsTaken = false;
-    // Built by the thread for the shader cache, handed over when it asks.
+    // Built beforehand for the shader cache, handed over when it asks.
     std::vector<std::pair<CCProgramSource, unsigned>> m_prebuilt;
     bool m_valid = false;
     bool m_inFrame = false;

@@ -1,13 +1,13 @@
-// The programs of a start, built on a thread in a context of their own: they
-// draw exactly what programs built on the window's context draw, the memory
-// the driver's compiler sets up goes with the thread's context, a program
-// that does not build says why, and a backend dropped before its first frame
-// ends the thread cleanly. Real window under Xvfb with Mesa's software OpenGL.
+// The programs of a start, built in a scratch context: they draw exactly
+// what programs built on the window's context draw, the memory the driver's
+// compiler sets up goes with the scratch context, a program that does not
+// build says why, and the window's context is current again afterwards.
+// Real window under Xvfb with Mesa's software OpenGL.
 
 #include "WindowTest.h"
 
 #include "device/TempDir.h"
-#include "framework/CCProgramBuildThread.h"
+#include "framework/CCProgramBuilder.h"
 #include "framework/ccShaders.h"
 #include "framework/cocos2d.h"
 
@@ -59,16 +59,13 @@ long residentAnonKb()
     return -1;
 }
 
-class ProgramBuildThreadTest : public kx9test::WindowTest {
+class ProgramBuilderTest : public kx9test::WindowTest {
 protected:
     void SetUp() override
     {
         kx9test::WindowTest::SetUp();
         if (HasFatalFailure())
             return;
-        // The window's first backend takes its programs now: a start has one
-        // build thread at a time.
-        ASSERT_TRUE(static_cast<CCGLBackend*>(CCDirector::sharedDirector()->getRenderBackend())->isValid());
         fs::create_directories(dir.file("Resources/medium/Common"));
         CCFileUtils::sharedFileUtils()->setResourceRoot(dir.file("Resources"));
         CCFileUtils::sharedFileUtils()->setSearchPaths({"medium", "data"});
@@ -96,24 +93,31 @@ protected:
     kx9test::TempDir dir;
 };
 
-TEST_F(ProgramBuildThreadTest, ProgramsBuiltOnTheThreadDrawWhatTheWindowContextsProgramsDraw)
+TEST_F(ProgramBuilderTest, ProgramsBuiltInAScratchContextDrawWhatTheWindowContextsProgramsDraw)
 {
     SDL_Window* window = SDL_GL_GetCurrentWindow();
+    SDL_GLContext context = SDL_GL_GetCurrentContext();
     ASSERT_NE(window, nullptr);
-    // This window can build on a thread, so the view's backend does.
-    ASSERT_NE(CCProgramBuildThread::start(window, CCGLBackend::startPrograms()), nullptr);
+    // This window can make a scratch context, so the view's backend uses one.
+    const std::vector<CCProgramBuilder::Built> built =
+        CCProgramBuilder::buildInScratchContext(window, context, CCGLBackend::startPrograms());
+    ASSERT_EQ(built.size(), CCGLBackend::startPrograms().size());
+    for (const CCProgramBuilder::Built& program : built) {
+        EXPECT_NE(program.program, 0u) << program.log;
+        glDeleteProgram(program.program);
+    }
 
     // Mesa's software renderer draws a process's first frame of a scene a
     // shade apart from later ones (its 8-bit path starts with the second), so
     // both compared frames come after a first one.
     drawWith(std::make_unique<CCGLBackend>());
     const std::vector<unsigned char> onWindowContext = drawWith(std::make_unique<CCGLBackend>());
-    const std::vector<unsigned char> onThread = drawWith(CCEGLView::sharedOpenGLView()->createRenderBackend());
-    ASSERT_EQ(onThread.size(), onWindowContext.size());
+    const std::vector<unsigned char> inScratch = drawWith(CCEGLView::sharedOpenGLView()->createRenderBackend());
+    ASSERT_EQ(inScratch.size(), onWindowContext.size());
     std::size_t differing = 0;
-    for (std::size_t i = 0; i < onThread.size(); ++i)
-        differing += onThread[i] != onWindowContext[i] ? 1 : 0;
-    EXPECT_EQ(differing, 0u) << "programs built on the thread draw other pixels";
+    for (std::size_t i = 0; i < inScratch.size(); ++i)
+        differing += inScratch[i] != onWindowContext[i] ? 1 : 0;
+    EXPECT_EQ(differing, 0u) << "programs built in the scratch context draw other pixels";
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
@@ -129,36 +133,37 @@ constexpr bool kSanitizedAllocator = false;
 constexpr bool kSanitizedAllocator = false;
 #endif
 
-TEST_F(ProgramBuildThreadTest, TheCompilersMemoryGoesWithTheThreadsContext)
+TEST_F(ProgramBuilderTest, TheCompilersMemoryGoesWithTheScratchContext)
 {
     if (kSanitizedAllocator)
         GTEST_SKIP() << "a sanitizer's allocator keeps freed memory resident";
-    // A start whose programs built on the thread, then one more program
-    // built on the window's context: the driver sets its compiler up again,
-    // and keeps that memory for as long as the window's context lives.
+    // A start whose programs built in the scratch context, then one more
+    // program built on the window's context: the driver sets its compiler up
+    // again, and keeps that memory for as long as the window's context lives.
     drawWith(CCEGLView::sharedOpenGLView()->createRenderBackend());
-    const long afterThread = residentAnonKb();
+    const long afterStart = residentAnonKb();
     std::string log;
     const unsigned extra = CCDirector::sharedDirector()->getRenderBackend()->createProgram(
         ccPositionColor_vert, ccPositionColor_frag, {{"a_position", 0}}, &log);
     ASSERT_NE(extra, 0u) << log;
     const long afterWindowCompile = residentAnonKb();
     std::printf("resident anonymous memory: %ld KiB after the start, %ld KiB after a compile on the window's context\n",
-                afterThread, afterWindowCompile);
-    EXPECT_GE(afterWindowCompile - afterThread, 1536L)
+                afterStart, afterWindowCompile);
+    EXPECT_GE(afterWindowCompile - afterStart, 1536L)
         << "the start kept the compiler's memory (or the driver needs none)";
     CCDirector::sharedDirector()->getRenderBackend()->deleteProgram(extra);
 }
 
-TEST_F(ProgramBuildThreadTest, AProgramThatDoesNotBuildSaysWhyAndTheOthersStillServe)
+TEST_F(ProgramBuilderTest, AProgramThatDoesNotBuildSaysWhyAndTheWindowsContextIsCurrentAgain)
 {
     SDL_Window* window = SDL_GL_GetCurrentWindow();
+    SDL_GLContext context = SDL_GL_GetCurrentContext();
     const CCProgramSource good{ccPosition_uColor_vert, ccPosition_uColor_frag, {{"a_position", 0}}};
     const CCProgramSource broken{ccPosition_uColor_vert, "#version 120\nvoid main() { gl_FragColor = nothing; }\n",
                                  {{"a_position", 0}}};
-    auto thread = CCProgramBuildThread::start(window, {good, broken});
-    ASSERT_NE(thread, nullptr);
-    const auto& built = thread->wait();
+    const std::vector<CCProgramBuilder::Built> built =
+        CCProgramBuilder::buildInScratchContext(window, context, {good, broken});
+    EXPECT_EQ(SDL_GL_GetCurrentContext(), context);
     ASSERT_EQ(built.size(), 2u);
     EXPECT_NE(built[0].program, 0u);
     EXPECT_EQ(glIsProgram(built[0].program), static_cast<GLboolean>(GL_TRUE)) << "not shared with the window's context";
@@ -166,16 +171,11 @@ TEST_F(ProgramBuildThreadTest, AProgramThatDoesNotBuildSaysWhyAndTheOthersStillS
     EXPECT_NE(built[1].log.find("nothing"), std::string::npos) << built[1].log;
     glDeleteProgram(built[0].program);
 
-    EXPECT_EQ(CCProgramBuildThread::start(nullptr, {good}), nullptr);
-    EXPECT_EQ(CCProgramBuildThread::start(window, {}), nullptr);
-}
-
-TEST_F(ProgramBuildThreadTest, ABackendDroppedBeforeItsFirstFrameEndsTheThread)
-{
-    for (int i = 0; i < 3; ++i)
-        CCDirector::sharedDirector()->setRenderBackend(CCEGLView::sharedOpenGLView()->createRenderBackend());
-    // The last one still draws.
-    const std::vector<unsigned char> drawn = drawWith(CCEGLView::sharedOpenGLView()->createRenderBackend());
+    // No scratch context without a window: the backend builds its own.
+    EXPECT_TRUE(CCProgramBuilder::buildInScratchContext(nullptr, context, {good}).empty());
+    EXPECT_TRUE(CCProgramBuilder::buildInScratchContext(window, context, {}).empty());
+    EXPECT_EQ(SDL_GL_GetCurrentContext(), context);
+    const std::vector<unsigned char> drawn = drawWith(std::make_unique<CCGLBackend>());
     EXPECT_FALSE(drawn.empty());
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
