@@ -10,6 +10,17 @@ NS_CC_BEGIN
 
 namespace {
 
+// The driver's message for a shader or a program that did not build.
+template <typename GetParameter, typename GetLog>
+std::string infoLog(GLuint object, GetParameter getParameter, GetLog getLog)
+{
+    GLint length = 0;
+    getParameter(object, GL_INFO_LOG_LENGTH, &length);
+    std::string text(static_cast<std::size_t>(length > 0 ? length : 1), '\0');
+    getLog(object, length, nullptr, text.data());
+    return text.c_str();
+}
+
 GLuint compileShader(GLenum type, const std::string& source, std::string* log)
 {
     const GLuint shader = glCreateShader(type);
@@ -20,13 +31,8 @@ GLuint compileShader(GLenum type, const std::string& source, std::string* log)
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
     if (ok == GL_TRUE)
         return shader;
-    if (log) {
-        GLint length = 0;
-        glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
-        std::string text2(static_cast<std::size_t>(length > 0 ? length : 1), '\0');
-        glGetShaderInfoLog(shader, length, nullptr, text2.data());
-        *log = text2.c_str();
-    }
+    if (log)
+        *log = infoLog(shader, glGetShaderiv, glGetShaderInfoLog);
     glDeleteShader(shader);
     return 0;
 }
@@ -56,13 +62,8 @@ unsigned CCProgramBuilder::build(const CCProgramSource& source, std::string* log
     GLint ok = GL_FALSE;
     glGetProgramiv(program, GL_LINK_STATUS, &ok);
     if (ok != GL_TRUE) {
-        if (log) {
-            GLint length = 0;
-            glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
-            std::string text(static_cast<std::size_t>(length > 0 ? length : 1), '\0');
-            glGetProgramInfoLog(program, length, nullptr, text.data());
-            *log = text.c_str();
-        }
+        if (log)
+            *log = infoLog(program, glGetProgramiv, glGetProgramInfoLog);
         glDeleteProgram(program);
         return 0;
     }

@@ -4,6 +4,7 @@
 
 #include "tests/device/FramePoll.h"
 #include "tests/device/OfflineLink.h"
+#include "tests/device/ResidentMemory.h"
 #include "tests/sim/SimUnit.h"
 
 #include "device/ControllerManager.h"
@@ -527,30 +528,8 @@ TEST_F(DirectLinkOnSim, SilentUnitIsGivenUpAfterTheLoginTimeOutAndTriedAgain)
                           milliseconds(4000)));
 }
 
-// A sanitizer's allocator keeps freed memory on purpose: resident size tells nothing there.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kResidentSizeMeaningful = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool kResidentSizeMeaningful = false;
-#else
-constexpr bool kResidentSizeMeaningful = true;
-#endif
-#else
-constexpr bool kResidentSizeMeaningful = true;
-#endif
-
-std::size_t residentBytes()
-{
-    long pages = 0;
-    long resident = 0;
-    if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(statm);
-    }
-    return static_cast<std::size_t>(resident) * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-}
+using kx9test::kResidentSizeMeaningful;
+using kx9test::residentBytes;
 
 // A unit pushing far more lines than the frames can take: every frame stays
 // within its share, the backlog stays bounded (past it the link drops the

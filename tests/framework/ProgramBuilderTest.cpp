@@ -6,6 +6,7 @@
 
 #include "WindowTest.h"
 
+#include "device/ResidentMemory.h"
 #include "device/TempDir.h"
 #include "framework/CCProgramBuilder.h"
 #include "framework/ccShaders.h"
@@ -17,7 +18,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,17 +47,6 @@ public:
         backend->drawPrimitive(CCPrimitiveMode::TriangleStrip, strip, 4, colours[1]);
     }
 };
-
-long residentAnonKb()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("RssAnon:", 0) == 0)
-            return std::atol(line.c_str() + 8);
-    }
-    return -1;
-}
 
 class ProgramBuilderTest : public kx9test::WindowTest {
 protected:
@@ -121,35 +110,23 @@ TEST_F(ProgramBuilderTest, ProgramsBuiltInAScratchContextDrawWhatTheWindowContex
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitizedAllocator = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool kSanitizedAllocator = true;
-#else
-constexpr bool kSanitizedAllocator = false;
-#endif
-#else
-constexpr bool kSanitizedAllocator = false;
-#endif
-
 TEST_F(ProgramBuilderTest, TheCompilersMemoryGoesWithTheScratchContext)
 {
-    if (kSanitizedAllocator)
+    if (!kx9test::kResidentSizeMeaningful)
         GTEST_SKIP() << "a sanitizer's allocator keeps freed memory resident";
     // A start whose programs built in the scratch context, then one more
     // program built on the window's context: the driver sets its compiler up
     // again, and keeps that memory for as long as the window's context lives.
     drawWith(CCEGLView::sharedOpenGLView()->createRenderBackend());
-    const long afterStart = residentAnonKb();
+    const std::size_t afterStart = kx9test::residentBytes();
     std::string log;
     const unsigned extra = CCDirector::sharedDirector()->getRenderBackend()->createProgram(
         ccPositionColor_vert, ccPositionColor_frag, {{"a_position", 0}}, &log);
     ASSERT_NE(extra, 0u) << log;
-    const long afterWindowCompile = residentAnonKb();
-    std::printf("resident anonymous memory: %ld KiB after the start, %ld KiB after a compile on the window's context\n",
-                afterStart, afterWindowCompile);
-    EXPECT_GE(afterWindowCompile - afterStart, 1536L)
+    const std::size_t afterWindowCompile = kx9test::residentBytes();
+    std::printf("resident memory: %zu KiB after the start, %zu KiB after a compile on the window's context\n",
+                afterStart >> 10, afterWindowCompile >> 10);
+    EXPECT_GE(afterWindowCompile, afterStart + (1536u << 10))
         << "the start kept the compiler's memory (or the driver needs none)";
     CCDirector::sharedDirector()->getRenderBackend()->deleteProgram(extra);
 }
