@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 namespace AC2 {
@@ -9,6 +10,12 @@ namespace AC2 {
 // target's folder, and only a complete copy that has reached the disk is renamed
 // over the target; a write that fails or is interrupted leaves the old file (or
 // no file) in place and removes its temporary file.
+//
+// A writer holds an exclusive advisory lock (flock) on its temporary file from
+// its creation until the file is renamed or removed. A process that dies
+// mid-write loses the lock with it, so what it left behind can be told from a
+// write still in progress, in this process or another, and removed
+// (removeLeftovers).
 //
 // Failures throw std::filesystem::filesystem_error with the system's reason.
 class AtomicFileWriter {
@@ -35,6 +42,16 @@ public:
     // True for the names of the temporary files, so that a folder listing can
     // leave out what an interrupted write left behind.
     static bool isTemporaryName(const std::string& fileName);
+
+    // Removes what interrupted writes left in folder: the temporary files of
+    // targets whose name satisfies isTarget (the target's name as far as the
+    // temporary name keeps it) that no writer holds. Nothing else is touched,
+    // neither another file nor a write in progress. Returns how many it
+    // removed; never throws.
+    static std::size_t removeLeftovers(const std::string& folder,
+                                       const std::function<bool(const std::string& targetName)>& isTarget);
+    // The same for the temporary files of one target.
+    static std::size_t removeLeftoversOf(const std::string& target);
 
 private:
     void discard() noexcept;

@@ -385,6 +385,9 @@ void FirmwareUpdate::runDownload(CurlEasyHandle handle, Transfer& transfer)
 
 bool FirmwareUpdate::fetch(CurlEasyHandle handle, Transfer& transfer, const std::string& url, WriteFunction writer)
 {
+    // What a download cut off by the end of the program left behind (up to
+    // the size cap) goes before the next one starts.
+    AC2::AtomicFileWriter::removeLeftoversOf(transfer.path);
     CURL* const curl = handle.get();
     CurlEasyHandle::prepareCloudRequest(curl, url, writer, &transfer, curlProgress, &transfer);
     // An answer that announces more than the cap fails before its first byte.

@@ -1,5 +1,6 @@
 #include "wizard/CloudDownload.h"
 
+#include "device/AtomicFileWriter.h"
 #include "wizard/HdfFileName.h"
 
 CloudDownload::CloudDownload(std::string unitAddress) : FTPAction(kTypeCloudDownload, std::move(unitAddress)) {}
@@ -8,13 +9,16 @@ void CloudDownload::begin(TransferSession& session)
 {
     session.renew();
     received_.clear();
+    if (!fileName.empty()) {
+        if (!isEquipmentFileName(fileName)) {
+            reportError();
+            return;
+        }
+        AC2::AtomicFileWriter::removeLeftovers(session.writableRoot + localFolder, isEquipmentFileName);
+    }
     CURL* const handle = session.handle.get();
     if (handle == nullptr) {
-        reportDone();
-        return;
-    }
-    if (!fileName.empty() && !isEquipmentFileName(fileName)) {
-        reportError();
+        reportError(); // nothing can be transferred
         return;
     }
     CurlEasyHandle::prepareCloudRequest(handle, url, curlDownloadWriteCallback, &received_, curlProgressCallback,

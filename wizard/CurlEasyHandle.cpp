@@ -1,5 +1,6 @@
 #include "wizard/CurlEasyHandle.h"
 
+#include <atomic>
 #include <mutex>
 #include <utility>
 
@@ -7,6 +8,27 @@ namespace {
 
 std::mutex limitsMutex;
 TransferLimits limitsInUse;
+std::atomic<int> handlesLeft{-1}; // negative: no limit
+
+std::size_t sink(char* data, std::size_t size, std::size_t count, void* target)
+{
+    (void)data;
+    (void)target;
+    return size * count; // libcurl passes size 1 and a chunk it holds: no overflow
+}
+
+// Whether the test limit lets one more handle be made; takes it when so.
+bool takeHandle()
+{
+    int left = handlesLeft.load();
+    while (left >= 0) {
+        if (left == 0)
+            return false;
+        if (handlesLeft.compare_exchange_weak(left, left - 1))
+            return true;
+    }
+    return true;
+}
 
 } // namespace
 
@@ -18,11 +40,18 @@ void CurlEasyHandle::initialiseLibcurl()
     (void)initialised;
 }
 
-CurlEasyHandle::CurlEasyHandle()
+CURL* CurlEasyHandle::make()
 {
     initialiseLibcurl();
-    handle_ = curl_easy_init();
+    if (!takeHandle())
+        return nullptr;
+    CURL* const handle = curl_easy_init();
+    if (handle != nullptr)
+        quietDefaults(handle);
+    return handle;
 }
+
+CurlEasyHandle::CurlEasyHandle() : handle_(make()) {}
 
 CurlEasyHandle::~CurlEasyHandle() { release(); }
 
@@ -40,14 +69,26 @@ CurlEasyHandle& CurlEasyHandle::operator=(CurlEasyHandle&& other) noexcept
 void CurlEasyHandle::renew()
 {
     release();
-    handle_ = curl_easy_init();
+    handle_ = make();
 }
 
 void CurlEasyHandle::reset()
 {
-    if (handle_ != nullptr)
+    if (handle_ != nullptr) {
         curl_easy_reset(handle_);
+        quietDefaults(handle_);
+    }
 }
+
+void CurlEasyHandle::quietDefaults(CURL* handle)
+{
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, sink);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, nullptr);
+    curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, sink);
+    curl_easy_setopt(handle, CURLOPT_HEADERDATA, nullptr);
+}
+
+void CurlEasyHandle::limitHandlesForTests(int count) { handlesLeft.store(count < 0 ? -1 : count); }
 
 void CurlEasyHandle::release() noexcept
 {
@@ -82,6 +123,8 @@ void CurlEasyHandle::applyLimits(CURL* handle)
 
 void CurlEasyHandle::prepareUnitRequest(CURL* handle, const std::string& url, long port, const char* credentials)
 {
+    // Callers may have reset the handle with libcurl's own call.
+    quietDefaults(handle);
     curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
     curl_easy_setopt(handle, CURLOPT_PORT, port);
     curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "ftp");
@@ -110,6 +153,7 @@ void CurlEasyHandle::applyProxy(CURL* handle, const NetworkSettings::ProxyOption
 void CurlEasyHandle::prepareCloudRequest(CURL* handle, const std::string& url, WriteFunction write,
                                          void* writeTarget, ProgressFunction progress, void* progressTarget)
 {
+    quietDefaults(handle);
     curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, write);
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, writeTarget);

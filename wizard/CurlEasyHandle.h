@@ -23,12 +23,19 @@ struct TransferLimits {
     long stallSeconds = 15;
 };
 
-// One libcurl easy handle, owned. Empty when libcurl cannot make one; callers
-// treat an empty handle as "nothing can be transferred".
+// One libcurl easy handle, owned. Empty when libcurl cannot make one: a
+// transfer that cannot be made is a failed transfer, never a success.
 //
 // Resetting keeps the handle's open connections, so that the transfers of one
 // run share one connection and login to the unit while each request carries
 // only the options it sets itself.
+//
+// libcurl's own default for whatever a request receives is standard output:
+// a body nobody asked for (the listing that carries a command) and the header
+// lines libcurl makes up for an FTP request without a body ("Content-Length:",
+// "Accept-ranges:"). Every fresh or reset handle, and every request prepared
+// here, sends both to a sink instead; a request that wants the data sets its
+// own write function.
 class CurlEasyHandle {
 public:
     CurlEasyHandle();
@@ -47,10 +54,20 @@ public:
 
     // Drops the handle with its connections and makes a fresh one.
     void renew();
-    // Every option back to libcurl's default; connections stay open.
+    // Every option back to libcurl's default, but for the sinks of
+    // quietDefaults; connections stay open.
     void reset();
     // Drops the handle with its connections; the object is empty afterwards.
     void release() noexcept;
+
+    // Received data and header lines go nowhere unless the request sets its
+    // own write function: nothing a transfer receives reaches standard output.
+    static void quietDefaults(CURL* handle);
+
+    // Tests: the next `count` handles are made as usual and every later one
+    // fails, as when libcurl cannot make one; a negative count (the default)
+    // lifts the limit. Safe from any thread.
+    static void limitHandlesForTests(int count);
 
     // The limits every request is given from now on; tests shorten them. Safe
     // from any thread; a transfer keeps the limits it was set up with.
@@ -61,7 +78,7 @@ public:
     static void applyLimits(CURL* handle);
 
     // The options every request to the unit's file store carries: the URL, the
-    // port, FTP only, the login and the limits. The unit is never reached
+    // port, FTP only, the login, the limits and the sinks of quietDefaults. The unit is never reached
     // through a proxy, whatever the environment says (ftp_proxy, all_proxy).
     static void prepareUnitRequest(CURL* handle, const std::string& url, long port, const char* credentials);
 
@@ -86,5 +103,8 @@ public:
     static bool answeredWithHttpError(CURL* handle);
 
 private:
+    // A new handle with the sinks of quietDefaults, or null.
+    static CURL* make();
+
     CURL* handle_ = nullptr;
 };

@@ -8,15 +8,6 @@
 
 namespace {
 
-// The listing of the login folder that carries the command is not wanted.
-std::size_t discard(char* data, std::size_t size, std::size_t count, void* target)
-{
-    (void)data;
-    (void)target;
-    std::size_t bytes = 0;
-    return curlChunkBytes(size, count, bytes) ? bytes : 0;
-}
-
 bool isDeletableOnUnit(const std::string& name)
 {
     return isEquipmentFileName(name) || isEquipmentFileName(UnitFileUpload::nameBehindTemporary(name));
@@ -30,6 +21,10 @@ FTPDelete::~FTPDelete() = default;
 
 void FTPDelete::begin(TransferSession& session)
 {
+    if (onlyIf && !onlyIf()) {
+        reportDone();
+        return;
+    }
     if (local != 0) {
         if (isEquipmentFileName(fileName) && removeLocalFile(session.writableRoot))
             reportDone();
@@ -41,11 +36,8 @@ void FTPDelete::begin(TransferSession& session)
         reportError();
         return;
     }
-    if (session.handle.get() == nullptr) {
-        reportDone();
-        return;
-    }
-    if (!requestDelete(session))
+    // Without a handle nothing can be deleted: a failed step, never a done one.
+    if (session.handle.get() == nullptr || !requestDelete(session))
         reportError();
 }
 
@@ -67,8 +59,9 @@ bool FTPDelete::requestDelete(TransferSession& session)
         return false;
     CURL* const handle = session.handle.get();
     session.handle.reset();
+    // The listing of the login folder that carries the command goes to the
+    // handle's sink.
     setUnitOptions(handle, unitUrl(""));
-    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, discard);
     curl_easy_setopt(handle, CURLOPT_POSTQUOTE, command_.get());
     curl_easy_setopt(handle, CURLOPT_TIMEOUT, 0L);
     perform(session);

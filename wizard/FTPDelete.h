@@ -3,6 +3,7 @@
 #include "wizard/FTPAction.h"
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -22,6 +23,10 @@ public:
     int local = 0; // 0: on the unit
     std::string fileName;
     std::string folder;
+    // When set, a run deletes only while it holds (asked at the run's start);
+    // otherwise the run ends done and touches nothing. The library deletes a
+    // copy that way only once the copy that replaces it has been proven whole.
+    std::function<bool()> onlyIf;
 
 protected:
     void begin(TransferSession& session) override;

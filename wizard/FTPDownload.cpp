@@ -1,5 +1,6 @@
 #include "wizard/FTPDownload.h"
 
+#include "device/AtomicFileWriter.h"
 #include "wizard/HdfFileName.h"
 
 FTPDownload::FTPDownload(std::string unitAddress) : FTPAction(kTypeDownload, std::move(unitAddress)) {}
@@ -7,14 +8,17 @@ FTPDownload::FTPDownload(std::string unitAddress) : FTPAction(kTypeDownload, std
 void FTPDownload::begin(TransferSession& session)
 {
     received_.clear();
+    unreadable_ = false;
     if (!isEquipmentFileName(fileName)) {
         reportError();
         return;
     }
+    AC2::AtomicFileWriter::removeLeftovers(session.writableRoot + localFolder, isEquipmentFileName);
     CURL* const handle = session.handle.get();
     if (handle == nullptr) {
-        // Nothing can be transferred, so nothing is written either.
-        reportDone();
+        // Nothing can be transferred: a failed step, so that nothing is
+        // deleted for a copy that was never written.
+        reportError();
         return;
     }
     session.handle.reset();
@@ -29,9 +33,16 @@ void FTPDownload::begin(TransferSession& session)
 void FTPDownload::requestEnded(TransferSession& session, CURLcode result)
 {
     // Only a copy proven whole replaces anything on the computer.
-    if (result != CURLE_OK ||
-        !received_.isWholeEquipmentFile(fileName, ReceivedFile::announcedSize(session.handle.get())) ||
-        !received_.saveAs(session.writableRoot + localFolder, fileName)) {
+    if (result != CURLE_OK || !received_.hasAnnouncedSize(ReceivedFile::announcedSize(session.handle.get()))) {
+        reportError();
+        return;
+    }
+    if (!received_.passesCheck(fileName)) {
+        unreadable_ = true;
+        reportError();
+        return;
+    }
+    if (keepCopy && !received_.saveAs(session.writableRoot + localFolder, fileName)) {
         reportError();
         return;
     }

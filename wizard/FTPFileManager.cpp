@@ -82,7 +82,8 @@ void FTPFileManager::runQueuedActions()
         return;
     if (attemptFailed_) {
         if (attempt_ >= kAttemptsPerStep) {
-            failRun();
+            if (!endStepOnUnreadableCopy())
+                failRun();
             return;
         }
         // Each retry on a fresh connection.
@@ -95,9 +96,33 @@ void FTPFileManager::runQueuedActions()
     if (action->type() == FTPAction::kTypeListing) {
         const FTPListing& listing = static_cast<const FTPListing&>(*action);
         index_.setListing(LibraryFolders::listingSlot(listing.mode, listing.folder), listing.text);
+    } else if (action->type() == FTPAction::kTypeDownload) {
+        noteDownload(*action, true);
     }
     ++doneCount_;
     stepEnded();
+}
+
+bool FTPFileManager::endStepOnUnreadableCopy()
+{
+    if (running_->type() != FTPAction::kTypeDownload ||
+        !static_cast<const FTPDownload&>(*running_).unitCopyUnreadable())
+        return false;
+    // Not the network's failure: the unit holds a broken copy. Nothing was
+    // saved, and nothing is deleted for it; the row tells.
+    const std::unique_ptr<FTPAction> action = std::move(running_);
+    noteDownload(*action, false);
+    ++doneCount_;
+    stepEnded();
+    return true;
+}
+
+void FTPFileManager::noteDownload(const FTPAction& action, bool whole)
+{
+    const FTPDownload& download = static_cast<const FTPDownload&>(action);
+    const int kind = LibraryFolders::isAmplifierFile(download.remoteFolder) ? FileRecord::kAmplifierData
+                                                                            : FileRecord::kSpeakerTuning;
+    index_.noteUnitCopy(kind, download.fileName, whole);
 }
 
 void FTPFileManager::advanceTransfer()
@@ -191,6 +216,7 @@ bool FTPFileManager::scan(Callback done, ProgressCallback progress, Callback err
         return false;
     index_.clearRows();
     index_.clearListings();
+    index_.clearUnitCopyNotes();
     for (const int kind : {FileRecord::kSpeakerTuning, FileRecord::kAmplifierData}) {
         queueListing(FTPListing::kModeFactoryManifest, LibraryFolders::localFolder(kind));
         queueListing(FTPListing::kModeLocalFolder, LibraryFolders::localFolder(kind));
@@ -206,29 +232,47 @@ void FTPFileManager::onScanDone()
     index_.rebuildFileIndex();
     index_.markFileStatuses(LibraryIndex::StatusRule::Full);
 
+    // A delete with what must hold when its turn comes.
+    using Delete = std::pair<const FileRecord*, std::function<bool()>>;
     std::vector<const TuningFile*> downloads;
-    std::vector<const FileRecord*> unitDeletes;
-    std::vector<const FileRecord*> localDeletes;
+    std::vector<const TuningFile*> proofs;
+    std::vector<Delete> unitDeletes;
+    std::vector<Delete> localDeletes;
     for (const auto& entry : index_.files()) {
         const TuningFile& file = entry.second;
-        for (const FileRecord& record : file.superseded)
-            (record.source == FileRecord::kSourceUnit ? unitDeletes : localDeletes).push_back(&record);
+        bool olderOnUnit = false;
+        for (const FileRecord& record : file.superseded) {
+            // A copy loses only to a newer (or earlier listed) one in its own
+            // place, so the unit's and the computer's newest copies are there.
+            if (record.source == FileRecord::kSourceUnit) {
+                unitDeletes.emplace_back(&record, provenOnUnit(*file.unitRecord));
+                olderOnUnit = true;
+            } else {
+                localDeletes.emplace_back(&record, wholeOnComputer(*file.localRecord));
+            }
+        }
         if (file.status == TuningFile::kStatusUnitOnly || file.status == TuningFile::kStatusUnitNewer) {
             downloads.push_back(&file);
             // The download replaces the older copy in the local folder.
             if (file.status == TuningFile::kStatusUnitNewer && file.localRecord->source == FileRecord::kSourceLocal)
-                localDeletes.push_back(&*file.localRecord);
+                localDeletes.emplace_back(&*file.localRecord, provenOnUnit(*file.unitRecord));
+        } else if (olderOnUnit) {
+            // Nothing fetches the unit's newest copy, yet the older ones go
+            // only once it is known to be whole.
+            proofs.push_back(&file);
         }
     }
     for (const TuningFile* file : downloads)
-        queueDownload(*file);
-    for (const FileRecord* record : unitDeletes)
-        queueDelete(*record, true);
+        queueDownload(*file, true);
+    for (const TuningFile* file : proofs)
+        queueDownload(*file, false);
+    for (Delete& remove : unitDeletes)
+        queueDelete(*remove.first, true, std::move(remove.second));
     // What an interrupted upload left on the unit is no copy of anything.
     for (const auto& leftover : index_.leftoverUploads())
         queueUnitDelete(leftover.first, leftover.second);
-    for (const FileRecord* record : localDeletes)
-        queueDelete(*record, false);
+    for (Delete& remove : localDeletes)
+        queueDelete(*remove.first, false, std::move(remove.second));
 
     if (queue_.empty()) {
         planUpdates();
@@ -246,6 +290,7 @@ void FTPFileManager::planUpdates()
 {
     index_.rebuildFileIndex();
     index_.markFileStatuses(LibraryIndex::StatusRule::PushOnly);
+    index_.checkLocalCopiesToPush();
     index_.formRows();
     finishPhase();
 }
@@ -263,6 +308,10 @@ bool FTPFileManager::planDeviceSync(Callback done, ProgressCallback progress, Ca
                 if (file->unitRecord)
                     deletes.push_back(&*file->unitRecord);
             } else if (row.action == TuningEntry::kActionLoad) {
+                // A local copy that fails the check is never sent, and the
+                // unit keeps what it holds.
+                if (file->localCopyUnreadable)
+                    continue;
                 if (file->status == TuningFile::kStatusLocalOnly || file->status == TuningFile::kStatusLocalNewer)
                     uploads.push_back(file);
                 if (file->status == TuningFile::kStatusLocalNewer && file->unitRecord)
@@ -274,7 +323,7 @@ bool FTPFileManager::planDeviceSync(Callback done, ProgressCallback progress, Ca
     for (const TuningFile* file : uploads)
         queueUpload(*file->localRecord, file->kind);
     for (const FileRecord* record : deletes)
-        queueDelete(*record, true);
+        queueDelete(*record, true, {});
     continuation_ = [this] { onDeviceSyncDone(); };
     return true;
 }
@@ -331,26 +380,40 @@ void FTPFileManager::queueListing(int mode, const std::string& folder)
     enqueue(std::move(listing));
 }
 
-void FTPFileManager::queueDownload(const TuningFile& file)
+void FTPFileManager::queueDownload(const TuningFile& file, bool keepCopy)
 {
     auto download = std::make_unique<FTPDownload>(unitAddress());
     download->fileName = file.unitRecord->fullName;
     download->localFolder = LibraryFolders::localFolder(file.kind);
     download->remoteFolder = LibraryFolders::deviceFolder(file.kind);
+    download->keepCopy = keepCopy;
     enqueue(std::move(download));
 }
 
-void FTPFileManager::queueDelete(const FileRecord& record, bool onUnit)
+void FTPFileManager::queueDelete(const FileRecord& record, bool onUnit, std::function<bool()> onlyIf)
 {
     if (onUnit) {
         queueUnitDelete(record.kind, record.fullName);
-        return;
+    } else {
+        auto remove = std::make_unique<FTPDelete>(unitAddress());
+        remove->local = 1;
+        remove->fileName = record.fullName;
+        remove->folder = LibraryFolders::localFolder(record.kind);
+        enqueue(std::move(remove));
     }
-    auto remove = std::make_unique<FTPDelete>(unitAddress());
-    remove->local = 1;
-    remove->fileName = record.fullName;
-    remove->folder = LibraryFolders::localFolder(record.kind);
-    enqueue(std::move(remove));
+    static_cast<FTPDelete&>(*queue_.back()).onlyIf = std::move(onlyIf);
+}
+
+// The planner's records go with the next rebuild: a proof keeps what it
+// needs by value.
+std::function<bool()> FTPFileManager::provenOnUnit(const FileRecord& copy) const
+{
+    return [this, kind = copy.kind, name = copy.fullName] { return index_.unitCopyProvenWhole(kind, name); };
+}
+
+std::function<bool()> FTPFileManager::wholeOnComputer(const FileRecord& copy) const
+{
+    return [path = index_.localPath(copy), name = copy.fullName] { return LibraryIndex::isWholeFile(path, name); };
 }
 
 void FTPFileManager::queueUnitDelete(int kind, const std::string& name)

@@ -19,7 +19,15 @@
 // on the unit; an update from the cloud (3) fetches what the cloud has newer and
 // scans again. Each phase is a queue of transfer steps with a continuation that
 // plans the next pass from the results. Each step is tried up to three times,
-// and a third failure ends the phase.
+// and a third failure ends the phase, but for a download from the unit whose
+// bytes arrived and failed the file format's check: that copy on the unit is
+// broken, which the scan notes and goes on.
+//
+// No copy is deleted on the strength of one that was never checked: the scan
+// deletes an older unit copy, or the older local copy a download replaces,
+// only once the unit's newest copy has been downloaded in that scan and found
+// whole, and an older local copy only while the newest one on the computer
+// passes the check; the apply uploads only local copies that pass it.
 //
 // Main thread only; the requests of a step run on the session's worker
 // (CurlRequestDriver), so nothing here waits on the network. The wizard
@@ -122,9 +130,20 @@ private:
     void onCloudManifests();
     void onCloudDownloadsDone();
 
+    // A download that failed on its content only: the unit's copy is
+    // unreadable. Notes it and ends the step as done; false for any other step.
+    bool endStepOnUnreadableCopy();
+    void noteDownload(const FTPAction& action, bool whole);
+
     void queueListing(int mode, const std::string& folder);
-    void queueDownload(const TuningFile& file);
-    void queueDelete(const FileRecord& record, bool onUnit);
+    // keepCopy clear: the unit's copy is only proven, not saved.
+    void queueDownload(const TuningFile& file, bool keepCopy);
+    // onlyIf: when set, what must hold when the delete's turn comes.
+    void queueDelete(const FileRecord& record, bool onUnit, std::function<bool()> onlyIf);
+    // Proofs for a delete: the unit copy was downloaded in this scan and
+    // found whole; the copy on the computer passes the check.
+    std::function<bool()> provenOnUnit(const FileRecord& copy) const;
+    std::function<bool()> wholeOnComputer(const FileRecord& copy) const;
     void queueUnitDelete(int kind, const std::string& name);
     void queueUpload(const FileRecord& local, int kind);
     void queueCloudDownload(const FileRecord& cloud);

@@ -24,15 +24,14 @@ void FTPListing::begin(TransferSession& session)
         listLocalFolder(session.writableRoot);
         break;
     case kModeCloudManifest:
-        if (requestCloudManifest(session))
-            return;
-        break;
     default:
-        if (requestUnitFolder(session))
-            return;
-        break;
+        // Without a handle nothing can be asked: an empty listing would read
+        // as a place that holds nothing.
+        if (!(mode == kModeCloudManifest ? requestCloudManifest(session) : requestUnitFolder(session)))
+            reportError();
+        return;
     }
-    // Nothing to ask over the network (or no handle to ask with).
+    // Nothing to ask over the network.
     text = accumulator_;
     reportDone();
 }

@@ -2,8 +2,10 @@
 
 #include "framework/CCFileUtils.h"
 #include "wizard/HdfFileName.h"
+#include "wizard/WizardInfo.h"
 
 #include <limits>
+#include <vector>
 
 FTPUpload::FTPUpload(std::string unitAddress) : FTPAction(kTypeUpload, std::move(unitAddress)) {}
 
@@ -13,14 +15,16 @@ void FTPUpload::begin(TransferSession& session)
 {
     releaseBuffer();
     const std::string& root = fromResourceRoot ? session.resourceRoot : session.writableRoot;
-    if (!isEquipmentFileName(fileName) || !readLocalFile(root + localFolder + "/" + fileName)) {
+    if (!isEquipmentFileName(fileName) || !readLocalFile(root + localFolder + "/" + fileName) ||
+        !passesCheck()) {
+        releaseBuffer();
         reportError();
         return;
     }
     CURL* const handle = session.handle.get();
     if (handle == nullptr) {
         releaseBuffer();
-        reportDone();
+        reportError(); // nothing can be transferred
         return;
     }
     UnitFileUpload::Target target;
@@ -64,6 +68,14 @@ bool FTPUpload::readLocalFile(const std::string& path)
     }
     length_ = static_cast<std::uint32_t>(size);
     return true;
+}
+
+bool FTPUpload::passesCheck() const
+{
+    // The check descrambles in place: it works on a copy.
+    std::vector<unsigned char> copy(buffer_.get(), buffer_.get() + length_);
+    int headerLength = 0;
+    return WizardInfo::checkHdfData(copy.data(), length_, headerLength, fileName);
 }
 
 void FTPUpload::releaseBuffer()

@@ -12,8 +12,9 @@
 // resource root, or one under the writable root) into a folder of the unit.
 // The step succeeds only once the copy on the unit is proven whole under its
 // name (UnitFileUpload), so the queue deletes an older copy only after that.
-// A file that cannot be read is a failed step: sending an empty file in its
-// place would replace the unit's copy with nothing.
+// A file that cannot be read, or that fails the file format's check, is a
+// failed step and nothing is sent: the unit's copy would give way to nothing,
+// or to a broken file.
 class FTPUpload : public FTPAction {
 public:
     explicit FTPUpload(std::string unitAddress);
@@ -30,6 +31,7 @@ protected:
 
 private:
     bool readLocalFile(const std::string& path);
+    bool passesCheck() const;
     void releaseBuffer();
 
     std::unique_ptr<unsigned char[]> buffer_;

@@ -4,8 +4,13 @@
 #include "wizard/HdfFileName.h"
 #include "wizard/TuningLabel.h"
 #include "wizard/UnitFileUpload.h"
+#include "wizard/WizardInfo.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <limits>
 #include <utility>
 
 const std::string LibraryIndex::kCustomRowKey = "Custom.Custom";
@@ -198,6 +203,59 @@ void LibraryIndex::markFileStatuses(StatusRule rule)
     }
 }
 
+void LibraryIndex::noteUnitCopy(int kind, const std::string& name, bool whole)
+{
+    unitCopyNotes_[{kind, name}] = whole;
+}
+
+bool LibraryIndex::unitCopyProvenWhole(int kind, const std::string& name) const
+{
+    const auto found = unitCopyNotes_.find({kind, name});
+    return found != unitCopyNotes_.end() && found->second;
+}
+
+bool LibraryIndex::unitCopyUnreadable(int kind, const std::string& name) const
+{
+    const auto found = unitCopyNotes_.find({kind, name});
+    return found != unitCopyNotes_.end() && !found->second;
+}
+
+void LibraryIndex::clearUnitCopyNotes() { unitCopyNotes_.clear(); }
+
+std::string LibraryIndex::localPath(const FileRecord& local) const
+{
+    const std::string& root = local.source == FileRecord::kSourceFactory ? resourceRoot_ : writableRoot_;
+    return root + LibraryFolders::localFolder(local.kind) + "/" + local.fullName;
+}
+
+bool LibraryIndex::isWholeFile(const std::string& path, const std::string& name)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad() || data.size() > std::numeric_limits<std::uint32_t>::max())
+        return false;
+    int headerLength = 0;
+    return WizardInfo::checkHdfData(data.data(), static_cast<std::uint32_t>(data.size()), headerLength, name);
+}
+
+void LibraryIndex::checkLocalCopiesToPush()
+{
+    for (auto& entry : files_) {
+        TuningFile& file = entry.second;
+        const bool toPush =
+            file.status == TuningFile::kStatusLocalOnly || file.status == TuningFile::kStatusLocalNewer;
+        file.localCopyUnreadable =
+            toPush && file.localRecord && !isWholeFile(localPath(*file.localRecord), file.localRecord->fullName);
+    }
+}
+
+bool LibraryIndex::hasUnreadableCopy(const TuningFile& file) const
+{
+    return file.localCopyUnreadable || (file.unitRecord && unitCopyUnreadable(file.kind, file.unitRecord->fullName));
+}
+
 bool LibraryIndex::labelFor(const TuningFile& file, std::string& brand, std::string& series) const
 {
     const FileRecord& local = *file.localRecord;
@@ -207,11 +265,7 @@ bool LibraryIndex::labelFor(const TuningFile& file, std::string& brand, std::str
         brand = info.Brand;
         series = info.Series;
     } else {
-        const std::string& root =
-            local.source == FileRecord::kSourceFactory ? resourceRoot_ : writableRoot_;
-        const std::string path =
-            root + LibraryFolders::localFolder(FileRecord::kSpeakerTuning) + "/" + local.fullName;
-        TuningLabel label = TuningLabel::fromFile(path, local.fullName);
+        TuningLabel label = TuningLabel::fromFile(localPath(local), local.fullName);
         brand = std::move(label.brand);
         series = std::move(label.series);
     }
@@ -238,7 +292,7 @@ void LibraryIndex::formRows()
         setRowStateAndAction(row.first, row.second);
 }
 
-void LibraryIndex::setRowStateAndAction(const std::string& key, TuningEntry& row)
+void LibraryIndex::setRowStateAndAction(const std::string& key, TuningEntry& row) const
 {
     if (key == kCustomRowKey) {
         // Always shown as loaded, yet applying changes still loads its newer files.
@@ -248,11 +302,18 @@ void LibraryIndex::setRowStateAndAction(const std::string& key, TuningEntry& row
     }
     bool onUnit = false;
     bool hasUpdate = false;
+    bool unreadable = false;
     for (const TuningFile* file : row.files) {
         onUnit = onUnit || file->unitRecord.has_value();
         hasUpdate = hasUpdate || file->status == TuningFile::kStatusLocalNewer || !file->unitRecord;
+        unreadable = unreadable || hasUnreadableCopy(*file);
     }
-    if (!onUnit) {
+    if (unreadable) {
+        // Neither "Loaded" nor anything to apply: a broken copy is not what
+        // the unit should hold, nor what it should be sent.
+        row.state = TuningEntry::kStateUnreadable;
+        row.action = TuningEntry::kActionNoChange;
+    } else if (!onUnit) {
         row.state = TuningEntry::kStateNotLoaded;
         row.action = TuningEntry::kActionNoChange;
     } else if (!hasUpdate) {

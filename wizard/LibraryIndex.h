@@ -7,6 +7,7 @@
 #include <array>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The equipment library's index: from listings of file names alone (unit, factory
@@ -66,9 +67,31 @@ public:
 
     void markFileStatuses(StatusRule rule);
 
+    // What a scan learned of the unit's copies by downloading them: whole
+    // (the copy passed the file format's check) or unreadable (it arrived as
+    // the unit announced it and failed the check). Kept across rebuilds until
+    // cleared; a scan clears them at its start.
+    void noteUnitCopy(int kind, const std::string& name, bool whole);
+    bool unitCopyProvenWhole(int kind, const std::string& name) const;
+    bool unitCopyUnreadable(int kind, const std::string& name) const;
+    void clearUnitCopyNotes();
+
+    // Reads the local copy of every file that a push would upload (statuses 3
+    // and 4) and marks those that fail the file format's check: such a copy
+    // is never sent.
+    void checkLocalCopiesToPush();
+    // Where a copy on the computer lies: factory copies under the resource
+    // root, the others under the writable root.
+    std::string localPath(const FileRecord& local) const;
+    // Whether the file at path is a whole equipment file of that name (it
+    // can be read and passes the file format's check).
+    static bool isWholeFile(const std::string& path, const std::string& name);
+
     // Groups every file with a copy on the computer into the row of its brand and
     // series (amplifier data: from the file name; speaker tunings: from the
-    // file's XML) and gives each row its state and action.
+    // file's XML) and gives each row its state and action. A row with a copy
+    // that cannot be read (noted unit copy, checked local copy) shows no
+    // state but kStateUnreadable and plans no change.
     void formRows();
 
     void clearRows();
@@ -94,11 +117,13 @@ private:
     void addRecord(FileRecord record);
     void addCloudRecord(FileRecord record);
     bool labelFor(const TuningFile& file, std::string& brand, std::string& series) const;
-    static void setRowStateAndAction(const std::string& key, TuningEntry& row);
+    bool hasUnreadableCopy(const TuningFile& file) const;
+    void setRowStateAndAction(const std::string& key, TuningEntry& row) const;
 
     std::string writableRoot_;
     std::string resourceRoot_;
     std::array<std::string, LibraryFolders::kSlotCount> listings_;
     FileMap files_;
     RowMap rows_; // points into files_; always emptied before files_ changes
+    std::map<std::pair<int, std::string>, bool> unitCopyNotes_; // (kind, full name) -> whole
 };

@@ -17,8 +17,16 @@ bool ReceivedFile::append(const char* data, std::size_t size)
 
 bool ReceivedFile::isWholeEquipmentFile(const std::string& name, long long announcedSize) const
 {
-    if (announcedSize >= 0 && static_cast<unsigned long long>(announcedSize) != bytes_.size())
-        return false;
+    return hasAnnouncedSize(announcedSize) && passesCheck(name);
+}
+
+bool ReceivedFile::hasAnnouncedSize(long long announcedSize) const
+{
+    return announcedSize < 0 || static_cast<unsigned long long>(announcedSize) == bytes_.size();
+}
+
+bool ReceivedFile::passesCheck(const std::string& name) const
+{
     // The check descrambles in place: it works on a copy.
     std::vector<unsigned char> copy = bytes_;
     int headerLength = 0;

@@ -25,6 +25,10 @@ public:
     // value of the file format matches. A copy that fails is not saved, so an
     // older copy is never replaced or deleted for a cut one.
     bool isWholeEquipmentFile(const std::string& name, long long announcedSize) const;
+    // The two halves: the transfer delivered what the peer announced, and the
+    // bytes pass the file format's check for the name.
+    bool hasAnnouncedSize(long long announcedSize) const;
+    bool passesCheck(const std::string& name) const;
     // The size the last request on handle announced for its body; -1 for none.
     static long long announcedSize(CURL* handle);
 

@@ -20,6 +20,10 @@ public:
     static constexpr int kStateHasUpdate = 1;
     static constexpr int kStateLoaded = 2;
     static constexpr int kStateNotLoaded = 3;
+    // A copy of one of the row's files cannot be read (it fails the file
+    // format's check): no state the table knows, so it shows "?" and the page
+    // offers no action for the row.
+    static constexpr int kStateUnreadable = 0;
 
     TuningEntry();
     TuningEntry(std::string brand, std::string series);

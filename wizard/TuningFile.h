@@ -27,4 +27,6 @@ public:
     // and factory copies that a newer local-folder copy replaced; the sync
     // deletes them.
     std::vector<FileRecord> superseded;
+    // The local copy that a push would upload fails the file format's check.
+    bool localCopyUnreadable = false;
 };

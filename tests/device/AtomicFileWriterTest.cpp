@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -146,6 +147,51 @@ TEST(AtomicFileWriter, TemporaryNames)
     EXPECT_FALSE(AtomicFileWriter::isTemporaryName(".hidden"));
     EXPECT_FALSE(AtomicFileWriter::isTemporaryName("Live.kx9tmp-1-2-3"));
     EXPECT_FALSE(AtomicFileWriter::isTemporaryName(""));
+}
+
+// What a writer that ended mid-write left (a temporary file nobody holds any
+// more) goes; a write in progress and every other file stay.
+TEST(AtomicFileWriter, LeftoversOfEndedWritesGoAndNothingElse)
+{
+    kx9test::TempDir dir;
+    const std::string target = dir.file("image");
+    dir.write("image", pattern(10, 1));
+    const std::vector<std::string> leftovers = {".image.kx9tmp-4321-0-0", ".image.kx9tmp-77-12-3"};
+    const std::vector<std::string> others = {
+        "image",
+        ".hidden",
+        ".image.kx9tmp-4321-0",        // not a name this writer makes
+        ".image.kx9tmp-4321-0-x",
+        ".image.kx9tmp-",
+        "image.kx9tmp-4321-0-0",
+        ".image2.kx9tmp-4321-0-0",     // another target's
+        ".image.kx9tmp-4321-0-0.keep",
+    };
+    for (const std::string& name : leftovers)
+        dir.write(name, pattern(1000, 2));
+    for (const std::string& name : others)
+        dir.write(name, pattern(5, 3));
+    std::filesystem::create_directories(dir.file(".image.kx9tmp-1-1-1")); // a folder is no leftover either
+
+    AtomicFileWriter inProgress(target);
+    inProgress.write(pattern(20, 4).data(), 20);
+    EXPECT_EQ(leftovers.size(), AtomicFileWriter::removeLeftoversOf(target));
+
+    std::vector<std::string> expected = others;
+    expected.push_back(".image.kx9tmp-1-1-1");
+    expected.push_back(fs::path(inProgress.temporaryPath()).filename().string());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(expected, dir.names());
+    inProgress.commit();
+    EXPECT_EQ(pattern(20, 4), dir.read("image"));
+
+    // By the targets' names, over a folder.
+    EXPECT_EQ(0u, AtomicFileWriter::removeLeftovers(dir.file(""), [](const std::string&) { return false; }));
+    EXPECT_EQ(1u, AtomicFileWriter::removeLeftovers(dir.file(""), [](const std::string& name) {
+        return name == "image2";
+    }));
+    EXPECT_FALSE(std::filesystem::exists(dir.file(".image2.kx9tmp-4321-0-0")));
+    EXPECT_EQ(0u, AtomicFileWriter::removeLeftovers(dir.file("missing"), [](const std::string&) { return true; }));
 }
 
 } // namespace

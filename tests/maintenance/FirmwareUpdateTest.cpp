@@ -557,6 +557,26 @@ TEST_F(FirmwareService, NothingPrintedShowsACredential)
     EXPECT_NE(std::string::npos, printed.find("UPLOAD PHASE STARTS")) << printed;
     for (const char* secret : {"rigtower", "proxy-secret", "url-secret"})
         EXPECT_EQ(std::string::npos, printed.find(secret)) << secret;
+    // Nor what a transfer receives: the unit's answer to the size query.
+    EXPECT_EQ(std::string::npos, printed.find("Content-Length")) << printed;
+}
+
+// A download cut off by the end of the program leaves its temporary file, up
+// to the size of an image; the next download of the same file removes it.
+TEST_F(FirmwareService, ADownloadStartRemovesWhatAnInterruptedOneLeft)
+{
+    startStore();
+    const std::vector<std::string> leftovers = {".updKx9Tar.kx9tmp-4321-0-0", ".update.xml.kx9tmp-4321-1-0"};
+    const std::vector<std::string> others = {".presets.kx9tmp-4321-2-0", "notes", ".updKx9Tar.kx9tmp-4321"};
+    for (const std::string& name : leftovers)
+        put("writable/" + name, pattern(300000, 1));
+    for (const std::string& name : others)
+        put("writable/" + name, text("keep"));
+    download(pattern(5000, 2));
+    for (const std::string& name : leftovers)
+        EXPECT_FALSE(exists("writable/" + name)) << name;
+    for (const std::string& name : others)
+        EXPECT_EQ(text("keep"), read("writable/" + name)) << name;
 }
 
 } // namespace

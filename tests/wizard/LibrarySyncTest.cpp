@@ -234,9 +234,10 @@ TEST_F(LibrarySync, ScanBringsTheComputerUpToDateFromTheUnit)
     EXPECT_EQ(1, log.done);
     EXPECT_EQ(0, log.errors);
     // Six listings, then a second pass counted from 1 again: two downloads, a
-    // delete on the unit, a local delete and four listings.
-    EXPECT_EQ(fractions({{1, 7}, {1, 7}, {2, 7}, {3, 7}, {4, 7}, {5, 7}, {6, 7}, {7, 7}, {2, 9}, {3, 9}, {4, 9},
-                         {5, 9}, {6, 9}, {7, 9}, {8, 9}, {9, 9}}),
+    // download that proves the unit's newest A12 whole, a delete of the older
+    // one on the unit, a local delete and four listings.
+    EXPECT_EQ(fractions({{1, 7}, {1, 7}, {2, 7}, {3, 7}, {4, 7}, {5, 7}, {6, 7}, {7, 7}, {2, 10}, {3, 10},
+                         {4, 10}, {5, 10}, {6, 10}, {7, 10}, {8, 10}, {9, 10}, {10, 10}}),
               log.progress);
 
     EXPECT_EQ(content(kP8New), read("writable/SpeakerTunings/" + kP8New));
@@ -244,7 +245,8 @@ TEST_F(LibrarySync, ScanBringsTheComputerUpToDateFromTheUnit)
     EXPECT_EQ(std::vector<std::string>{kP8New}, names("writable/SpeakerTunings")); // the older copy is gone
     EXPECT_EQ((std::vector<std::string>{kA12, kP8New}), names("unit/SpeakerTunings"));
     EXPECT_EQ(std::vector<std::string>{"DELE SpeakerTunings/" + kA12Old}, commands("DELE"));
-    // Downloads come before deletes.
+    // Downloads come before deletes; the unit's A12 was checked, not kept.
+    EXPECT_EQ(1u, commands("RETR " + kA12).size());
     const std::vector<std::string> all = ftpLog();
     const auto firstDelete = std::find(all.begin(), all.end(), "DELE SpeakerTunings/" + kA12Old);
     for (const std::string& retr : commands("RETR"))
@@ -511,15 +513,18 @@ TEST_F(LibrarySync, AnApplyThatBreaksOffLeavesTheUnitsOlderCopy)
 
 TEST_F(LibrarySync, AScanDeletesOnlyWhatAWholeDownloadReplaced)
 {
+    enum class Outcome { Fetched, Unreadable, Failed };
     struct Case {
         const char* what;
         std::vector<std::string> faults;
-        bool fetched;
+        Outcome outcome;
     };
     const Case cases[] = {
-        {"whole", {}, true},
-        {"cut short of the size the unit announced", {"cut RETR 100"}, false},
-        {"cut, and the unit announces no size", {"unknown SIZE", "cut RETR 100"}, false},
+        {"whole", {}, Outcome::Fetched},
+        {"cut short of the size the unit announced", {"cut RETR 100"}, Outcome::Failed},
+        // Three times the bytes the unit gave fail the check: its copy reads
+        // as broken, and the scan ends with the row saying so.
+        {"cut, and the unit announces no size", {"unknown SIZE", "cut RETR 100"}, Outcome::Unreadable},
     };
     startPeers();
     for (const Case& c : cases) {
@@ -529,12 +534,155 @@ TEST_F(LibrarySync, AScanDeletesOnlyWhatAWholeDownloadReplaced)
         fs::remove(path("writable/SpeakerTunings/" + kP8New));
         setUnitFaults(c.faults);
         const PhaseLog scanned = scan();
-        EXPECT_EQ(c.fetched ? 1 : 0, scanned.done);
-        EXPECT_EQ(c.fetched ? 0 : 1, scanned.errors);
-        const std::map<std::string, bool> expected = {{c.fetched ? kP8New : kP8Old, true}};
+        EXPECT_EQ(c.outcome == Outcome::Failed ? 0 : 1, scanned.done);
+        EXPECT_EQ(c.outcome == Outcome::Failed ? 1 : 0, scanned.errors);
+        const std::map<std::string, bool> expected = {{c.outcome == Outcome::Fetched ? kP8New : kP8Old, true}};
         EXPECT_EQ(expected, wholeFiles("writable/SpeakerTunings"));
         EXPECT_EQ(std::vector<std::string>{kP8New}, names("unit/SpeakerTunings"));
+        if (c.outcome == Outcome::Unreadable) {
+            EXPECT_EQ(std::make_pair(TuningEntry::kStateUnreadable, TuningEntry::kActionNoChange),
+                      rows().at("Veyra.Point"));
+        }
     }
+}
+
+// A unit that holds an older whole copy and a newer copy that fails the check
+// (cut under its final name by a unit that could not rename): the scan keeps
+// both, whatever the computer holds, and the row shows the file as one that
+// cannot be read; the apply changes nothing of it.
+TEST_F(LibrarySync, AScanDeletesNoUnitCopyForANewerOneItHasNotChecked)
+{
+    const std::string newest = "Veyra_Point_P8_1_2_0_0_9.hdf";
+    const Bytes newestBytes = equipmentFile(newest, plainFixture(kP8New));
+    const Bytes whole = content(kP8New);
+    const Bytes cut(whole.begin(), whole.begin() + static_cast<long>(whole.size() / 2));
+    struct Case {
+        const char* what;
+        std::map<std::string, Bytes> local; // the computer's copies
+        bool row;
+    };
+    const Case cases[] = {
+        {"the same version on the computer", {{kP8New, content(kP8New)}}, true},
+        {"an older version on the computer", {{kP8Old, content(kP8Old)}}, true},
+        {"a newer version on the computer", {{newest, newestBytes}}, true},
+        {"nothing on the computer", {}, false},
+    };
+    startPeers();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(path("writable/SpeakerTunings"));
+        fs::create_directories(path("writable/SpeakerTunings"));
+        for (const auto& file : c.local)
+            put("writable/SpeakerTunings/" + file.first, file.second);
+        put("unit/SpeakerTunings/" + kP8Old, content(kP8Old));
+        put("unit/SpeakerTunings/" + kP8New, cut);
+        const std::size_t logged = ftpLog().size();
+
+        const PhaseLog scanned = scan();
+        EXPECT_EQ(1, scanned.done);
+        EXPECT_EQ(0, scanned.errors);
+        const auto unitKeptBoth = [&] {
+            EXPECT_EQ((std::vector<std::string>{kP8Old, kP8New}), names("unit/SpeakerTunings"));
+            EXPECT_EQ(content(kP8Old), read("unit/SpeakerTunings/" + kP8Old));
+            EXPECT_EQ(cut, read("unit/SpeakerTunings/" + kP8New));
+            std::map<std::string, Bytes> local;
+            for (const std::string& name : names("writable/SpeakerTunings"))
+                local[name] = read("writable/SpeakerTunings/" + name);
+            EXPECT_EQ(c.local, local);
+        };
+        unitKeptBoth();
+        const std::map<std::string, std::pair<int, int>> unreadable = {
+            {"Veyra.Point", {TuningEntry::kStateUnreadable, TuningEntry::kActionNoChange}}};
+        const std::map<std::string, std::pair<int, int>> none;
+        EXPECT_EQ(c.row ? unreadable : none, rows());
+
+        EXPECT_EQ(1, apply().done);
+        unitKeptBoth();
+        const std::vector<std::string> log = ftpLog();
+        for (const char* command : {"DELE", "STOR", "RNTO"})
+            EXPECT_TRUE(linesWith({log.begin() + static_cast<long>(logged), log.end()}, command).empty()) << command;
+    }
+}
+
+// Two versions on the computer: the older goes only while the newer one
+// passes the check.
+TEST_F(LibrarySync, AScanDeletesNoLocalCopyForANewerOneThatFailsTheCheck)
+{
+    Bytes damaged = content(kP8New);
+    damaged[2] ^= 0x01; // the check value: the payload still names the row
+    struct Case {
+        const char* what;
+        Bytes newer;
+        bool olderKept;
+        std::pair<int, int> row;
+    };
+    const Case cases[] = {
+        {"whole", content(kP8New), false, {TuningEntry::kStateNotLoaded, TuningEntry::kActionNoChange}},
+        {"damaged", damaged, true, {TuningEntry::kStateUnreadable, TuningEntry::kActionNoChange}},
+    };
+    startPeers();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        put("writable/SpeakerTunings/" + kP8Old, content(kP8Old));
+        put("writable/SpeakerTunings/" + kP8New, c.newer);
+        ASSERT_EQ(1, scan().done);
+        EXPECT_EQ(c.olderKept, exists("writable/SpeakerTunings/" + kP8Old));
+        EXPECT_EQ(c.newer, read("writable/SpeakerTunings/" + kP8New));
+        EXPECT_EQ(c.row, rows().at("Veyra.Point"));
+    }
+}
+
+// A local file that fails the check is never sent: its row says so, the
+// apply leaves the unit's copy as it is, even where the row's action would
+// load it (the custom row always does).
+TEST_F(LibrarySync, ACorruptLocalFileIsNeverSent)
+{
+    Bytes x4New = content(kX4New);
+    x4New[x4New.size() / 2] ^= 0x08;
+    Bytes c1 = content(kC1);
+    c1.resize(c1.size() - 1);
+    const std::string c2 = "Custom_Custom_C2_1_0_0_0_0.hdf";
+    put("writable/AmpData/" + kX4New, x4New);        // newer than the unit's
+    put("writable/SpeakerTunings/" + kC1, c1);       // on the computer only
+    put("writable/SpeakerTunings/" + c2, equipmentFile(c2, plainFixture(kC1)));
+    put("unit/AmplifierData/" + kX4, content(kX4));
+    startPeers();
+
+    ASSERT_EQ(1, scan().done);
+    EXPECT_EQ(std::make_pair(TuningEntry::kStateUnreadable, TuningEntry::kActionNoChange), rows().at("Lumen.Power"));
+    manager_.tuningEntries().at("Lumen.Power").action = TuningEntry::kActionLoad;
+    ASSERT_EQ(TuningEntry::kActionLoad, manager_.tuningEntries().at("Custom.Custom").action);
+
+    const PhaseLog applied = apply();
+    EXPECT_EQ(1, applied.done);
+    EXPECT_EQ(0, applied.errors);
+    EXPECT_EQ(std::vector<std::string>{kX4}, names("unit/AmplifierData"));
+    EXPECT_EQ(content(kX4), read("unit/AmplifierData/" + kX4));
+    // The whole custom file went; the broken one did not.
+    EXPECT_EQ(std::vector<std::string>{c2}, names("unit/SpeakerTunings"));
+    EXPECT_EQ((std::vector<std::string>{"STOR " + c2 + ".kx9part"}), commands("STOR"));
+    EXPECT_TRUE(commands("DELE").empty());
+}
+
+// Without a transfer handle a download writes nothing; a scan that took that
+// for a success would delete the older local copy it replaces.
+TEST_F(LibrarySync, AScanWithoutATransferHandleDeletesNothing)
+{
+    put("writable/SpeakerTunings/" + kP8Old, content(kP8Old));
+    put("unit/SpeakerTunings/" + kP8New, content(kP8New));
+    put("unit/SpeakerTunings/" + kA12Old, content(kA12Old));
+    put("unit/SpeakerTunings/" + kA12, content(kA12));
+    startPeers();
+    const HandleLimit firstPassOnly(1); // the handle of the listings, none later
+
+    const PhaseLog scanned = scan();
+    EXPECT_EQ(0, scanned.done);
+    EXPECT_EQ(1, scanned.errors);
+    EXPECT_EQ(std::vector<std::string>{kP8Old}, names("writable/SpeakerTunings"));
+    EXPECT_EQ(content(kP8Old), read("writable/SpeakerTunings/" + kP8Old));
+    EXPECT_EQ((std::vector<std::string>{kA12Old, kA12, kP8New}), names("unit/SpeakerTunings"));
+    EXPECT_TRUE(commands("RETR").empty());
+    EXPECT_TRUE(commands("DELE").empty());
 }
 
 TEST_F(LibrarySync, ASpeakerTuningAndAmplifierDataOfOneBaseNameBothSurvive)

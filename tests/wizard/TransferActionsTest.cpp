@@ -14,10 +14,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -218,7 +221,7 @@ TEST_F(TransferActions, UploadSendsTheFileUnderItsName)
 {
     const Bytes factory = fixture(kA12);
     put("res/medium/SpeakerTunings/" + kA12, factory);
-    const Bytes amplifier = pattern(70000, 3);
+    const Bytes amplifier = equipmentFile("Lumen_Power_X4_1_0_0_0_0.hdf", pattern(70000, 3));
     put("writable/AmpData/Lumen_Power_X4_1_0_0_0_0.hdf", amplifier);
     startUnit();
 
@@ -326,13 +329,18 @@ TEST_F(TransferActions, ADownloadReplacesTheOlderCopyOnlyWhenWhole)
         Bytes onUnit;
         std::vector<std::string> faults;
         bool succeeds;
+        bool unreadable; // the failure is the unit's copy, not the transfer
+        bool keepCopy = true;
     };
     const Case cases[] = {
-        {"whole", whole, {}, true},
-        {"whole, without a size announced", whole, {"unknown SIZE"}, true},
-        {"cut short of the announced size", whole, {"cut RETR 3000"}, false},
-        {"cut, without a size announced: the check value tells", whole, {"unknown SIZE", "cut RETR 3000"}, false},
-        {"damaged on the unit", damaged, {}, false},
+        {"whole", whole, {}, true, false},
+        {"whole, without a size announced", whole, {"unknown SIZE"}, true, false},
+        {"cut short of the announced size", whole, {"cut RETR 3000"}, false, false},
+        {"cut, without a size announced: the check value tells", whole, {"unknown SIZE", "cut RETR 3000"}, false,
+         true},
+        {"damaged on the unit", damaged, {}, false, true},
+        {"whole, only proven", whole, {}, true, false, false},
+        {"damaged, only proven", damaged, {}, false, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -344,10 +352,12 @@ TEST_F(TransferActions, ADownloadReplacesTheOlderCopyOnlyWhenWhole)
         download->fileName = name;
         download->localFolder = "AmpData";
         download->remoteFolder = "AmplifierData";
+        download->keepCopy = c.keepCopy;
         const Outcome outcome = run(*download, session_);
         EXPECT_EQ(c.succeeds, outcome.succeeded());
         EXPECT_EQ(!c.succeeds, outcome.failed());
-        EXPECT_EQ(c.succeeds ? whole : text("the older copy"), read("writable/AmpData/" + name));
+        EXPECT_EQ(c.unreadable, download->unitCopyUnreadable());
+        EXPECT_EQ(c.succeeds && c.keepCopy ? whole : text("the older copy"), read("writable/AmpData/" + name));
         EXPECT_EQ(std::vector<std::string>{name}, names("writable/AmpData"));
     }
 }
@@ -357,13 +367,32 @@ TEST_F(TransferActions, UploadOfAFileThatCannotBeReadFailsAndKeepsTheUnitsCopy)
     const Bytes onUnit = fixture(kP8);
     put("unit/SpeakerTunings/" + kP8, onUnit);
     startUnit();
-    const auto upload = make<FTPUpload>();
-    upload->fileName = kP8;
-    upload->localFolder = "SpeakerTunings";
-    upload->remoteFolder = "SpeakerTunings";
-    upload->fromResourceRoot = false; // nothing there
-    EXPECT_TRUE(run(*upload, session_).failed());
-    EXPECT_EQ(onUnit, read("unit/SpeakerTunings/" + kP8));
+    const Bytes whole = fixture(kP8);
+    Bytes damaged = whole;
+    damaged[whole.size() / 2] ^= 0x20;
+    struct Case {
+        const char* what;
+        std::optional<Bytes> local; // none: no file there
+    };
+    const Case cases[] = {
+        {"no file there", std::nullopt},
+        {"cut", Bytes(whole.begin(), whole.begin() + static_cast<long>(whole.size() / 2))},
+        {"damaged", damaged},
+        {"another file's bytes: its check value was made for another name", fixture(kA12)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(path("writable/SpeakerTunings/" + kP8));
+        if (c.local)
+            put("writable/SpeakerTunings/" + kP8, *c.local);
+        const auto upload = make<FTPUpload>();
+        upload->fileName = kP8;
+        upload->localFolder = "SpeakerTunings";
+        upload->remoteFolder = "SpeakerTunings";
+        upload->fromResourceRoot = false;
+        EXPECT_TRUE(run(*upload, session_).failed());
+        EXPECT_EQ(onUnit, read("unit/SpeakerTunings/" + kP8));
+    }
     EXPECT_TRUE(linesWith(ftpLog(), "STOR").empty());
 }
 
@@ -532,6 +561,144 @@ TEST_F(TransferActions, CloudRequestsGoThroughTheProxyOnlyWhenEnabled)
     EXPECT_EQ(3u, httpLog().size()); // the refused request never reached the store
 }
 
+TEST_F(TransferActions, ADownloadStartRemovesWhatAnInterruptedSaveLeft)
+{
+    put("unit/SpeakerTunings/" + kP8, fixture(kP8));
+    put("cloud/tl-speaker-tunings/" + kP8, fixture(kP8));
+    startUnit();
+    startCloud();
+    const auto download = make<FTPDownload>();
+    download->fileName = kP8;
+    download->localFolder = "SpeakerTunings";
+    download->remoteFolder = "SpeakerTunings";
+    const auto cloud = make<CloudDownload>();
+    cloud->url = cloudUrl("/tl-speaker-tunings/" + kP8);
+    cloud->fileName = kP8;
+    cloud->localFolder = "SpeakerTunings";
+
+    // What saves cut off by the end of the program left (no writer holds
+    // them), beside names that are no such leftover.
+    const std::vector<std::string> leftovers = {"." + kP8 + ".kx9tmp-4321-0-0", "." + kA12 + ".kx9tmp-4321-7-1"};
+    const std::vector<std::string> others = {kA12,
+                                             "notes.txt",
+                                             ".hidden",
+                                             ".notes.txt.kx9tmp-4321-0-0", // not a library file's
+                                             "." + kA12 + ".kx9tmp-4321-0",
+                                             "." + kA12 + ".kx9tmp-a-b-c",
+                                             kA12 + ".kx9tmp-4321-0-0"};
+    for (FTPAction* action : std::initializer_list<FTPAction*>{download.get(), cloud.get()}) {
+        SCOPED_TRACE(action->type());
+        for (const std::string& name : leftovers)
+            put("writable/SpeakerTunings/" + name, pattern(5000, 2));
+        for (const std::string& name : others)
+            put("writable/SpeakerTunings/" + name, text("keep"));
+        ASSERT_TRUE(run(*action, session_).succeeded());
+        std::vector<std::string> expected = others;
+        expected.push_back(kP8);
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(expected, names("writable/SpeakerTunings"));
+        EXPECT_EQ(fixture(kP8), read("writable/SpeakerTunings/" + kP8));
+    }
+
+    // A save still in progress is no leftover, and ends well.
+    AC2::AtomicFileWriter saving(path("writable/SpeakerTunings/" + kA12));
+    saving.write("new", 3);
+    ASSERT_TRUE(run(*download, session_).succeeded());
+    EXPECT_TRUE(fs::exists(saving.temporaryPath()));
+    saving.commit();
+    EXPECT_EQ(text("new"), read("writable/SpeakerTunings/" + kA12));
+}
+
+TEST_F(TransferActions, ATransferThatCannotBeMadeIsAnError)
+{
+    put("unit/SpeakerTunings/" + kP8, fixture(kP8));
+    put("writable/SpeakerTunings/" + kA12, fixture(kA12));
+    put("cloud/tl-speaker-tunings/Manifest", text(kA12 + "\n"));
+    put("cloud/tl-speaker-tunings/" + kA12, fixture(kA12));
+    startUnit();
+    startCloud();
+    const HandleLimit noHandle(0);
+    session_.renew();
+    ASSERT_FALSE(session_.handle);
+
+    const auto unitListing = listing(FTPListing::kModeUnit, "SpeakerTunings");
+    const auto cloudListing = listing(FTPListing::kModeCloudManifest, cloudUrl("/tl-speaker-tunings/Manifest"));
+    const auto upload = make<FTPUpload>();
+    upload->fileName = kA12;
+    upload->localFolder = "SpeakerTunings";
+    upload->remoteFolder = "SpeakerTunings";
+    upload->fromResourceRoot = false;
+    const auto download = make<FTPDownload>();
+    download->fileName = kP8;
+    download->localFolder = "Fetched";
+    download->remoteFolder = "SpeakerTunings";
+    const auto cloud = make<CloudDownload>();
+    cloud->url = cloudUrl("/tl-speaker-tunings/" + kA12);
+    cloud->fileName = kA12;
+    cloud->localFolder = "Fetched";
+    const auto remove = make<FTPDelete>();
+    remove->fileName = kP8;
+    remove->folder = "SpeakerTunings";
+    for (FTPAction* action : std::initializer_list<FTPAction*>{unitListing.get(), cloudListing.get(), upload.get(),
+                                                               download.get(), cloud.get(), remove.get()})
+        EXPECT_TRUE(run(*action, session_).failed()) << action->type();
+
+    EXPECT_EQ("", unitListing->text);
+    EXPECT_EQ("", cloudListing->text);
+    EXPECT_EQ(fixture(kP8), read("unit/SpeakerTunings/" + kP8));
+    EXPECT_FALSE(exists("unit/SpeakerTunings/" + kA12));
+    EXPECT_FALSE(exists("writable/Fetched"));
+    EXPECT_TRUE(linesWith(ftpLog(), "USER").empty());
+    EXPECT_TRUE(httpLog().empty());
+}
+
+// libcurl writes what a request receives to standard output unless told
+// otherwise, and makes up header lines for an FTP request without a body.
+TEST_F(TransferActions, NothingATransferReceivesReachesStandardOutput)
+{
+    const Bytes file = fixture(kP8);
+    put("unit/SpeakerTunings/" + kP8, file);
+    put("writable/SpeakerTunings/" + kA12, fixture(kA12));
+    startUnit();
+    const std::string url = "ftp://" + unit_->address() + "/SpeakerTunings/" + kP8;
+    struct Case {
+        const char* what;
+        std::function<void(CurlEasyHandle&)> before;
+    };
+    const Case cases[] = {
+        {"a fresh handle", [](CurlEasyHandle&) {}},
+        {"a handle reset", [](CurlEasyHandle& handle) { handle.reset(); }},
+        {"a handle reset by libcurl itself", [](CurlEasyHandle& handle) { curl_easy_reset(handle.get()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CurlEasyHandle handle;
+        ASSERT_TRUE(handle);
+        c.before(handle);
+        // The size query as the uploads make it: no body, only the size.
+        CurlEasyHandle::prepareUnitRequest(handle.get(), url, FTPAction::kUnitPort, FTPAction::kUnitCredentials);
+        curl_easy_setopt(handle.get(), CURLOPT_NOBODY, 1L);
+        ::testing::internal::CaptureStdout();
+        const CURLcode result = curl_easy_perform(handle.get());
+        EXPECT_EQ("", ::testing::internal::GetCapturedStdout());
+        ASSERT_EQ(CURLE_OK, result);
+        curl_off_t size = -1;
+        curl_easy_getinfo(handle.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &size);
+        EXPECT_EQ(static_cast<curl_off_t>(file.size()), size);
+    }
+
+    const auto upload = make<FTPUpload>();
+    upload->fileName = kA12;
+    upload->localFolder = "SpeakerTunings";
+    upload->remoteFolder = "SpeakerTunings";
+    upload->fromResourceRoot = false;
+    ::testing::internal::CaptureStdout();
+    const Outcome outcome = run(*upload, session_);
+    EXPECT_EQ("", ::testing::internal::GetCapturedStdout());
+    EXPECT_TRUE(outcome.succeeded());
+    EXPECT_EQ(1u, linesWith(ftpLog(), "SIZE " + kA12).size());
+}
+
 TEST_F(TransferActions, UnitListingGivesUpAfterFiveSecondsWithoutAnswer)
 {
     const auto silent = ServerProcess::silent(21);
@@ -582,9 +749,10 @@ TEST_F(TransferActions, APeerThatStallsEndsTheTransferWithinTheStallLimit)
 {
     const ShortTransferLimits limits;
     const Bytes big = pattern(400000, 4);
+    const Bytes bigA12 = equipmentFile(kA12, big); // a whole file: it is sent
     put("unit/SpeakerTunings/" + kP8, big);
-    put("writable/SpeakerTunings/" + kA12, big);
-    put("cloud/tl-speaker-tunings/" + kA12, big);
+    put("writable/SpeakerTunings/" + kA12, bigA12);
+    put("cloud/tl-speaker-tunings/" + kA12, bigA12);
     put("cloud/tl-speaker-tunings/" + kA12 + ".stall", text("1000"));
     startUnit();
     startCloud();
@@ -612,7 +780,7 @@ TEST_F(TransferActions, APeerThatStallsEndsTheTransferWithinTheStallLimit)
         // loaded machine. Without the limit each would wait for ever.
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(12)) << action->type();
     }
-    EXPECT_EQ(big, read("writable/SpeakerTunings/" + kA12));
+    EXPECT_EQ(bigA12, read("writable/SpeakerTunings/" + kA12));
     EXPECT_FALSE(exists("writable/Cloud/" + kA12));
 }
 

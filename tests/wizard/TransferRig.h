@@ -138,6 +138,16 @@ protected:
     std::unique_ptr<ServerProcess> proxy_;
 };
 
+// While it lives, only the next `count` transfer handles can be made; every
+// later one fails as when libcurl cannot make one.
+class HandleLimit {
+public:
+    explicit HandleLimit(int count) { CurlEasyHandle::limitHandlesForTests(count); }
+    ~HandleLimit() { CurlEasyHandle::limitHandlesForTests(-1); }
+    HandleLimit(const HandleLimit&) = delete;
+    HandleLimit& operator=(const HandleLimit&) = delete;
+};
+
 // Lines of a log that contain the text.
 inline std::vector<std::string> linesWith(const std::vector<std::string>& lines, const std::string& text)
 {

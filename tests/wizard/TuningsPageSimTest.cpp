@@ -6,6 +6,7 @@
 // missing: a copy leaves a place only when the same file, or a newer version
 // of it, is kept elsewhere.
 
+#include "tests/widgets/TableTestKit.h"
 #include "tests/wizard/WizardStage.h"
 
 #include "servers/ServerProcess.h"
@@ -28,6 +29,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <thread>
 
@@ -93,7 +95,10 @@ protected:
     // fixture tuning of the same model: the check value is made for the name.
     static Bytes whole(const std::string& name)
     {
-        const Bytes payload = readFile(std::string(KX9_SOURCE_DIR) + "/tests/wizard/fixtures/hdf/plain/" + name);
+        return equipmentFile(name, readFile(std::string(KX9_SOURCE_DIR) + "/tests/wizard/fixtures/hdf/plain/" + name));
+    }
+    static Bytes equipmentFile(const std::string& name, const Bytes& payload)
+    {
         boost::crc_32_type crc;
         crc.process_bytes(name.data(), name.size());
         crc.process_bytes(payload.data(), payload.size());
@@ -178,6 +183,21 @@ protected:
         ASSERT_TRUE(framesUntil([&] { return wizard()->selectedTuning() == key; }));
     }
     const TuningEntry& row(const std::string& key) { return library().tuningEntries().at(key); }
+    // What the tunings table shows in its first row.
+    std::vector<std::string> firstRowTexts()
+    {
+        cocos2d::CCNode* cell = tunings()->table()->view()->cellAtIndex(0);
+        return cell != nullptr ? kx9test::cellTexts(cell, 4) : std::vector<std::string>{};
+    }
+    // The rows of one brand only, as the filter shows them.
+    void filterBrand(const std::string& brand)
+    {
+        const std::vector<std::string> brands = rowNames(filter()->rows());
+        const auto it = std::find(brands.begin(), brands.end(), brand);
+        ASSERT_NE(brands.end(), it) << brand;
+        filter()->rows().select(static_cast<int>(it - brands.begin()));
+        ASSERT_TRUE(framesUntil([&] { return wizard()->brandFilter() == brand; }));
+    }
 
     std::unique_ptr<ServerProcess> unit;
     std::unique_ptr<ServerProcess> cloud;
@@ -293,6 +313,72 @@ TEST_F(TuningsPage, ScanShowsTheLibraryAndApplyKeepsEveryFile)
     EXPECT_EQ(fixture(kA12), read("SpeakerTunings/" + kA12));
     // Rows left at "No Change" stay off the unit.
     EXPECT_FALSE(exists("unit/SpeakerTunings/Orvane_Cairn_C6_1_3_0_0_0.hdf"));
+}
+
+// Copies that cannot be read: on the unit a newer P8 cut under its final name
+// beside the older whole one, on the computer newer amplifier data that a
+// byte error broke. Their rows say so, offer nothing, and neither the scan
+// nor the apply sends or deletes anything for them.
+TEST_F(TuningsPage, ACopyThatCannotBeReadIsShownSoAndKeptEverywhere)
+{
+    const std::string x4 = "Lumen_Power_X4_1_0_0_0_0.hdf";
+    const std::string x4New = "Lumen_Power_X4_1_1_0_0_0.hdf";
+    const Bytes newP8 = whole(kP8New);
+    const std::map<std::string, Bytes> unitFiles = {
+        {"SpeakerTunings/" + kP8Old, whole(kP8Old)},
+        {"SpeakerTunings/" + kP8New, Bytes(newP8.begin(), newP8.begin() + static_cast<long>(newP8.size() / 2))},
+        {"AmplifierData/" + x4, equipmentFile(x4, filler(x4))},
+    };
+    Bytes brokenX4New = equipmentFile(x4New, Bytes(3000, 'x'));
+    brokenX4New[1500] ^= 0x10;
+    const std::map<std::string, Bytes> localFiles = {
+        {"SpeakerTunings/" + kP8New, newP8},
+        {"AmpData/" + x4New, brokenX4New},
+    };
+    for (const auto& file : unitFiles)
+        put("unit/" + file.first, file.second);
+    for (const auto& file : localFiles)
+        put(file.first, file.second);
+    const auto keptEverywhere = [&] {
+        for (const auto& file : unitFiles)
+            EXPECT_EQ(file.second, read("unit/" + file.first)) << file.first;
+        for (const auto& file : localFiles)
+            EXPECT_EQ(file.second, read(file.first)) << file.first;
+        for (const std::string& name : names("unit/SpeakerTunings"))
+            EXPECT_TRUE(name.rfind("Veyra", 0) != 0 || name == kP8Old || name == kP8New) << name;
+        for (const std::string& name : names("unit/AmplifierData"))
+            EXPECT_TRUE(name.rfind("Lumen", 0) != 0 || name == x4) << name;
+    };
+    startPeers();
+    login();
+
+    scanFromTheMenu();
+    keptEverywhere();
+    const std::pair<std::string, std::vector<std::string>> shown[] = {
+        {"Veyra", {"SPK", "Veyra Point", "?", "?"}},
+        {"Lumen", {"AMP", "Lumen Power", "?", "?"}},
+    };
+    for (const auto& row : shown) {
+        SCOPED_TRACE(row.first);
+        filterBrand(row.first);
+        EXPECT_TRUE(framesUntil([&] { return firstRowTexts() == row.second; })) << ::testing::PrintToString(firstRowTexts());
+        selectRow(rowNames(tunings()->rows()).front());
+        EXPECT_FALSE(visible("Action1"));
+        EXPECT_FALSE(visible("Action2"));
+    }
+
+    ASSERT_TRUE(press("MenuApply"));
+    untilIdle();
+    ASSERT_TRUE(framesUntil([&] { return wizard() != nullptr && wizard()->pageState() == 104; }));
+    keptEverywhere();
+    // The apply sent the custom row's factory files (it always loads them),
+    // nothing of these two rows.
+    for (const std::string& line : readLines(dir.file("ftp.log")))
+        for (const char* command : {"STOR", "DELE", "RNTO"})
+            if (line.rfind(command, 0) == 0) {
+                EXPECT_EQ(std::string::npos, line.find("Veyra")) << line;
+                EXPECT_EQ(std::string::npos, line.find("Lumen")) << line;
+            }
 }
 
 TEST_F(TuningsPage, UnitThatDoesNotAnswerFreezesThePageAndTouchesNoFile)
