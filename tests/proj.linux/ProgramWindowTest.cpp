@@ -423,4 +423,32 @@ TEST(ProgramWindow, TheReadmesTryCommandShowsTheSimulatedUnitAndEndsWithTheWindo
     ::close(output);
 }
 
+// Without a display to open its window on, the program says so and ends: SDL
+// would otherwise draw off screen, and the program ran on unseen (with its
+// discovery broadcasting) and could not be closed.
+TEST(ProgramWindow, WithoutADisplayTheProgramSaysSoAndEnds)
+{
+    TempDir home;
+    const std::string program = std::string(KX9_BINARY_DIR) + "/proj.linux/kx9-control";
+    const std::string display = std::getenv("DISPLAY") != nullptr ? std::getenv("DISPLAY") : "";
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const std::string waylandDisplay = wayland != nullptr ? wayland : "";
+    ::setenv("DISPLAY", ":65000", 1); // no X server has that number
+    ::unsetenv("WAYLAND_DISPLAY");
+    ::setenv("XDG_DATA_HOME", home.file("").c_str(), 1);
+    int output = -1;
+    const int pid = ChildProcess::spawn({program}, output);
+    if (display.empty())
+        ::unsetenv("DISPLAY");
+    else
+        ::setenv("DISPLAY", display.c_str(), 1);
+    if (wayland != nullptr)
+        ::setenv("WAYLAND_DISPLAY", waylandDisplay.c_str(), 1);
+    const int status = ChildProcess::reap(pid, milliseconds(20000));
+    if (status == -1)
+        ChildProcess::end(pid, milliseconds(1000));
+    EXPECT_EQ(1, status) << "the program kept running without a display";
+    ::close(output);
+}
+
 } // namespace
