@@ -2,8 +2,9 @@
 # Tries KX9 Control without a unit: builds what is missing, then starts the
 # simulated unit (kx9-sim, at 127.0.0.2) and the program together in a network
 # namespace of their own, on the current display. Only loopback exists in
-# that namespace, so nothing either of them sends leaves the computer; an
-# interface there carries the simulated unit's address, so the program's
+# that namespace, so nothing either of them sends reaches the network (the
+# window's connection to the display aside); an interface there, leading
+# nowhere, carries the simulated unit's address, so the program's
 # discovery finds it ("Search for units"). The program's settings go to a
 # private folder, removed afterwards: the user's own stay untouched. Closing
 # the window ends both.
