@@ -381,7 +381,15 @@ TEST(ProgramWindow, TheReadmesTryCommandShowsTheSimulatedUnitAndEndsWithTheWindo
 
     // "Search for units", then the list: the first unit's picture (green in
     // its middle) above its name, on the left of the top row.
-    click(display.get(), window, 682, 576);
+    const auto startLeft = [&] {
+        return pixels.grab(display.get(), window) && !near(Rgb8{214, 70, 60}, pixels.at(400, 330), 6);
+    };
+    // A click that reaches the window before it takes clicks is tried again.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        click(display.get(), window, 682, 576);
+        if (waitFor(startLeft, milliseconds(5000)))
+            break;
+    }
     const auto unitListed = [&] {
         if (!pixels.grab(display.get(), window) || !near(Rgb8{24, 214, 72}, pixels.at(143, 262), 12))
             return false;
