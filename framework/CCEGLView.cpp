@@ -83,6 +83,16 @@ bool CCEGLView::openWindow()
         return false;
     }
     m_sdlStarted = true;
+    // Without a display SDL falls back to a driver that draws off screen: the
+    // program would run on unseen, with no window to close. Only a driver
+    // asked for by name (SDL_VIDEODRIVER) may do that.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (driver != nullptr && (asked == nullptr || asked[0] == '\0') &&
+        (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+        std::fprintf(stderr, "CCEGLView: no display to open the window on (DISPLAY or WAYLAND_DISPLAY)\n");
+        return false;
+    }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);

@@ -1,8 +1,9 @@
 // The program entry: tablet layout, one 1024x768 window titled "KX9 Control"
 // with the program's icon, then the framework's application loop until the
 // director ends (the back key on the start or discovery screen, or closing
-// the window). No command line or environment is read. The resources are
-// found in "Resources/" next to the executable.
+// the window). No command line is read; of the environment, the display's
+// (through SDL) and XDG_DATA_HOME or HOME for the settings folder. The
+// resources are found in "Resources/" next to the executable.
 
 #include "proj.linux/ProgramWiring.h"
 #include "shell/AppDelegate.h"

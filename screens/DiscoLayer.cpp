@@ -151,7 +151,48 @@ void DiscoLayer::buildControls()
     manager_->stopAll();
     manager_->startDiscovery("");
 
+    showKnownUnits();
+    const MainScene* scene = MainScene::instance();
+    if (scene != nullptr && scene->discoveryAfterLostLink()) {
+        // Kept until the user acts: the screen was not the user's choice.
+        message(kLinkLostMessage, KX9MessageBox::kPersistent);
+        linkLostShown_ = true;
+    }
+
     schedule(schedule_selector(ControlLayer::scheduledUpdate), kTickInterval);
+}
+
+// The units of the last visit and those entered by hand are listed in the
+// first frame, rather than after the settling ticks: discovery has just
+// started again and needs seconds to answer, and a unit entered by hand never
+// does. None is chosen, as no unit is connected any more. The list then
+// settles as on a first visit, while its buttons already take a touch.
+void DiscoLayer::showKnownUnits()
+{
+    TableDataSource& list = deviceList();
+    list.clearSelection();
+    std::vector<std::unique_ptr<DeviceDefinition>> known;
+    for (std::size_t j = 0; j < list.size(); ++j)
+        known.push_back(std::make_unique<DeviceDefinition>(list.deviceDefinitionAt(j)));
+    for (const DeviceDefinition& manual : manualDevices()) {
+        const bool listed = std::any_of(known.begin(), known.end(), [&](const std::unique_ptr<DeviceDefinition>& row) {
+            return row->sameAddress(manual);
+        });
+        if (!listed)
+            known.push_back(std::make_unique<DeviceDefinition>(manual));
+    }
+    if (known.empty())
+        return;
+    list.replaceDeviceDefinitions(std::move(known));
+    state_ = kSettling;
+    makeUnitButtons();
+}
+
+void DiscoLayer::dismissLinkLost()
+{
+    if (linkLostShown_ && messageBox_ != nullptr)
+        messageBox_->hide(false);
+    linkLostShown_ = false;
 }
 
 void DiscoLayer::onExitScreen()
@@ -167,6 +208,7 @@ void DiscoLayer::onExitScreen()
 
 void DiscoLayer::message(const char* text, int flags)
 {
+    linkLostShown_ = false;
     if (messageBox_ != nullptr)
         messageBox_->showMessage(text, flags);
 }
@@ -420,7 +462,17 @@ void DiscoLayer::showGrid()
     for (std::size_t j = 0; j < before; ++j)
         removeChildByTag(kUnitButtonTag + static_cast<int>(j), true);
     populateDevices();
+    makeUnitButtons();
 
+    if (deviceList().size() == 0 && manualDevices().empty())
+        message("Searching for devices", KX9MessageBox::kPersistent | KX9MessageBox::kBusy |
+                                             KX9MessageBox::kTransparent);
+    else if (messageBox_ != nullptr && !linkLostShown_)
+        messageBox_->hide(true);
+}
+
+void DiscoLayer::makeUnitButtons()
+{
     const Grid grid = Grid::ofView();
     const float x0 = grid.columnWidth() / 2.f + 20.f;
     CCPoint position(x0, grid.centreY + (static_cast<float>(grid.rows) / 2.f - 0.5f) * grid.rowHeight());
@@ -434,12 +486,6 @@ void DiscoLayer::showGrid()
             position.y -= grid.rowHeight();
         }
     }
-
-    if (deviceList().size() == 0 && manualDevices().empty())
-        message("Searching for devices", KX9MessageBox::kPersistent | KX9MessageBox::kBusy |
-                                             KX9MessageBox::kTransparent);
-    else if (messageBox_ != nullptr)
-        messageBox_->hide(true);
 }
 
 void DiscoLayer::makeUnitButton(std::size_t row, const CCPoint& position)
@@ -494,6 +540,7 @@ void DiscoLayer::onButton(cocos2d::CCObject* sender, cocos2d::extension::CCContr
     const int tag = node->getTag();
     switch (tag) {
     case kManualEntryTag:
+        dismissLinkLost();
         state_ = kAddressEntry; // also abandons a login under way
         return;
     case kPasswordOkTag:
@@ -514,7 +561,9 @@ void DiscoLayer::onButton(cocos2d::CCObject* sender, cocos2d::extension::CCContr
         break;
     }
     const int row = tag - kUnitButtonTag;
-    if (state_ != kChoosing || row < 0 || static_cast<std::size_t>(row) >= deviceList().size())
+    // While the list settles only known units have buttons: they count.
+    if ((state_ != kChoosing && state_ != kSettling) || row < 0 ||
+        static_cast<std::size_t>(row) >= deviceList().size())
         return;
     TableDataSource& list = deviceList();
     if (list.hasSelection()) {

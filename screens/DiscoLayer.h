@@ -14,6 +14,12 @@
 // 10 password failed, 11 password cancelled, 12 address entry, 13 waiting
 // for an address, 14 address confirmed, 15 address entry closed, 16 done.
 //
+// Back on the screen, the units known from earlier visits (listed then or
+// entered by hand) are listed at once, none of them chosen (entering the
+// screen left every unit), and take a touch while the list settles; when
+// the main scene came here because the current unit's login was lost, the
+// screen says so until the user acts.
+//
 // Discovery queries the subnet broadcast address of every adapter that the
 // adapter source lists; the source is the computer's adapters unless a test
 // installs another (which must list loopback addresses only).
@@ -78,6 +84,7 @@ public:
     static constexpr const char* kUserName = "administrator";
     static constexpr const char* kDefaultPassword = "lanternquiver";
     static constexpr const char* kUnitClassName = "ktzTessalineKX9";
+    static constexpr const char* kLinkLostMessage = "Connection Lost";
     static constexpr int kLoginPolls = 5;
     static constexpr int kIdentityTicks = 20;
     static constexpr int kSettleTicks = 4;
@@ -121,8 +128,11 @@ public:
     std::vector<KX9ControlButton*> unitButtons();
 
 private:
+    void showKnownUnits();
     void showGrid();
+    void makeUnitButtons();
     void makeUnitButton(std::size_t row, const cocos2d::CCPoint& position);
+    void dismissLinkLost();
     void pollLogin();
     void readIdentity();
     void bindIdentity(const std::string& address);
@@ -146,4 +156,5 @@ private:
     int identityTicksLeft_ = 0;
     bool versionReceived_ = false;
     bool nameReceived_ = false;
+    bool linkLostShown_ = false; // the message box says the login was lost
 };

@@ -11,8 +11,6 @@
 #include "framework/CCEGLView.h"
 #include "framework/CCTouch.h"
 
-#include <cstdio>
-
 namespace {
 
 constexpr int kNoBlock = -1;
@@ -264,7 +262,6 @@ void HomeLayer::ccTouchEnded(cocos2d::CCTouch* touch, cocos2d::CCEvent* event)
     cocos2d::CCNode* node = named(blockNames_[static_cast<std::size_t>(index)]);
     if (node == nullptr || !node->isVisible() || !touchInside(node, touch))
         return;
-    std::printf("node touched = %d\n", index);
     MainScene* scene = MainScene::instance();
     if (scene == nullptr)
         return;

@@ -257,8 +257,10 @@ void MainScene::checkConnection()
         checkedNode_.setNode(address);
         checkedAddress_ = std::move(address);
     }
-    if (!manager_->isLoggedIn(checkedNode_) || manager_->deviceState(checkedNode_) != 0)
+    if (!manager_->isLoggedIn(checkedNode_) || manager_->deviceState(checkedNode_) != 0) {
         requestedMenuState_ = kDiscoveryScreen;
+        linkLost_ = true;
+    }
 }
 
 bool MainScene::switchScreenIfRequested()
@@ -275,6 +277,9 @@ bool MainScene::switchScreenIfRequested()
         removeScreen(old);
 
     const int wanted = requestedMenuState_;
+    // A login still lost after a switch elsewhere is noticed again next frame.
+    discoveryAfterLostLink_ = wanted == kDiscoveryScreen && linkLost_;
+    linkLost_ = false;
     if (wanted == kDiscoveryScreen) {
         if (services_.prepareLibrary)
             services_.prepareLibrary();

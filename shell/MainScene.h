@@ -102,6 +102,9 @@ public:
     int returnMenuState() const { return returnMenuState_; }
     int returnWizardSubState() const { return returnWizardSubState_; }
     ShellScreen* currentLayer() const { return currentLayer_; }
+    // Whether the discovery screen last made was entered because the current
+    // unit's login was lost (the connection check), not by the user's choice.
+    bool discoveryAfterLostLink() const { return discoveryAfterLostLink_; }
     MenuBarLayer* menuBar() const { return menuBar_; }
     // What the scene reaches of the layers above the shell; screens use it too.
     const ShellServices& services() const { return services_; }
@@ -202,6 +205,8 @@ private:
     int requestedMenuSubState_ = 0;
     bool backKeyPressed_ = false;
     bool menuKeyPressed_ = false;
+    bool linkLost_ = false; // the connection check asked for discovery
+    bool discoveryAfterLostLink_ = false;
 
     std::unique_ptr<AC2GuiSVString> loadedConfigValue_;
     std::unique_ptr<AC2GuiSVString> wizardStateValue_;

@@ -5,7 +5,8 @@
 // in, landing on the home screen; a refused default password, the password
 // dialog's "Cancel", a wrong and then the right password; a unit entered by
 // hand, whose name and version are read from it; the five status messages,
-// and the time-outs of a login and of the identity of a unit entered by hand.
+// and the time-outs of a login and of the identity of a unit entered by hand;
+// the list on coming back, after leaving a unit or losing its link.
 
 #include "tests/screens/ScreenServices.h"
 #include "tests/device/TempDir.h"
@@ -119,6 +120,7 @@ protected:
         HeadlessStage::text(text);
         HeadlessStage::key(SDLK_RETURN);
     }
+    DiscoLayer* shownDiscovery() const { return dynamic_cast<DiscoLayer*>(stage->scene().currentLayer()); }
     bool onHome() const
     {
         return stage->scene().menuState() == MainScene::kHomeScreen &&
@@ -369,6 +371,90 @@ TEST_F(DiscoveryOnSim, AnIdentityThatNeverComesFailsAfterTwentyTicks)
     EXPECT_LE(failedAfter, 21 * kTickFrames + 2);
     EXPECT_EQ(DiscoLayer::kChoosing, disco->state());
     EXPECT_FALSE(onHome());
+}
+
+// Back on the list after a login, the units known from before show in the
+// first frame of the list, none of them chosen (every link was just left),
+// and a touch there logs in at once; before, the list stayed empty while it
+// settled (2.5 s), ignored touches meanwhile and then showed the last unit
+// as chosen. When the main scene came back because the unit dropped the
+// link, the list says so, until the user acts; a return through home's
+// "Discovery" block says nothing of the kind.
+struct KnownUnitCase {
+    const char* what;
+    bool enteredByHand;
+    const char* name; // on its button
+};
+
+TEST_F(DiscoveryOnSim, BackOnTheListKnownUnitsShowAtOnceUnchosenAndTakeTheFirstTouch)
+{
+    const KnownUnitCase cases[] = {{"entered by hand", true, "(manual)"}, {"found by discovery", false, "Stage Left"}};
+    for (const KnownUnitCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        SimOptions options = unitOptions(kUnitA, "Stage Left");
+        if (c.enteredByHand)
+            options.discoveryPort = -1;
+        SimUnit unit(options);
+        adaptersAt(c.enteredByHand ? std::vector<std::string>{} : std::vector<std::string>{kUnitA});
+        DiscoLayer::deviceList().clearRows();
+        DiscoLayer::manualDevices().clear();
+        if (c.enteredByHand)
+            DiscoLayer::manualDevices().emplace_back(DeviceDefinition::kEnteredByHand, "", kUnitA,
+                                                     DeviceDefinition::kNoMac, "");
+
+        // The first visit: the list settles; the unit is chosen and logged in to.
+        DiscoLayer* disco = showDiscovery();
+        ASSERT_NE(nullptr, disco);
+        ASSERT_TRUE(runUntil([&] { return disco->state() == DiscoLayer::kChoosing && disco->unitButtons().size() == 1; }));
+        tap(disco->unitButtons()[0]);
+        ASSERT_TRUE(runUntil([&] { return onHome(); }));
+
+        for (const bool dropped : {false, true}) {
+            SCOPED_TRACE(dropped ? "the link dropped" : "back through home");
+            if (dropped) {
+                unit.control({"drop"});
+            } else {
+                SceneStage::tick(); // home takes touches from its second frame
+                const auto& controls = ControlLayer::controlsByName();
+                const auto block = controls.find("Discovery");
+                ASSERT_NE(controls.end(), block);
+                tap(block->second);
+            }
+            ASSERT_TRUE(runUntil([&] { return stage->scene().menuState() == MainScene::kDiscoveryScreen; }));
+
+            // The first frame of the list.
+            disco = shownDiscovery();
+            ASSERT_NE(nullptr, disco);
+            std::vector<KX9ControlButton*> buttons = disco->unitButtons();
+            ASSERT_EQ(1u, buttons.size());
+            EXPECT_EQ((std::vector<std::string>{c.name, kUnitA}), labelsOf(buttons[0]));
+            EXPECT_FALSE(buttons[0]->isSelected());
+            EXPECT_FALSE(DiscoLayer::deviceList().hasSelection());
+            const auto saysLost = [&] {
+                return disco->messageBox()->isActive() && shownMessage(disco) == DiscoLayer::kLinkLostMessage;
+            };
+            EXPECT_EQ(dropped, saysLost());
+
+            if (dropped) {
+                // The message stays while the list settles and is refreshed.
+                ASSERT_TRUE(runUntil([&] { return disco->state() == DiscoLayer::kChoosing; }));
+                SceneStage::tick(kTickFrames);
+                EXPECT_TRUE(saysLost());
+                buttons = disco->unitButtons();
+                ASSERT_EQ(1u, buttons.size());
+            } else {
+                SceneStage::tick();
+            }
+            tap(buttons[0]);
+            EXPECT_EQ(DiscoLayer::kConnectRequested, disco->state());
+            EXPECT_EQ(0, DiscoLayer::deviceList().selectedIndex());
+            EXPECT_TRUE(buttons[0]->isSelected());
+            if (!dropped) { // logged in again, for the drop
+                ASSERT_TRUE(runUntil([&] { return onHome(); }));
+            }
+        }
+        stage->show(MainScene::kStartScreen); // the next case starts on a new list
+    }
 }
 
 } // namespace

@@ -146,7 +146,7 @@ TEST_F(HomeOnSim, ATouchOnABlockOpensItsScreenWithItsVariant)
         const std::string printed = ::testing::internal::GetCapturedStdout();
         EXPECT_EQ(c.screen, scene->requestedMenuState());
         EXPECT_EQ(c.subState == -1 ? 7 : c.subState, scene->requestedMenuSubState());
-        EXPECT_NE(std::string::npos, printed.find("node touched = ")) << printed;
+        EXPECT_EQ("", printed); // a touch writes nothing on standard output
         // No frame runs between the cases: the requests are only taken back.
         scene->setMenuState(MainScene::kHomeScreen);
         scene->setMenuSubState(scene->menuSubState());
