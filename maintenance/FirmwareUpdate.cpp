@@ -98,8 +98,11 @@ FirmwareUpdate::FirmwareUpdate() : cloudHost_(LibraryFolders::kDefaultCloudHost)
 
 FirmwareUpdate::~FirmwareUpdate()
 {
-    if (worker_.joinable())
-        worker_.detach();
+    // Never reached in the program (the service is never destroyed); a worker
+    // that would not end is let go rather than end the process.
+    stopWorkers(std::chrono::seconds(5));
+    for (Worker& worker : workers_)
+        worker.thread.detach();
 }
 
 void FirmwareUpdate::addListener(FirmwareUpdateListener* listener)
@@ -125,12 +128,11 @@ void FirmwareUpdate::startPhase(int phase)
         return;
     if (phase == kPhaseCheck || phase == kPhaseCheckAfterLogin)
         setImageUrl(std::string());
-    // The service never waits for or stops an earlier worker that still runs.
-    if (!joinWorkerIfFinished())
-        worker_.detach();
+    // An earlier worker that still runs is not waited for here, but it stays
+    // in the list, so that it is joined before the program ends.
+    joinEndedWorkers();
     auto done = std::make_shared<std::atomic<bool>>(false);
-    workerDone_ = done;
-    worker_ = std::thread([this, phase, done] {
+    std::thread thread([this, phase, done] {
         try {
             runPhase(phase);
         } catch (const std::exception& error) {
@@ -141,23 +143,63 @@ void FirmwareUpdate::startPhase(int phase)
             } catch (...) {
             }
         }
+        const std::lock_guard<std::mutex> lock(endedMutex_);
         done->store(true);
+        ended_.notify_all();
     });
+    workers_.push_back(Worker{std::move(thread), std::move(done)});
 }
 
 void FirmwareUpdate::joinWorker()
 {
-    if (worker_.joinable())
-        worker_.join();
+    if (!workers_.empty()) {
+        workers_.back().thread.join();
+        workers_.pop_back();
+    }
 }
 
 bool FirmwareUpdate::joinWorkerIfFinished()
 {
-    if (!worker_.joinable())
+    if (workers_.empty())
         return true;
-    if (!workerDone_->load())
+    if (!workers_.back().done->load())
         return false;
-    worker_.join(); // it has left its function: only the thread's exit remains
+    workers_.back().thread.join(); // it has left its function: only the thread's exit remains
+    workers_.pop_back();
+    return true;
+}
+
+void FirmwareUpdate::joinEndedWorkers()
+{
+    for (auto it = workers_.begin(); it != workers_.end();) {
+        if (it->done->load()) {
+            it->thread.join();
+            it = workers_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+bool FirmwareUpdate::stopWorkers(std::chrono::milliseconds bound)
+{
+    if (workers_.empty())
+        return true;
+    stopping_.store(true);
+    {
+        std::unique_lock<std::mutex> lock(endedMutex_);
+        ended_.wait_for(lock, bound, [this] {
+            return std::all_of(workers_.begin(), workers_.end(),
+                               [](const Worker& worker) { return worker.done->load(); });
+        });
+    }
+    joinEndedWorkers();
+    if (!workers_.empty()) {
+        std::fprintf(stderr, "Firmware update: %zu worker(s) still running after %lld ms\n", workers_.size(),
+                     static_cast<long long>(bound.count()));
+        return false;
+    }
+    stopping_.store(false);
     return true;
 }
 
@@ -430,6 +472,11 @@ void FirmwareUpdate::runUpload()
     std::printf("0 response (success)\n");
     setImageUrl(std::string());
     setCommittedImage(std::nullopt);
+    if (stopping_.load()) {
+        // The program ends: nobody is left to report the reboot to, so none is asked for.
+        notifyNetworkError();
+        return;
+    }
     notifyProgress(100);
     if (hooks.rebootDeviceAndReturnToDiscovery)
         hooks.rebootDeviceAndReturnToDiscovery(node);
@@ -481,11 +528,11 @@ bool FirmwareUpdate::uploadImage(const std::string& node)
     curl_easy_setopt(curl, CURLOPT_READFUNCTION, readFileCallback);
     curl_easy_setopt(curl, CURLOPT_READDATA, file.get());
     curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
+    // Also for an empty image: the progress function is what ends the upload
+    // when the program does.
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    if (transfer.uploadSize != 0) {
-        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, curlProgress);
-        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
-    }
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, curlProgress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
     const CURLcode result = curl_easy_perform(curl);
     long reply = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply); // the unit's last reply: its verdict
@@ -504,15 +551,19 @@ bool FirmwareUpdate::uploadImage(const std::string& node)
         std::fprintf(stderr, "Firmware update: %jd of %ju bytes sent\n", static_cast<std::intmax_t>(sent), size);
         return false;
     }
-    return unitHoldsWholeImage(curl, destination, size);
+    return unitHoldsWholeImage(curl, destination, size, *this);
 }
 
 // A unit that dropped the end of the image while the sockets still held it can
 // answer as if all had arrived; the size it reports for the file tells.
-bool FirmwareUpdate::unitHoldsWholeImage(CURL* curl, const std::string& destination, std::uintmax_t size)
+bool FirmwareUpdate::unitHoldsWholeImage(CURL* curl, const std::string& destination, std::uintmax_t size,
+                                        FirmwareUpdate& service)
 {
     curl_easy_reset(curl);
     CurlEasyHandle::prepareUnitRequest(curl, destination, kUnitPort, kUnitCredentials);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, curlStopCheck);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &service);
     // No body: libcurl asks the unit for the file's size (SIZE) and fetches nothing.
     curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
     curl_off_t held = -1;
@@ -576,15 +627,24 @@ std::size_t FirmwareUpdate::curlWriterDownload(char* data, std::size_t size, std
     return writeChunk(*static_cast<Transfer*>(transfer), data, bytes, "Error opening file: ") ? bytes : bytes + 1;
 }
 
+// libcurl calls a progress function at least once a second, whatever the
+// transfer waits for, so a non-zero answer ends it within about a second.
 int FirmwareUpdate::curlProgress(void* transfer, curl_off_t downloadTotal, curl_off_t downloadNow,
                                  curl_off_t /*uploadTotal*/, curl_off_t uploadNow)
 {
     const Transfer& self = *static_cast<const Transfer*>(transfer);
+    if (self.service->stopping_.load())
+        return 1;
     if (self.phase == kPhaseUpload && self.uploadSize != 0)
         self.service->notifyProgress(percentOnTheWay(uploadNow, self.uploadSize));
     else if (self.phase == kPhaseDownload && downloadTotal != 0)
         self.service->notifyProgress(percentOnTheWay(downloadNow, downloadTotal));
     return 0;
+}
+
+int FirmwareUpdate::curlStopCheck(void* service, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    return static_cast<const FirmwareUpdate*>(service)->stopping_.load() ? 1 : 0;
 }
 
 std::size_t readFileCallback(char* target, std::size_t size, std::size_t count, void* file)

@@ -7,6 +7,8 @@
 #include <curl/curl.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -32,6 +34,12 @@
 // networkError, a download or an upload with updateProgress(100) (the phase
 // succeeded) or networkError. Progress on the way stops at 99, so 100 never
 // stands for bytes merely moved.
+//
+// A worker runs until its phase ends, or until stopWorkers asks it to end:
+// then its transfer breaks off within about a second (its progress function
+// ends it) and the phase ends with networkError, without a reboot. Every
+// worker started stays the service's until it is joined, so that the
+// program's end can wait for each one before anything it calls is gone.
 //
 // Listeners register and unregister on the GUI thread. Once removeListener has
 // returned, the listener is never called again, so it may be destroyed at once;
@@ -86,7 +94,8 @@ public:
 
     // Stores the phase and, for phases 1 to 4, starts its worker; any other value
     // is only stored. A check clears the image address first. Returns at once; an
-    // earlier worker that still runs keeps running on its own. GUI thread only.
+    // earlier worker that still runs keeps running beside it (and is still the
+    // service's to join). GUI thread only.
     void startPhase(int phase);
     int phase() const { return phase_.load(); }
     // Waits for the worker of the last started phase, its exit action included;
@@ -98,6 +107,12 @@ public:
     // true (also when there is none); returns false at once while it still runs.
     // GUI thread only.
     bool joinWorkerIfFinished();
+    // Asks every worker to end (a transfer under way breaks off) and joins
+    // each one that has ended within `bound`. True when none is left; false
+    // when one still runs after the bound: it has been asked to end, and the
+    // phases started meanwhile end at once, until a later call finds every
+    // worker ended. GUI thread only.
+    bool stopWorkers(std::chrono::milliseconds bound);
 
     // The image address a check found (empty when none was newer), until the
     // next check starts or an upload succeeds.
@@ -151,7 +166,8 @@ private:
     // every byte of the image was sent and the unit reports the image's size
     // for the file (when it reports one).
     bool uploadImage(const std::string& node);
-    static bool unitHoldsWholeImage(CURL* curl, const std::string& destination, std::uintmax_t size);
+    static bool unitHoldsWholeImage(CURL* curl, const std::string& destination, std::uintmax_t size,
+                                    FirmwareUpdate& service);
     using WriteFunction = CurlEasyHandle::WriteFunction;
     // Fetches a URL of the cloud store into the transfer's file; on success the
     // stored file has been replaced by the answer.
@@ -166,6 +182,10 @@ private:
     static std::size_t curlWriterDownload(char* data, std::size_t size, std::size_t count, void* transfer);
     static int curlProgress(void* transfer, curl_off_t downloadTotal, curl_off_t downloadNow, curl_off_t uploadTotal,
                             curl_off_t uploadNow);
+    // The progress function of a request that reports no progress: it only
+    // ends the request once the workers are asked to stop.
+    static int curlStopCheck(void* service, curl_off_t downloadTotal, curl_off_t downloadNow, curl_off_t uploadTotal,
+                             curl_off_t uploadNow);
 
     template <class Call>
     void forEachListener(const Call& call);
@@ -175,10 +195,20 @@ private:
     std::recursive_mutex listenersMutex_;
     std::vector<FirmwareUpdateListener*> listeners_;
     std::atomic<int> phase_{0};
-    // GUI thread only: the last started worker and the flag it sets as its
-    // very last step.
-    std::thread worker_;
-    std::shared_ptr<std::atomic<bool>> workerDone_;
+    // A started worker and the flag it sets as its very last step.
+    struct Worker {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> done;
+    };
+    // Joins the workers that have ended; the others stay.
+    void joinEndedWorkers();
+    // GUI thread only: every worker not joined yet, the last started last.
+    std::vector<Worker> workers_;
+    // Set while stopWorkers asks the workers to end; read by their transfers.
+    std::atomic<bool> stopping_{false};
+    // Notified by each worker as it ends.
+    std::mutex endedMutex_;
+    std::condition_variable ended_;
     mutable std::mutex stateMutex_; // the fields below are shared with the workers
     std::string imageUrl_;
     std::string cloudHost_;

@@ -19,6 +19,7 @@
 #include "framework/CCUserDefault.h"
 
 #include <cstdio>
+#include <optional>
 
 USING_NS_CC;
 USING_NS_CC_EXT;
@@ -363,6 +364,9 @@ void UtilitiesLayer::startDownload()
 
 void UtilitiesLayer::startUpload()
 {
+    // Only the outcome of this upload's reboot request counts.
+    if (MainScene* scene = MainScene::instance())
+        scene->takeRebootOutcome();
     if (firmwareUpdate_ != nullptr)
         firmwareUpdate_->startPhase(FirmwareUpdate::kPhaseUpload);
 }
@@ -394,6 +398,19 @@ void UtilitiesLayer::update(float)
     // has, frames later if need be, and never waits for it inside a frame.
     if (firmwareUpdate_ != nullptr && !firmwareUpdate_->joinWorkerIfFinished())
         return;
+    if (!failed && step == kUploading) {
+        // The unit has the image; the restart view follows only the main
+        // scene's word that it wrote the reboot.
+        const std::optional<bool> written = rebootWritten();
+        if (!written)
+            return; // the scene acts on the request in its next update
+        if (!*written) {
+            std::fprintf(stderr, "Firmware update: the unit was not asked to restart with its new firmware\n");
+            showError();
+            std::printf("\nUPLOAD WAIT LOOP ENDS \n");
+            return;
+        }
+    }
     if (failed) {
         showError();
         if (step == kUploading)
@@ -405,6 +422,26 @@ void UtilitiesLayer::update(float)
     advanceUpdate();
     if (step == kUploading)
         std::printf("\nUPLOAD WAIT LOOP ENDS \n");
+}
+
+std::optional<bool> UtilitiesLayer::rebootWritten()
+{
+    MainScene* scene = MainScene::instance();
+    if (scene == nullptr)
+        return false;
+    switch (scene->takeRebootOutcome()) {
+    case MainScene::RebootOutcome::kWritten:
+        return true;
+    case MainScene::RebootOutcome::kRefused:
+        return false;
+    case MainScene::RebootOutcome::kNone:
+        break;
+    }
+    // The worker has ended, so a request it handed over is there by now; none
+    // at all means no reboot was asked for.
+    if (scene->rebootRequestWaiting())
+        return std::nullopt;
+    return false;
 }
 
 void UtilitiesLayer::advanceUpdate()
@@ -438,7 +475,8 @@ void UtilitiesLayer::advanceUpdate()
         startUpload();
         break;
     case kUploading:
-        // The unit has confirmed the image; the service has asked for its reboot.
+        // The unit has confirmed the image and the main scene has written its
+        // reboot; the start screen follows once the screen lets go.
         setUpdateView({deviceRestarting_}, {progressMeter_, updateProgressLabel_, genericProgressLabel_,
                                             uploadingProgressLabel_, downloadingProgressLabel_});
         progress_ = 0;

@@ -14,8 +14,12 @@
 // report 100 that the service sends once a download or an upload has
 // succeeded, or an error) and once the phase's worker has ended: the screen
 // looks again every frame and never waits for the worker inside one.
-// A check without a newer release, an error and the end of the upload unlock
-// the menu bar, which stays locked while an update runs.
+// While an update runs the screen holds the user (MainScene::lockMenuBar):
+// no way off the screen but a lost login. A check without a newer release,
+// an error and the end of the upload let go. An upload ends in the restart
+// view only once the main scene has written the unit's reboot; when it
+// refused to (another unit became current, or none was handed over), the
+// error view shows instead, with a line on standard error.
 //
 // Fifteen taps in a row on the label "FirmwareUpdateLabel" switch the test
 // mode (the cloud's test containers); from the fifth tap on, the label counts
@@ -29,6 +33,7 @@
 
 #include <atomic>
 #include <initializer_list>
+#include <optional>
 #include <string>
 
 namespace cocos2d {
@@ -104,6 +109,10 @@ public:
     KX9Meter* progressMeter() const { return progressMeter_; }
 
 private:
+    // The main scene's word on the reboot the finished upload handed over:
+    // true written, false refused or never asked for, empty while the scene
+    // has yet to act on it.
+    static std::optional<bool> rebootWritten();
     void showProgress(int percent);
     void setUpdateView(std::initializer_list<cocos2d::CCNode*> shown, std::initializer_list<cocos2d::CCNode*> hidden);
     void unlockMenuBar();

@@ -19,10 +19,15 @@
 #include "screens/SignalGeneratorLayer.h"
 #include "screens/StartLayer.h"
 #include "screens/SubHarmonicSynthLayer.h"
+#include "shell/AppDelegate.h"
 #include "shell/MainScene.h"
 #include "widgets/DeviceDefinition.h"
 #include "wizard/FTPFileManager.h"
 #include "wizard/WizardLayer.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 ShellScreen* createScreen(int menuState)
 {
@@ -89,7 +94,34 @@ ShellServices programServices()
         return FirmwareOfferRelay::watch(FirmwareUpdate::instance(), listener);
     };
     services.resetPresetSelection = &resetPresetSelection;
+    services.endWorkers = [] { return endWorkers(); };
     return services;
+}
+
+bool endWorkers(std::chrono::milliseconds bound)
+{
+    using std::chrono::milliseconds;
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    // The library's first: cutting its connections ends its request at once.
+    const bool libraryEnded = FTPFileManager::instance().stopTransfer(bound);
+    const milliseconds left = std::max(
+        milliseconds(0), std::chrono::duration_cast<milliseconds>(deadline - std::chrono::steady_clock::now()));
+    const bool firmwareEnded = FirmwareUpdate::instance().stopWorkers(left);
+    return firmwareEnded && libraryEnded;
+}
+
+int endProgram(AppDelegate& application, int result, std::chrono::milliseconds bound)
+{
+    if (!endWorkers(bound)) {
+        // Going on would destroy what the worker still uses (the scene, the
+        // process's statics): the process ends here, its output flushed.
+        std::fprintf(stderr, "KX9 Control: a worker did not end within %lld ms; ending now\n",
+                     static_cast<long long>(bound.count()));
+        std::fflush(nullptr);
+        std::_Exit(result);
+    }
+    application.endScene();
+    return result;
 }
 
 void installFirmwareHooks()

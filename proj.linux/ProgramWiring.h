@@ -8,7 +8,13 @@
 
 #include "shell/ShellServices.h"
 
+#include <chrono>
+
+class AppDelegate;
 class ShellScreen;
+
+// How long the scene's and the program's end wait for the workers.
+constexpr std::chrono::milliseconds kWorkerEndBound{3000};
 
 // The screen of a menu state, or null while that screen does not exist yet.
 ShellScreen* createScreen(int menuState);
@@ -18,3 +24,12 @@ ShellServices programServices();
 // and firmware version, and the hand-over of its reboot request to the main
 // loop (the upload worker must not touch the scene itself).
 void installFirmwareHooks();
+// Asks the firmware service's workers and the library's transfer to end and
+// waits for them, at most `bound` in all; true when none runs any more.
+bool endWorkers(std::chrono::milliseconds bound = kWorkerEndBound);
+// The program's end, once its loop has returned `result`: the workers end
+// while everything they call still exists, then the scene goes (and with it
+// its screen and the transfer that screen runs). Should a worker not end
+// within the bound, the process ends at once with `result`, destroying
+// nothing under the worker. Returns `result`.
+int endProgram(AppDelegate& application, int result, std::chrono::milliseconds bound = kWorkerEndBound);

@@ -1,9 +1,10 @@
 // The program entry: tablet layout, one 1024x768 window titled "KX9 Control"
 // with the program's icon, then the framework's application loop until the
 // director ends (the back key on the start or discovery screen, or closing
-// the window). No command line is read; of the environment, the display's
-// (through SDL) and XDG_DATA_HOME or HOME for the settings folder. The
-// resources are found in "Resources/" next to the executable.
+// the window); then the workers end, and the scene after them. No command
+// line is read; of the environment, the display's (through SDL) and
+// XDG_DATA_HOME or HOME for the settings folder. The resources are found in
+// "Resources/" next to the executable.
 
 #include "proj.linux/ProgramWiring.h"
 #include "shell/AppDelegate.h"
@@ -44,5 +45,7 @@ int main()
     view->setViewName("KX9 Control");
     // Relative to the resource root: the search paths are set at launch.
     view->setWindowIcon("data/KX9Icon.png");
-    return cocos2d::CCApplication::sharedApplication()->run();
+    const int result = cocos2d::CCApplication::sharedApplication()->run();
+    // The workers end before the scene and the process's statics they call.
+    return endProgram(application, result);
 }

@@ -14,9 +14,17 @@ AppDelegate::AppDelegate(ShellServices services) : services_(std::move(services)
 {
 }
 
-// The scene is not destroyed: there is no shutdown of the program's own, and
-// the device threads end with the process.
+// The scene goes only through endScene (the program's end, after its
+// workers); the device threads end with the process.
 AppDelegate::~AppDelegate() = default;
+
+void AppDelegate::endScene()
+{
+    if (scene_ != nullptr) {
+        scene_->release();
+        scene_ = nullptr;
+    }
+}
 
 cocos2d::CCSize AppDelegate::designResolution(int layoutKind, const cocos2d::CCSize& designSize)
 {

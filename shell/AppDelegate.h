@@ -30,8 +30,11 @@ public:
     void applicationDidEnterBackground() override;
     void applicationWillEnterForeground() override;
 
-    // The scene the launch handler made (it lives until the process ends), or null.
+    // The scene the launch handler made (it lives until endScene), or null.
     MainScene* mainScene() const { return scene_; }
+    // The program's end, once the loop has returned: lets go of the scene,
+    // which goes unless someone else still holds it.
+    void endScene();
 
     // The design resolution of a layout kind for a design size: the larger
     // side over the smaller times the layout's height.

@@ -16,9 +16,12 @@
 #include "framework/CCSprite.h"
 #include "framework/CCUserDefault.h"
 
+#include <atomic>
 #include <cstdio>
 #include <exception>
 #include <iterator>
+#include <mutex>
+#include <utility>
 
 using Crossroads::NetPath;
 
@@ -32,6 +35,11 @@ using Crossroads::NetPath;
 namespace {
 
 std::atomic<MainScene*> g_instance{nullptr};
+// Held by a worker while it hands a reboot request to the scene, and by the
+// scene's destructor while it lets go of g_instance: no worker reaches a
+// scene that is being destroyed. Trivially destructible, so still usable by a
+// worker while the process's statics go.
+std::mutex g_handoverMutex;
 
 // The unit's wizard states in the order of their page numbers, from 1.
 const char* const kWizardStates[] = {
@@ -124,8 +132,21 @@ MainScene::MainScene(ShellServices services, Crossroads::ControllerManager* mana
 
 MainScene::~MainScene()
 {
+    // Nothing a worker calls may go while it runs: the workers first, then
+    // the screen (with whatever it runs itself), while the scene still stands.
+    if (services_.endWorkers && !services_.endWorkers())
+        std::fprintf(stderr, "MainScene: a worker did not end in time; the scene goes without it\n");
+    if (ShellScreen* screen = currentLayer_) {
+        currentLayer_ = nullptr;
+        removeScreen(screen);
+    }
     MainScene* self = this;
-    if (g_instance.compare_exchange_strong(self, nullptr))
+    bool wasInstance = false;
+    {
+        const std::lock_guard<std::mutex> lock(g_handoverMutex);
+        wasInstance = g_instance.compare_exchange_strong(self, nullptr);
+    }
+    if (wasInstance)
         setShellContext(nullptr);
 }
 
@@ -155,10 +176,21 @@ void MainScene::scheduledUpdate(float dt)
 
 void MainScene::requestRebootFromWorker(const std::string& node)
 {
-    if (MainScene* scene = g_instance.load()) {
-        const std::lock_guard<std::mutex> lock(scene->rebootMutex_);
+    const std::lock_guard<std::mutex> lock(g_handoverMutex);
+    if (MainScene* scene = g_instance.load())
         scene->rebootNode_ = node;
-    }
+}
+
+MainScene::RebootOutcome MainScene::takeRebootOutcome()
+{
+    const std::lock_guard<std::mutex> lock(g_handoverMutex);
+    return std::exchange(rebootOutcome_, RebootOutcome::kNone);
+}
+
+bool MainScene::rebootRequestWaiting() const
+{
+    const std::lock_guard<std::mutex> lock(g_handoverMutex);
+    return rebootNode_.has_value();
 }
 
 void MainScene::returnFromHelp()
@@ -171,6 +203,7 @@ void MainScene::returnFromHelp()
 
 void MainScene::lockMenuBar(bool locked)
 {
+    screenHeld_ = locked;
     if (menuBar_ != nullptr)
         menuBar_->setLocked(locked);
 }
@@ -192,21 +225,24 @@ void MainScene::update(float dt)
     manager_->poll();
     ValueWaiter::purgeFinished();
     handleRebootRequest();
-    checkConnection();
+    const bool loginLost = checkConnection();
 
     // While the tunings page runs a library transfer, requests wait.
     if (menuState_ == kWizardScreen && wizardSubState_ == kTuningsPage && services_.libraryBusy &&
         services_.libraryBusy())
         return;
 
-    if (menuKeyPressed_ && menuState_ > kDiscoveryScreen)
+    // Refused while the bar is locked, as the back key and the bar are.
+    if (menuKeyPressed_ && menuState_ > kDiscoveryScreen && !menuBarLocked())
         requestedMenuState_ = kHomeScreen;
     menuKeyPressed_ = false;
 
     if (currentLayer_ != nullptr)
         currentLayer_->setTouchEnabled(true);
 
-    const bool switched = switchScreenIfRequested();
+    // A screen that holds the user gives way only to a lost login; other
+    // requests wait until it lets go.
+    const bool switched = (!screenHeld_ || loginLost) && switchScreenIfRequested();
     handleBackKey();
 
     if (refreshRequested_) {
@@ -223,11 +259,15 @@ void MainScene::handleRebootRequest()
 {
     std::optional<std::string> node;
     {
-        const std::lock_guard<std::mutex> lock(rebootMutex_);
+        const std::lock_guard<std::mutex> lock(g_handoverMutex);
         node.swap(rebootNode_);
     }
     if (!node)
         return;
+    const auto decided = [this](RebootOutcome outcome) {
+        const std::lock_guard<std::mutex> lock(g_handoverMutex);
+        rebootOutcome_ = outcome;
+    };
     // Only the unit that received the image may be rebooted: after a long
     // upload the user may have gone on to another unit, or lost this one.
     NetPath unit(0);
@@ -237,19 +277,22 @@ void MainScene::handleRebootRequest()
         std::fprintf(stderr, "Firmware update: the unit %s that received the new firmware is no longer the one "
                              "logged in; it is not asked to reboot\n",
                      node->c_str());
+        decided(RebootOutcome::kRefused);
         return;
     }
     NetPath path(0);
     path.setNode(*node).withVirtualDevice("Node").withStateVariable("Reboot");
     manager_->connectSV(path, 0, 129)->set(Crossroads::SV_ASPECT_STRING, AC2::ZolValue(std::string("Yes")));
+    decided(RebootOutcome::kWritten);
+    // A screen that holds the user (the update's) shows the outcome first;
+    // the start screen follows once it lets go.
     setMenuState(kStartScreen);
-    lockMenuBar(false);
 }
 
-void MainScene::checkConnection()
+bool MainScene::checkConnection()
 {
     if (menuState_ <= kDiscoveryScreen)
-        return;
+        return false;
     std::string address = currentNodePath();
     if (!checkedNodeSet_ || address != checkedAddress_) {
         checkedNodeSet_ = true;
@@ -257,10 +300,11 @@ void MainScene::checkConnection()
         checkedNode_.setNode(address);
         checkedAddress_ = std::move(address);
     }
-    if (!manager_->isLoggedIn(checkedNode_) || manager_->deviceState(checkedNode_) != 0) {
-        requestedMenuState_ = kDiscoveryScreen;
-        linkLost_ = true;
-    }
+    if (manager_->isLoggedIn(checkedNode_) && manager_->deviceState(checkedNode_) == 0)
+        return false;
+    requestedMenuState_ = kDiscoveryScreen;
+    linkLost_ = true;
+    return true;
 }
 
 bool MainScene::switchScreenIfRequested()
@@ -326,6 +370,7 @@ bool MainScene::switchScreenIfRequested()
             report("a screen could not bind to the unit", e);
         }
     }
+    screenHeld_ = false;
     if (menuBar_ != nullptr)
         menuBar_->setLocked(lock);
     return true;

@@ -17,6 +17,14 @@
 // (configuration string, wizard state, exit and event, current preset, its
 // edited flag and name) and derives the topology that screens and graphs read.
 //
+// While a screen holds the user (lockMenuBar(true): the firmware update),
+// nothing the user does leaves it: the menu bar, the back key and the menu
+// key are refused, and requests for another screen wait until it lets go.
+// Only a lost login still sends the user to discovery at once.
+//
+// The scene's end stops the workers of the layers above (ShellServices) and
+// takes its screen down before anything they or the screen use is gone.
+//
 // Threads: main thread only, except requestRebootFromWorker.
 
 #include "shell/ShellServices.h"
@@ -27,10 +35,8 @@
 #include "device/NetPath.h"
 #include "framework/CCScene.h"
 
-#include <atomic>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 
@@ -55,11 +61,21 @@ public:
     static constexpr int kWizardMenuPage = 103;
     static constexpr int kSetupMenuPage = 104;
 
+    // What became of the last reboot the firmware worker handed over.
+    enum class RebootOutcome {
+        kNone,    // none handled since the last look
+        kWritten, // "Yes" was written to the unit's "Reboot"
+        kRefused, // the unit is no longer the one logged in: nothing written
+    };
+
     // Made directly (not autoreleased) and kept for the program's life; it
     // becomes `instance`. A null manager means ControllerManager::instance;
     // its change callback is replaced by an empty one, so that the unit's
     // values reach callbacks only in the update's poll.
     explicit MainScene(ShellServices services = ShellServices(), Crossroads::ControllerManager* manager = nullptr);
+    // The workers of the layers above are stopped first (ShellServices::
+    // endWorkers), then the screen is unbound, torn down and removed; from
+    // then on no worker reaches the scene.
     ~MainScene() override;
     MainScene(const MainScene&) = delete;
     MainScene& operator=(const MainScene&) = delete;
@@ -83,15 +99,24 @@ public:
     void setMenuKeyPressed() { menuKeyPressed_ = true; }
     // On the help screen: back to the screen and wizard page help was opened from.
     void returnFromHelp();
-    // Holds until the next screen switch.
+    // Locks the menu bar, and the screen shown holds the user (see above);
+    // holds until the next screen switch.
     void lockMenuBar(bool locked);
 
     // From any thread (the firmware service's upload worker, once the unit at
     // `node` has confirmed its new image): the next update writes "Yes" to that
-    // unit's "Reboot" value, requests the start screen and unlocks the menu
-    // bar, but only while `node` is still the current unit and logged in;
-    // otherwise it writes nothing and says why on standard error.
+    // unit's "Reboot" value and requests the start screen (which waits while
+    // the screen holds the user), but only while `node` is still the current
+    // unit and logged in; otherwise it writes nothing and says why on standard
+    // error. Either way the outcome waits for takeRebootOutcome. Safe while
+    // the scene is being destroyed: once its destructor has begun, the
+    // request goes nowhere.
     static void requestRebootFromWorker(const std::string& node);
+    // The outcome of the last reboot request handled since the last call
+    // (kNone when there was none), forgotten once read.
+    RebootOutcome takeRebootOutcome();
+    // A request handed over that the next update has yet to handle.
+    bool rebootRequestWaiting() const;
 
     int menuState() const { return menuState_; }
     int requestedMenuState() const { return requestedMenuState_; }
@@ -169,7 +194,8 @@ public:
 private:
     void fillWizardStateIds();
     void handleRebootRequest();
-    void checkConnection();
+    // True when it found the login lost (and requested discovery).
+    bool checkConnection();
     bool switchScreenIfRequested();
     void removeScreen(ShellScreen* screen);
     ShellScreen* createScreen(int menuState);
@@ -207,6 +233,7 @@ private:
     bool menuKeyPressed_ = false;
     bool linkLost_ = false; // the connection check asked for discovery
     bool discoveryAfterLostLink_ = false;
+    bool screenHeld_ = false; // lockMenuBar(true) until it is released or the screen switches
 
     std::unique_ptr<AC2GuiSVString> loadedConfigValue_;
     std::unique_ptr<AC2GuiSVString> wizardStateValue_;
@@ -221,7 +248,9 @@ private:
     std::string presetName_;
     bool refreshRequested_ = false;
 
-    // The unit whose reboot the firmware worker asked for, taken by the update.
-    std::mutex rebootMutex_;
+    // The unit whose reboot the firmware worker asked for, taken by the
+    // update; guarded by a lock of the process's, which the destructor takes
+    // to let go of `instance`.
     std::optional<std::string> rebootNode_;
+    RebootOutcome rebootOutcome_ = RebootOutcome::kNone;
 };

@@ -28,4 +28,8 @@ struct ShellServices {
     // Registers a listener of the firmware version checks; it stays
     // registered until the returned token is released.
     std::function<std::shared_ptr<void>(FirmwareOfferListener* listener)> watchFirmwareOffers;
+    // At the scene's end, before anything goes: stops the workers of the
+    // layers above (the firmware service's, the library's transfer) and waits
+    // for them within a bound; false when one did not end in time.
+    std::function<bool()> endWorkers;
 };

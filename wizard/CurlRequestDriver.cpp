@@ -70,6 +70,20 @@ void CurlRequestDriver::stop()
     join();
 }
 
+bool CurlRequestDriver::stopWithin(std::chrono::milliseconds bound)
+{
+    if (!worker_.joinable())
+        return true;
+    cutConnections();
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (!ended_.wait_for(lock, bound, [this] { return done_; }))
+            return false;
+    }
+    join(); // the worker has nothing left to do but return
+    return true;
+}
+
 void CurlRequestDriver::wait(int milliseconds)
 {
     std::unique_lock<std::mutex> lock(mutex_);

@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <set>
@@ -26,6 +27,10 @@
 //
 // The easy handle stays the caller's; between start() and the end of the
 // request only the worker touches it, and whatever its callbacks write to.
+// So the owner of the handle and of those targets stops the driver before
+// they go (the destructor does): cutting the connections ends whatever the
+// request waits for on them at once (a connect under way included), and only
+// then is the worker joined.
 // Threads: start, advance, wait, stop and cutConnections from one thread (the
 // GUI thread in the program); the request runs on the worker.
 class CurlRequestDriver {
@@ -45,6 +50,11 @@ public:
     bool running() const { return worker_.joinable(); }
     // Ends the running request at once (its connections are cut) and forgets it.
     void stop();
+    // The same, waiting at most `bound` for the worker (the program's end):
+    // true once no request runs; false when it still runs after the bound (a
+    // wait that is not on a connection, such as a name lookup); a later stop,
+    // or the destructor, waits for it.
+    bool stopWithin(std::chrono::milliseconds bound);
     // Waits up to the given time for the running request to end. Only for
     // callers that may block (a synchronous transfer); never in a frame.
     void wait(int milliseconds);

@@ -131,6 +131,11 @@ void FTPFileManager::advanceTransfer()
         running_->advance(*session_);
 }
 
+bool FTPFileManager::stopTransfer(std::chrono::milliseconds bound)
+{
+    return !session_ || session_->requests.stopWithin(bound);
+}
+
 void FTPFileManager::startAttempt()
 {
     attemptFailed_ = false;

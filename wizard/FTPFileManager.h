@@ -6,6 +6,7 @@
 #include "wizard/ManagerTuningLibrary.h"
 #include "wizard/TransferSession.h"
 
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -71,6 +72,12 @@ public:
     // Moves the running step's transfer on without waiting (its next request
     // starts once one has ended); nothing else.
     void advanceTransfer();
+    // Ends the running request (the program ends) and waits for its worker at
+    // most `bound`: true once none runs. The step counts as a failed attempt
+    // should the pump run again.
+    bool stopTransfer(std::chrono::milliseconds bound);
+    // A request of the running step has a worker not joined yet.
+    bool transferRunning() const { return session_ && session_->requests.running(); }
 
     // Start a phase. The callbacks run inside the pump; the busy flag is already
     // clear when the done or error callback runs, so either may start the next

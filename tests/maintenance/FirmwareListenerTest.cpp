@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <future>
@@ -107,6 +112,32 @@ TEST(FirmwareListeners, DispatchInRegistrationOrderWithoutDuplicates)
     EXPECT_EQ(std::vector<std::string>{"second: error"}, log);
 }
 
+// A loopback port that takes connections and never answers: a store that hangs.
+class QuietPort {
+public:
+    QuietPort()
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        socket_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        EXPECT_EQ(0, ::bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address));
+        EXPECT_EQ(0, ::listen(socket_, 8));
+        EXPECT_EQ(0, ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length));
+        port_ = ntohs(address.sin_port);
+    }
+    ~QuietPort() { ::close(socket_); }
+    QuietPort(const QuietPort&) = delete;
+    QuietPort& operator=(const QuietPort&) = delete;
+
+    int port() const { return port_; }
+
+private:
+    int socket_ = -1;
+    int port_ = 0;
+};
+
 TEST(FirmwareListeners, StartPhaseStoresThePhase)
 {
     FirmwareUpdate& service = FirmwareUpdate::instance();
@@ -127,12 +158,25 @@ TEST(FirmwareListeners, StartPhaseStoresThePhase)
     service.joinWorker();
     service.joinWorker(); // nothing to wait for: returns at once
 
-    // A new phase does not wait for the worker of the previous one.
+    // A new phase does not wait for the worker of the previous one, but that
+    // worker stays the service's: here a check that waits on a store that
+    // never answers, then a download that ends at once (it has no address).
+    // Stopping the workers ends the check and waits for it, its final report
+    // included.
+    const QuietPort quiet;
+    service.setCloudHost("127.0.0.1:" + std::to_string(quiet.port()));
+    Recorder recorder("recorder");
+    const Registration registration(&recorder);
     service.startPhase(FirmwareUpdate::kPhaseCheck);
     service.startPhase(FirmwareUpdate::kPhaseDownload);
     EXPECT_EQ(FirmwareUpdate::kPhaseDownload, service.phase());
     service.joinWorker();
-    std::this_thread::sleep_for(200ms); // the detached check ends on its own
+    EXPECT_EQ(1, recorder.calls.load()); // the download's error; the check still waits
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(service.stopWorkers(5s));
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count(),
+              2000);
+    EXPECT_EQ(2, recorder.calls.load());
     cocos2d::CCFileUtils::sharedFileUtils()->setWritablePath("");
 }
 

@@ -33,10 +33,12 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using namespace kx9test;
@@ -91,7 +93,8 @@ protected:
     ~UtilitiesScreen() override
     {
         firmware().joinWorker();
-        stage->show(3); // the screen stops listening before the service forgets the hooks
+        if (stage)
+            stage->show(3); // the screen stops listening before the service forgets the hooks
         firmware().setShellHooks({});
         NetworkSettings::instance().save(NetworkSettings::Values());
     }
@@ -390,6 +393,9 @@ TEST_F(UtilitiesScreen, AnUpdateSendsTheImageAndRebootsTheUnitThatConfirmedIt)
             << environmentProxy;
         EXPECT_FALSE(rebootBeforeTheFile) << environmentProxy;
         EXPECT_TRUE(seen.lockedMeanwhile);
+        // The restart view showed, once the scene had written the reboot
+        // (the unit received it, below), before the start screen.
+        EXPECT_TRUE(seen.restarting) << environmentProxy;
         EXPECT_GE(seen.fullest, 99.f); // the meter went up to the end of a transfer
         EXPECT_TRUE(read("unit/updKX9Tar") == image);
         EXPECT_FALSE(scene->menuBar()->isLocked());
@@ -527,7 +533,8 @@ TEST_F(UtilitiesScreen, WhileTheUnitHoldsTheUploadEveryFrameReturnsAndTheScreenA
 }
 
 // The user goes on to another unit while the first still checks the image:
-// the first unit's confirmation reboots neither.
+// the first unit's confirmation reboots neither, and the screen, told so by
+// the main scene, shows the error view, never the restart view.
 TEST_F(UtilitiesScreen, TheRebootGoesNowhereOnceTheUserWentOnToAnotherUnit)
 {
     SimUnit other(options());
@@ -544,12 +551,22 @@ TEST_F(UtilitiesScreen, TheRebootGoesNowhereOnceTheUserWentOnToAnotherUnit)
     const DeviceDefinition first = currentDevice();
     setCurrentDevice(DeviceDefinition(DeviceDefinition::kDiscovered, "KX9 other", other.address(),
                                       DeviceDefinition::kNoMac, "2.1.4"));
-    const bool confirmed = framesUntil([&] { return shown("deviceRestarting"); }, 10s);
+    bool restarting = false;
+    const bool ended = framesUntil(
+        [&] {
+            restarting = restarting || onScreen("deviceRestarting");
+            return onScreen("errorLabel");
+        },
+        10s);
     framesFor(200ms);
     const std::string diagnostic = ::testing::internal::GetCapturedStderr();
     setCurrentDevice(first);
 
-    ASSERT_TRUE(confirmed); // the unit confirmed the image
+    ASSERT_TRUE(ended);
+    EXPECT_FALSE(restarting);
+    EXPECT_TRUE(shown("OKButton"));
+    EXPECT_FALSE(scene->menuBar()->isLocked());
+    EXPECT_NE(std::string::npos, diagnostic.find("the unit was not asked to restart")) << diagnostic;
     settle();
     EXPECT_TRUE(reboots(fromThis).empty());
     std::vector<std::string> otherSets;
@@ -559,6 +576,66 @@ TEST_F(UtilitiesScreen, TheRebootGoesNowhereOnceTheUserWentOnToAnotherUnit)
     EXPECT_TRUE(otherSets.empty());
     EXPECT_NE(std::string::npos, diagnostic.find(sim.address() + " that received the new firmware")) << diagnostic;
     EXPECT_EQ(5, scene->menuState());
+}
+
+// While the update runs, nothing the user does leaves the screen: not the
+// menu key, not the back key, not a button of the menu bar. Once the update
+// has ended (here in an error) they work again.
+TEST_F(UtilitiesScreen, WhileTheUpdateRunsNoWayLeavesTheScreen)
+{
+    startCloud("2.2.0.0", std::string(300000, 'k'));
+    startFileStore({"store_delay 3", "store_reply 451 Refused."});
+    ASSERT_NE(nullptr, open());
+    ASSERT_TRUE(runUpdate([&] { return layer->step() == UtilitiesLayer::kUploading; }));
+    // The bar's buttons from the right edge: meters, help, utilities,
+    // presets, home, wizard.
+    const float buttons[] = {1000.f, 860.f, 788.f, 716.f, 644.f, 572.f};
+    std::vector<std::pair<std::string, std::function<void()>>> ways = {
+        {"the menu key", [] { HeadlessStage::key(SDLK_F2); }},
+        {"the back key", [] { HeadlessStage::key(SDLK_ESCAPE); }},
+    };
+    for (const float x : buttons)
+        ways.emplace_back("the bar at x " + std::to_string(static_cast<int>(x)), [x] { HeadlessStage::click(x, 20.f); });
+    for (const auto& [what, take] : ways) {
+        take();
+        SceneStage::tick(2);
+        EXPECT_EQ(5, scene->menuState()) << what;
+        EXPECT_EQ(layer, scene->currentLayer()) << what;
+    }
+    EXPECT_EQ(UtilitiesLayer::kUploading, layer->step());
+    EXPECT_TRUE(scene->menuBar()->isLocked());
+
+    ASSERT_TRUE(framesUntil([&] { return onScreen("errorLabel"); }, 10s));
+    EXPECT_FALSE(scene->menuBar()->isLocked());
+    HeadlessStage::key(SDLK_F2);
+    SceneStage::tick();
+    EXPECT_EQ(MainScene::kHomeScreen, scene->menuState());
+}
+
+// The program ends (the scene goes) while the unit holds the upload: the
+// firmware worker is stopped and joined within a bound far below the
+// transfer's own limits, before the screen and the scene go, and the unit is
+// not asked to reboot.
+TEST_F(UtilitiesScreen, TheScenesEndStopsTheUpdateAndWaitsForItsWorker)
+{
+    startCloud("2.2.0.0", std::string(2 << 20, 's'));
+    startFileStore({"stall STOR 500000"});
+    ASSERT_NE(nullptr, open());
+    const std::uint64_t from = sim.receivedCount();
+    ASSERT_TRUE(runUpdate([&] {
+        return layer->step() == UtilitiesLayer::kUploading && layer->shownProgress() > 0 && ftpLines("STOR") == 1;
+    }));
+    ::testing::internal::CaptureStdout();
+    const auto start = std::chrono::steady_clock::now();
+    stage.reset();
+    const auto took = std::chrono::steady_clock::now() - start;
+    ::testing::internal::GetCapturedStdout();
+    // The stall limit alone would hold the upload some 20 s.
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 3000);
+    EXPECT_TRUE(firmware().joinWorkerIfFinished()); // no worker left running
+    EXPECT_EQ(nullptr, MainScene::instance());
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(reboots(from).empty());
 }
 
 // The check after a login finds a newer release: the home screen offers it,

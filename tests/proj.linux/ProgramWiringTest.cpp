@@ -151,6 +151,11 @@ TEST_F(FirmwareHooks, OnlyAnUploadTheUnitConfirmedRebootsItAndReturnsToTheStartS
     service.startPhase(FirmwareUpdate::kPhaseUpload);
     ASSERT_TRUE(framesUntil([&] { return sim.value(R"(\\Node\SV\Reboot)") == "Yes"; }, std::chrono::seconds(20)));
     ::testing::internal::GetCapturedStdout();
+    // The start screen follows once the screen holding the user has let go.
+    EXPECT_EQ(MainScene::RebootOutcome::kWritten, scene->takeRebootOutcome());
+    EXPECT_EQ(1, scene->requestedMenuState());
+    scene->lockMenuBar(false);
+    SceneStage::tick();
     EXPECT_EQ(1, scene->menuState());
     EXPECT_FALSE(scene->menuBar()->isLocked());
     settle();

@@ -14,6 +14,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
 #include <thread>
 
 using namespace kx9test;
@@ -169,21 +171,64 @@ TEST_F(MainSceneTest, BackAndMenuKeysPerScreen)
     }
 }
 
-TEST_F(MainSceneTest, BackWhileTheMenuBarIsLockedIsIgnoredAndForgotten)
+// A screen that locks the bar (the firmware update's) holds the user: the
+// keys are ignored and forgotten, a touch on the bar is left to the screen,
+// requests for another screen wait until it lets go, and only a lost login
+// leaves it at once.
+TEST_F(MainSceneTest, AScreenThatHoldsTheUserIsLeftOnlyForALostLogin)
 {
     MainScene& scene = started();
     stage.show(6);
     scene.lockMenuBar(true);
-    scene.setBackKeyPressed();
-    SceneStage::tick();
-    EXPECT_EQ(6, scene.requestedMenuState());
+    log.clear();
+    const auto barTouch = [&](float x) {
+        cocos2d::CCTouch touch;
+        touch.setTouchInfo(0, x, 10.f);
+        return scene.menuBar()->ccTouchBegan(&touch, nullptr);
+    };
+    struct Way {
+        const char* what;
+        std::function<void()> take;
+    };
+    const Way ways[] = {
+        {"the back key", [&] { scene.setBackKeyPressed(); }},
+        {"the menu key", [&] { scene.setMenuKeyPressed(); }},
+        {"the bar's home button", [&] { EXPECT_FALSE(barTouch(640.f)); }},
+        {"the bar's help button", [&] { EXPECT_FALSE(barTouch(1024.f - 130.f)); }},
+        {"the bar's meters button", [&] { EXPECT_FALSE(barTouch(1023.f)); }},
+    };
+    for (const Way& way : ways) {
+        way.take();
+        SceneStage::tick(2);
+        EXPECT_EQ(6, scene.menuState()) << way.what;
+        EXPECT_EQ(6, scene.requestedMenuState()) << way.what;
+    }
+    // Requests from elsewhere wait, a variant's too.
+    scene.setMenuSubState(2);
+    SceneStage::tick(2);
+    scene.setMenuState(7);
+    SceneStage::tick(2);
+    EXPECT_EQ(6, scene.menuState());
+    EXPECT_TRUE(withoutPolls(log).empty()); // the screen was never left
+    EXPECT_TRUE(scene.menuBar()->isLocked());
+
+    // Let go: the waiting request is carried out, the keys were forgotten.
     scene.lockMenuBar(false);
     SceneStage::tick();
-    EXPECT_EQ(6, scene.menuState());
+    EXPECT_EQ(7, scene.menuState());
+    EXPECT_EQ(2, scene.menuSubState());
+    SceneStage::tick();
+    EXPECT_EQ(7, scene.menuState());
+    // And the keys work again.
+    scene.setMenuKeyPressed();
+    SceneStage::tick();
+    EXPECT_EQ(3, scene.menuState());
 
-    // A lock lasts until the next switch.
+    // A lost login leaves at once, and the switch ends the hold.
     scene.lockMenuBar(true);
-    stage.show(7);
+    link->loginState = 1;
+    SceneStage::tick();
+    EXPECT_EQ(2, scene.menuState());
     EXPECT_FALSE(scene.menuBar()->isLocked());
 }
 
@@ -286,6 +331,9 @@ TEST_F(MainSceneTest, WizardPagesLockTheMenuBarAndTheWizardOpensOnItsMenu)
     scene.setBackKeyPressed();
     SceneStage::tick();
     EXPECT_EQ(20, scene.requestedMenuState());
+    scene.setMenuKeyPressed(); // refused as the back key is
+    SceneStage::tick();
+    EXPECT_EQ(20, scene.requestedMenuState());
 
     stage.show(20, 0, 105);
     EXPECT_FALSE(scene.menuBar()->isLocked());
@@ -316,6 +364,8 @@ TEST_F(MainSceneTest, AScreenThatFailsToBuildIsDroppedAndOneThatFailsToLetGoStil
     EXPECT_EQ(1, children(2000));
 }
 
+// The update's screen holds the user until it has shown the outcome, which
+// it reads from the scene; the start screen follows once it lets go.
 TEST_F(MainSceneTest, TheRebootRequestOfAWorkerIsCarriedOutByTheNextUpdate)
 {
     MainScene& scene = started();
@@ -326,9 +376,18 @@ TEST_F(MainSceneTest, TheRebootRequestOfAWorkerIsCarriedOutByTheNextUpdate)
     worker.join();
     EXPECT_EQ(5, scene.requestedMenuState()); // nothing touched from the worker
     EXPECT_TRUE(scene.menuBar()->isLocked());
+    EXPECT_TRUE(scene.rebootRequestWaiting());
+    EXPECT_EQ(MainScene::RebootOutcome::kNone, scene.takeRebootOutcome());
 
     SceneStage::tick();
     EXPECT_THAT(manager.sent(SceneStage::kNode), ElementsAre("set \"\\\\Node\\SV\\Reboot\\$\" \"Yes\""));
+    EXPECT_FALSE(scene.rebootRequestWaiting());
+    EXPECT_EQ(1, scene.requestedMenuState());
+    EXPECT_EQ(5, scene.menuState()); // held until the screen has shown the outcome
+    EXPECT_EQ(MainScene::RebootOutcome::kWritten, scene.takeRebootOutcome());
+    EXPECT_EQ(MainScene::RebootOutcome::kNone, scene.takeRebootOutcome()); // read once
+    scene.lockMenuBar(false);
+    SceneStage::tick();
     EXPECT_EQ(1, scene.menuState());
     EXPECT_FALSE(scene.menuBar()->isLocked());
     SceneStage::tick();
@@ -374,14 +433,51 @@ TEST_F(MainSceneTest, ARebootGoesOnlyToTheUnitThatReceivedTheImageWhileItIsLogge
         EXPECT_EQ(c.rebooted ? reboot : std::vector<std::string>(), manager.sent(SceneStage::kNode)) << c.what;
         EXPECT_TRUE(manager.sent(other).empty()) << c.what;
         if (c.rebooted) {
-            EXPECT_EQ(MainScene::kStartScreen, scene.menuState()) << c.what;
+            EXPECT_EQ(MainScene::kStartScreen, scene.requestedMenuState()) << c.what;
+            EXPECT_EQ(MainScene::RebootOutcome::kWritten, scene.takeRebootOutcome()) << c.what;
         } else {
             EXPECT_NE(MainScene::kStartScreen, scene.requestedMenuState()) << c.what;
+            EXPECT_EQ(MainScene::RebootOutcome::kRefused, scene.takeRebootOutcome()) << c.what;
             EXPECT_NE(std::string::npos, diagnostic.find(c.requestedFor + " that received the new firmware")) << c.what;
             EXPECT_NE(std::string::npos, diagnostic.find("is not asked to reboot")) << c.what;
         }
+        scene.lockMenuBar(false);
         link->loginState = 0;
     }
+}
+
+// The scene's end: the workers of the layers above are stopped first, then
+// the screen is taken down while the scene still stands; a worker handing
+// over a reboot meanwhile never reaches the scene being destroyed.
+TEST(MainSceneEnd, TheWorkersStopFirstThenTheScreenGoesAndNoHandOverReachesTheScene)
+{
+    Log log;
+    LoginManager manager;
+    std::atomic<bool> handingOver{true};
+    std::thread worker;
+    {
+        SceneStage stage(log, manager);
+        ShellServices services;
+        services.endWorkers = [&] {
+            log.push_back("end workers");
+            return true;
+        };
+        MainScene& scene = stage.start(std::move(services));
+        stage.connect(SceneStage::kNode);
+        SceneStage::tick();
+        stage.show(6);
+        ASSERT_EQ(6, scene.menuState());
+        log.clear();
+        worker = std::thread([&] {
+            while (handingOver.load())
+                MainScene::requestRebootFromWorker(SceneStage::kNode);
+        });
+    }
+    handingOver = false;
+    if (worker.joinable())
+        worker.join();
+    EXPECT_THAT(withoutPolls(log), ElementsAre("end workers", "unbind 6", "teardown 6", "destroy 6"));
+    EXPECT_EQ(nullptr, MainScene::instance());
 }
 
 TEST_F(MainSceneTest, TheShellContextReadsTheSceneWhileItExists)
