@@ -506,6 +506,10 @@ TEST_F(FirmwareService, AnUploadTheUnitDidNotConfirmNeverAsksForTheReboot)
     const Case cases[] = {
         {"every byte taken, then refused", 300000, {"store_delay 1.5", "store_reply 451 Refused."}, {}, true},
         {"refused at once", 300000, {"store_reply 550 No space."}, {}, true},
+        // What an earlier upload could not clean up goes first (it may take
+        // the room the unit lacks).
+        {"refused at its start, with a part an earlier upload left", 300000, {"refuse STOR"},
+         [this] { put("unit/updKX9Tar.kx9part", pattern(100000, 4)); }, true},
         // More than the sockets hold, so that the cut shows while sending.
         {"the data connection cut half-way", 16 << 20, {"cut STOR 8388608"}, {}, true},
         // Less: every byte leaves, the unit drops the rest and answers 226;
@@ -555,7 +559,7 @@ TEST_F(FirmwareService, AnUploadTheUnitDidNotConfirmNeverAsksForTheReboot)
             EXPECT_EQ(olderOnTheUnit, read("unit/updKX9Tar")) << c.what;
         }
     }
-    EXPECT_EQ(10u, linesWith(ftpLog(), "STOR updKX9Tar.kx9part").size());
+    EXPECT_EQ(11u, linesWith(ftpLog(), "STOR updKX9Tar.kx9part").size());
 }
 
 // A unit checks the image before it gives its verdict: that may take far
