@@ -524,7 +524,8 @@ bool FirmwareUpdate::uploadImage(const std::string& node)
         outcome = upload.requestEnded(curl, result);
     }
     if (outcome != UnitFileUpload::Outcome::Succeeded) {
-        std::printf(" ERROR :%d\n", static_cast<int>(failure));
+        if (failure != CURLE_OK)
+            std::printf(" ERROR :%d\n", static_cast<int>(failure));
         std::fprintf(stderr, "Firmware update: the unit has not confirmed the whole image\n");
         return false;
     }
