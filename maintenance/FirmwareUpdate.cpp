@@ -5,6 +5,7 @@
 #include "wizard/CurlEasyHandle.h"
 #include "wizard/LibraryFolders.h"
 #include "wizard/NetworkSettings.h"
+#include "wizard/UnitFileUpload.h"
 
 #include <boost/property_tree/ptree.hpp>
 #include <boost/property_tree/xml_parser.hpp>
@@ -16,6 +17,8 @@
 #include <filesystem>
 #include <memory>
 #include <utility>
+
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -237,6 +240,18 @@ FirmwareUpdate::SizeCaps FirmwareUpdate::sizeCaps() const
 {
     const std::lock_guard<std::mutex> lock(stateMutex_);
     return sizeCaps_;
+}
+
+void FirmwareUpdate::setVerdictSeconds(long seconds)
+{
+    const std::lock_guard<std::mutex> lock(stateMutex_);
+    verdictSeconds_ = seconds;
+}
+
+long FirmwareUpdate::verdictSeconds() const
+{
+    const std::lock_guard<std::mutex> lock(stateMutex_);
+    return verdictSeconds_;
 }
 
 void FirmwareUpdate::setCommittedImage(std::optional<CommittedImage> image)
@@ -484,7 +499,8 @@ void FirmwareUpdate::runUpload()
 
 bool FirmwareUpdate::uploadImage(const std::string& node)
 {
-    const std::string destination = "ftp://" + node + "/" + kUnitImageName;
+    const std::string folder = "ftp://" + node + "/";
+    const std::string destination = folder + kUnitImageName;
     const std::string source = imagePath();
     std::printf("\nUPLOAD PHASE STARTS \n");
     std::printf("\nSource %s\n", source.c_str());
@@ -523,61 +539,50 @@ bool FirmwareUpdate::uploadImage(const std::string& node)
         return false;
     }
 
+    UnitFileUpload::Target target;
+    target.folderUrl = folder;
+    target.name = kUnitImageName;
+    target.port = kUnitPort;
+    target.credentials = kUnitCredentials;
+    target.verdictSeconds = verdictSeconds();
+    // A part of an image that an earlier upload could not clean up takes
+    // room on the unit that this one needs.
+    target.leftoverOf = [](const std::string& name) { return name == kUnitImageName; };
+    // Every request ends once the service is asked to stop (the program's
+    // end); the store's progress function does that too, also for an empty
+    // image.
+    target.requestOptions = [this](CURL* curl) {
+        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, curlStopCheck);
+        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
+    };
+    target.storeOptions = [&transfer](CURL* curl) {
+        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, curlProgress);
+        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
+    };
+    const int descriptor = ::fileno(file.get());
+    const auto readImage = [descriptor](std::uint64_t offset, char* into, std::size_t n) -> std::optional<std::size_t> {
+        const ssize_t read = ::pread(descriptor, into, n, static_cast<off_t>(offset));
+        if (read < 0)
+            return std::nullopt;
+        return static_cast<std::size_t>(read);
+    };
+    UnitFileUpload upload(std::move(target), readImage, size);
     CURL* const curl = handle.get();
-    CurlEasyHandle::prepareUnitRequest(curl, destination, kUnitPort, kUnitCredentials);
-    curl_easy_setopt(curl, CURLOPT_READFUNCTION, readFileCallback);
-    curl_easy_setopt(curl, CURLOPT_READDATA, file.get());
-    curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
-    // Also for an empty image: the progress function is what ends the upload
-    // when the program does.
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, curlProgress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
-    const CURLcode result = curl_easy_perform(curl);
-    long reply = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply); // the unit's last reply: its verdict
-    curl_off_t sent = 0;
-    curl_easy_getinfo(curl, CURLINFO_SIZE_UPLOAD_T, &sent);
-
-    if (result != CURLE_OK) {
-        std::printf(" ERROR :%d\n", static_cast<int>(result));
-        return false;
+    upload.start(curl);
+    UnitFileUpload::Outcome outcome = UnitFileUpload::Outcome::Running;
+    CURLcode failure = CURLE_OK;
+    while (outcome == UnitFileUpload::Outcome::Running) {
+        const CURLcode result = curl_easy_perform(curl);
+        if (result != CURLE_OK)
+            failure = result;
+        outcome = upload.requestEnded(curl, result);
     }
-    if (reply / 100 != 2) {
-        std::fprintf(stderr, "Firmware update: the unit answered the image with %ld\n", reply);
-        return false;
-    }
-    if (sent < 0 || static_cast<std::uintmax_t>(sent) != size) {
-        std::fprintf(stderr, "Firmware update: %jd of %ju bytes sent\n", static_cast<std::intmax_t>(sent), size);
-        return false;
-    }
-    return unitHoldsWholeImage(curl, destination, size, *this);
-}
-
-// A unit that dropped the end of the image while the sockets still held it can
-// answer as if all had arrived; the size it reports for the file tells.
-bool FirmwareUpdate::unitHoldsWholeImage(CURL* curl, const std::string& destination, std::uintmax_t size,
-                                        FirmwareUpdate& service)
-{
-    curl_easy_reset(curl);
-    CurlEasyHandle::prepareUnitRequest(curl, destination, kUnitPort, kUnitCredentials);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, curlStopCheck);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &service);
-    // No body: libcurl asks the unit for the file's size (SIZE) and fetches nothing.
-    curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
-    curl_off_t held = -1;
-    const CURLcode result = curl_easy_perform(curl);
-    if (result == CURLE_OK)
-        curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &held);
-    if (held < 0) {
-        // A unit that tells no size has still confirmed every byte.
-        std::fprintf(stderr, "Firmware update: the unit tells no size for the image\n");
-        return true;
-    }
-    if (static_cast<std::uintmax_t>(held) != size) {
-        std::fprintf(stderr, "Firmware update: the unit holds %jd of %ju bytes\n", static_cast<std::intmax_t>(held),
-                     size);
+    if (outcome != UnitFileUpload::Outcome::Succeeded) {
+        if (failure != CURLE_OK)
+            std::printf(" ERROR :%d\n", static_cast<int>(failure));
+        std::fprintf(stderr, "Firmware update: the unit has not confirmed the whole image\n");
         return false;
     }
     return true;
@@ -645,15 +650,6 @@ int FirmwareUpdate::curlProgress(void* transfer, curl_off_t downloadTotal, curl_
 int FirmwareUpdate::curlStopCheck(void* service, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 {
     return static_cast<const FirmwareUpdate*>(service)->stopping_.load() ? 1 : 0;
-}
-
-std::size_t readFileCallback(char* target, std::size_t size, std::size_t count, void* file)
-{
-    std::FILE* const image = static_cast<std::FILE*>(file);
-    const std::size_t read = std::fread(target, 1, size * count, image);
-    if (read == 0 && std::ferror(image))
-        return CURL_READFUNC_ABORT;
-    return read;
 }
 
 // ---- listeners ----

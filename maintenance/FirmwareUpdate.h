@@ -26,9 +26,13 @@
 // 4 image upload to the unit. The check reads the firmware descriptor
 // "update.xml" of the cloud store; the download fetches the image of the newest
 // release into the writable folder; the upload sends that image to the unit
-// over FTP. Only once the unit has confirmed the whole image is it asked to
-// reboot (the unit at the address the upload used) and the program returns to
-// its start screen. Downloaded files replace the old ones only when complete.
+// over FTP (UnitFileUpload: under a temporary name, proven whole by the size
+// the unit reports, then renamed to "updKX9Tar"). Only once the unit has
+// confirmed the whole image is it asked to reboot (the unit at the address the
+// upload used) and the program returns to its start screen. An upload the unit
+// has not confirmed leaves no part of the image on the unit, and an image the
+// unit held before stays as it was. Downloaded files replace the old ones only
+// when complete.
 //
 // Every phase ends with exactly one final report: a check with updateNeeded or
 // networkError, a download or an upload with updateProgress(100) (the phase
@@ -54,6 +58,13 @@ public:
     static constexpr int kPhaseUpload = 4;
 
     static constexpr int kUnitPort = 21;
+    // How long the unit may take for its verdict on the image once the last
+    // byte has left: the unit checks an image before it answers, and one of
+    // some hundred megabytes takes its processor minutes. Separate from the
+    // stall limit, which bounds the bytes on their way (CurlEasyHandle); a
+    // unit that stops reading when what is left fits in the sockets' buffers
+    // is found out by this bound only.
+    static constexpr long kVerdictSeconds = 300;
     static const char kUnitCredentials[]; // "user:password" of the unit's file store
     static const char kUnitImageName[];   // the image's name on the unit
     static const char kImageFileName[];   // the image's name in the writable folder
@@ -121,6 +132,10 @@ public:
     void setShellHooks(ShellHooks hooks);
     void setSizeCaps(const SizeCaps& caps);
     SizeCaps sizeCaps() const;
+    // The bound on the unit's verdict (kVerdictSeconds unless set; tests
+    // shorten it). An upload keeps the bound it started with.
+    void setVerdictSeconds(long seconds);
+    long verdictSeconds() const;
     // host[:port] of the cloud store (LibraryFolders::kDefaultCloudHost unless set).
     void setCloudHost(std::string hostAndPort);
     std::string cloudHost() const;
@@ -162,12 +177,9 @@ private:
     void runDownload(CurlEasyHandle handle, Transfer& transfer);
     void runUpload();
     // Sends the committed image to the unit at node; true only when the unit
-    // confirmed it: libcurl succeeded, the unit's final reply was a success,
-    // every byte of the image was sent and the unit reports the image's size
-    // for the file (when it reports one).
+    // confirmed it: its final reply to the store was a success and the size
+    // it reports for the file is the image's (UnitFileUpload).
     bool uploadImage(const std::string& node);
-    static bool unitHoldsWholeImage(CURL* curl, const std::string& destination, std::uintmax_t size,
-                                    FirmwareUpdate& service);
     using WriteFunction = CurlEasyHandle::WriteFunction;
     // Fetches a URL of the cloud store into the transfer's file; on success the
     // stored file has been replaced by the answer.
@@ -214,9 +226,6 @@ private:
     std::string cloudHost_;
     ShellHooks hooks_;
     SizeCaps sizeCaps_;
+    long verdictSeconds_ = kVerdictSeconds;
     std::optional<CommittedImage> committedImage_;
 };
-
-// libcurl's read function of the image upload (the open image file is its user
-// pointer).
-std::size_t readFileCallback(char* target, std::size_t size, std::size_t count, void* file);

@@ -15,6 +15,7 @@ namespace {
 const char kPresetsFolderUrl[] = "/presets/";
 // How long a synchronous transfer waits for news at a time.
 constexpr int kWaitMilliseconds = 100;
+constexpr int kSlotCount = 100;
 
 // A removal that fails is not reported: the transfer's own failure is.
 void removeQuietly(const std::string& name, const std::string& folder)
@@ -26,6 +27,15 @@ void removeQuietly(const std::string& name, const std::string& folder)
 }
 
 std::string slotFileName(int slot) { return "Preset_" + std::to_string(slot) + ".preset"; }
+
+bool isSlotFileName(const std::string& name)
+{
+    for (int slot = 1; slot <= kSlotCount; ++slot) {
+        if (name == slotFileName(slot))
+            return true;
+    }
+    return false;
+}
 
 } // namespace
 
@@ -94,10 +104,9 @@ void PresetTransfer::beginUpload()
     target.port = kUnitPort;
     target.credentials = kUnitCredentials;
     target.requestTimeoutSeconds = kTimeoutSeconds;
-    // Where the unit cannot rename, the slot's file is stored directly; one
-    // that fails its check then is reported, but not deleted: the slot would
-    // be left with nothing.
-    target.deleteFailedDirectCopy = false;
+    // What an earlier upload into any slot left under a temporary name goes
+    // first.
+    target.leftoverOf = isSlotFileName;
     upload_ = std::make_unique<UnitFileUpload>(std::move(target), buffer_->data.data(),
                                                static_cast<std::size_t>(buffer_->count));
     upload_->start(handle);

@@ -24,8 +24,11 @@ class UnitFileUpload;
 //
 // An upload never leaves the slot's file cut: the preset travels under a
 // temporary name and replaces the slot's file only once the unit reports it
-// whole (UnitFileUpload); a download replaces a file only with every byte the
-// unit announced.
+// whole (UnitFileUpload). A unit that cannot rename gets the preset stored
+// over the slot's file; one that then cannot be proven whole is deleted, as a
+// cut preset is worse than none. An upload begins by deleting what earlier
+// uploads left under temporary names in the presets folder. A download
+// replaces a file only with every byte the unit announced.
 // Threads: one thread at a time (the GUI thread in the program).
 class PresetTransfer {
 public:

@@ -32,7 +32,7 @@ void FTPUpload::begin(TransferSession& session)
     target.name = fileName;
     target.port = port;
     target.credentials = credentials;
-    target.extraOptions = [this](CURL* request) {
+    target.storeOptions = [this](CURL* request) {
         curl_easy_setopt(request, CURLOPT_XFERINFOFUNCTION, curlProgressCallback);
         curl_easy_setopt(request, CURLOPT_XFERINFODATA, static_cast<FTPAction*>(this));
         curl_easy_setopt(request, CURLOPT_NOPROGRESS, 0L);

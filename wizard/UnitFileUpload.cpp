@@ -3,12 +3,13 @@
 #include "wizard/CurlEasyHandle.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <sstream>
 #include <utility>
-#include <vector>
 
 namespace {
 
@@ -21,10 +22,15 @@ bool endsWith(const std::string& text, const std::string& end)
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
+bool allDigits(const std::string& text)
+{
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+}
+
 std::optional<std::uint64_t> decimal(const std::string& text)
 {
-    if (text.empty() || text.size() > 19 ||
-        !std::all_of(text.begin(), text.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
+    if (text.size() > 19 || !allDigits(text))
         return std::nullopt;
     return std::stoull(text);
 }
@@ -38,6 +44,115 @@ std::vector<std::string> words(const std::string& text)
     return found;
 }
 
+// Whether text is digits and the given separators in the given shape, "#"
+// standing for a digit: "##:##" matches "16:08".
+bool shaped(const std::string& text, const std::string& shape)
+{
+    if (text.size() != shape.size())
+        return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const bool digit = std::isdigit(static_cast<unsigned char>(text[i])) != 0;
+        if (shape[i] == '#' ? !digit : text[i] != shape[i])
+            return false;
+    }
+    return true;
+}
+
+// A Unix mode column: the kind of entry, nine permission letters, and the
+// mark some servers add for an ACL ("+") or a security context (".").
+bool isUnixMode(const std::string& word)
+{
+    if (word.size() != 10 && !(word.size() == 11 && (word[10] == '.' || word[10] == '+' || word[10] == '@')))
+        return false;
+    if (std::strchr("-dlbcps", word[0]) == nullptr)
+        return false;
+    return std::all_of(word.begin() + 1, word.begin() + 10,
+                       [](char c) { return std::strchr("-rwxsStTlL", c) != nullptr; });
+}
+
+bool isMonth(const std::string& word)
+{
+    static const std::array<const char*, 12> months = {"jan", "feb", "mar", "apr", "may", "jun",
+                                                       "jul", "aug", "sep", "oct", "nov", "dec"};
+    if (word.size() != 3)
+        return false;
+    std::string lower = word;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); });
+    return std::find(months.begin(), months.end(), lower) != months.end();
+}
+
+bool isClockOrYear(const std::string& word)
+{
+    return shaped(word, "##:##") || shaped(word, "#:##") || shaped(word, "##:##:##") || shaped(word, "####");
+}
+
+// The size column of a Unix listing line (the words before the name), found
+// from the date that follows it, so that listings with or without a group
+// and with numeric owners all read.
+std::optional<std::uint64_t> unixSize(const std::vector<std::string>& before)
+{
+    if (before.empty() || !isUnixMode(before[0]) || before[0][0] != '-')
+        return std::nullopt;
+    const std::size_t n = before.size();
+    // "... <size> Dec 13 16:08" or "... <size> Dec 13 2026": mode, links, owner at least before.
+    if (n >= 7 && isMonth(before[n - 3]) && allDigits(before[n - 2]) && before[n - 2].size() <= 2 &&
+        isClockOrYear(before[n - 1]))
+        return decimal(before[n - 4]);
+    // "... <size> 2026-12-13 16:08" (ISO dates).
+    if (n >= 6 && shaped(before[n - 2], "####-##-##") && isClockOrYear(before[n - 1]) && before[n - 1].size() != 4)
+        return decimal(before[n - 3]);
+    return std::nullopt;
+}
+
+// The size column of an MS-DOS listing line: date, time, size (or "<DIR>").
+std::optional<std::uint64_t> dosSize(const std::vector<std::string>& before)
+{
+    if (before.size() != 3)
+        return std::nullopt;
+    const std::string& date = before[0];
+    if (!shaped(date, "##-##-##") && !shaped(date, "##-##-####"))
+        return std::nullopt;
+    std::string time = before[1];
+    if (time.size() > 2 && (endsWith(time, "AM") || endsWith(time, "PM")))
+        time.resize(time.size() - 2);
+    if (!shaped(time, "##:##") && !shaped(time, "#:##"))
+        return std::nullopt;
+    return decimal(before[2]);
+}
+
+// The unit could not be reached at all: not a byte of the request got to it.
+bool unreached(CURL* handle, CURLcode result)
+{
+    long reply = 0;
+    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &reply);
+    return result != CURLE_OK && reply == 0;
+}
+
+// Failures that end a store request before its STOR command was sent (or with
+// STOR refused): the store left nothing under its name.
+bool endedBeforeTheStore(CURL* handle, CURLcode result)
+{
+    switch (result) {
+    case CURLE_UPLOAD_FAILED: // STOR itself refused
+    case CURLE_LOGIN_DENIED:
+    case CURLE_REMOTE_ACCESS_DENIED: // no such folder
+    case CURLE_FTP_WEIRD_PASV_REPLY:
+    case CURLE_FTP_COULDNT_SET_TYPE:
+    case CURLE_FTP_PRET_FAILED:
+    case CURLE_FTP_PORT_FAILED:
+        return true;
+    default:
+        // FTP goes step by step: without a single reply, STOR was never sent.
+        return unreached(handle, result);
+    }
+}
+
+bool cannotConnect(CURL* handle, CURLcode result)
+{
+    return (result == CURLE_COULDNT_CONNECT || result == CURLE_COULDNT_RESOLVE_HOST) && unreached(handle, result);
+}
+
 } // namespace
 
 std::size_t unitUploadRead(char* target, std::size_t size, std::size_t count, void* upload)
@@ -46,11 +161,17 @@ std::size_t unitUploadRead(char* target, std::size_t size, std::size_t count, vo
     const std::size_t wanted = count != 0 && size > std::numeric_limits<std::size_t>::max() / count
                                    ? std::numeric_limits<std::size_t>::max()
                                    : size * count;
-    const std::size_t n = std::min(wanted, self.size_ - self.cursor_);
-    if (n > 0)
-        std::memcpy(target, self.data_ + self.cursor_, n);
-    self.cursor_ += n;
-    return n;
+    const std::uint64_t left = self.size_ - self.cursor_;
+    const std::size_t n = left < wanted ? static_cast<std::size_t>(left) : wanted;
+    if (n == 0)
+        return 0;
+    const std::optional<std::size_t> read = self.read_(self.cursor_, target, n);
+    if (!read || *read > n)
+        return CURL_READFUNC_ABORT;
+    // Fewer bytes than the size (a file that shrank) end the store early; the
+    // size the unit then reports tells.
+    self.cursor_ += *read;
+    return *read;
 }
 
 std::size_t unitUploadListing(char* data, std::size_t size, std::size_t count, void* upload)
@@ -83,18 +204,27 @@ std::optional<std::uint64_t> UnitFileUpload::sizeInListing(const std::string& li
         if (line.size() <= name.size() || !endsWith(line, name) || line[line.size() - name.size() - 1] != ' ')
             continue;
         const std::vector<std::string> before = words(line.substr(0, line.size() - name.size()));
-        // Unix: mode, links, owner, [group,] size, month, day, time or year.
-        if ((before.size() == 8 || before.size() == 7) && before[0].size() == 10)
-            return decimal(before[before.size() - 4]);
-        // MS-DOS: date, time, size (or "<DIR>").
-        if (before.size() == 3)
-            return decimal(before[2]);
+        if (const std::optional<std::uint64_t> size = unixSize(before))
+            return size;
+        if (const std::optional<std::uint64_t> size = dosSize(before))
+            return size;
     }
     return std::nullopt;
 }
 
 UnitFileUpload::UnitFileUpload(Target target, const unsigned char* data, std::size_t size)
-    : target_(std::move(target)), temporary_(temporaryName(target_.name)), data_(data), size_(size)
+    : UnitFileUpload(
+          std::move(target),
+          [data](std::uint64_t offset, char* to, std::size_t n) -> std::optional<std::size_t> {
+              std::memcpy(to, data + offset, n);
+              return n;
+          },
+          size)
+{
+}
+
+UnitFileUpload::UnitFileUpload(Target target, ReadAt read, std::uint64_t size)
+    : target_(std::move(target)), temporary_(temporaryName(target_.name)), read_(std::move(read)), size_(size)
 {
 }
 
@@ -103,46 +233,47 @@ UnitFileUpload::~UnitFileUpload() = default;
 void UnitFileUpload::start(CURL* handle)
 {
     after_ = Outcome::Failed;
-    next(handle, Stage::StoreTemporary);
+    unitGone_ = false;
+    next(handle, target_.leftoverOf ? Stage::ListLeftovers : Stage::StoreTemporary);
 }
 
 UnitFileUpload::Outcome UnitFileUpload::requestEnded(CURL* handle, CURLcode result)
 {
     if (commandsMissing_)
         result = CURLE_OUT_OF_MEMORY;
+    if (cannotConnect(handle, result))
+        unitGone_ = true;
     curl_off_t reported = -1;
     switch (stage_) {
+    case Stage::ListLeftovers:
+        return listingEnded(handle, result);
+    case Stage::DeleteLeftovers:
+        // Each delete may fail on its own (the commands say so); a failed
+        // request is a unit that went away, which the store finds out.
+        if (result != CURLE_OK)
+            for (const std::string& leftover : leftovers_)
+                notDeleted(leftover, result);
+        return next(handle, Stage::StoreTemporary);
     case Stage::StoreTemporary:
-    case Stage::StoreDirect: {
-        const bool direct = stage_ == Stage::StoreDirect;
-        if (result == CURLE_OK)
-            return next(handle, direct ? Stage::SizeOfDirect : Stage::SizeOfTemporary);
-        // The unit answered, but not with its positive final reply: what it
-        // may hold of the file is no copy (a store refused at its start left
-        // nothing under the name). Without an answer the connection is gone,
-        // and nothing more is asked of it.
-        // (libcurl: a refusal at the start is CURLE_UPLOAD_FAILED, any final
-        // reply but 226 or 250 CURLE_PARTIAL_FILE.)
-        if (result == CURLE_UPLOAD_FAILED)
-            return cleanUp(handle, false, Outcome::Failed);
-        if (result == CURLE_PARTIAL_FILE)
-            return cleanUp(handle, direct, Outcome::Failed);
-        return Outcome::Failed;
-    }
+        return storeEnded(handle, result, false);
+    case Stage::StoreDirect:
+        return storeEnded(handle, result, true);
     case Stage::SizeOfTemporary:
     case Stage::SizeOfDirect: {
         const bool direct = stage_ == Stage::SizeOfDirect;
         if (result == CURLE_OK && curl_easy_getinfo(handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &reported) == CURLE_OK &&
             reported >= 0)
             return checked(handle, static_cast<std::uint64_t>(reported) == size_, direct);
+        if (unitGone_)
+            return cleanUp(handle, direct, Outcome::Failed);
         // No size from SIZE: the folder's listing tells.
         return next(handle, direct ? Stage::ListOfDirect : Stage::ListOfTemporary);
     }
     case Stage::ListOfTemporary:
     case Stage::ListOfDirect: {
-        if (result != CURLE_OK)
-            return Outcome::Failed;
         const bool direct = stage_ == Stage::ListOfDirect;
+        if (result != CURLE_OK)
+            return cleanUp(handle, direct, Outcome::Failed);
         const std::optional<std::uint64_t> listed = sizeInListing(listing_, direct ? target_.name : temporary_);
         // A size nobody reports proves nothing.
         return checked(handle, listed && *listed == size_, direct);
@@ -151,13 +282,64 @@ UnitFileUpload::Outcome UnitFileUpload::requestEnded(CURL* handle, CURLcode resu
         if (result == CURLE_OK)
             return Outcome::Succeeded;
         // A unit that cannot rename takes the file under its name directly.
-        return result == CURLE_QUOTE_ERROR ? next(handle, Stage::StoreDirect) : Outcome::Failed;
+        if (result == CURLE_QUOTE_ERROR)
+            return next(handle, Stage::StoreDirect);
+        return cleanUp(handle, false, Outcome::Failed);
     case Stage::DeleteDirect:
+        if (result != CURLE_OK)
+            notDeleted(target_.name, result);
+        if (unitGone_) {
+            notDeleted(temporary_, result);
+            return after_;
+        }
         return next(handle, Stage::DeleteTemporary);
     case Stage::DeleteTemporary:
+        if (result != CURLE_OK)
+            notDeleted(temporary_, result);
         return after_;
     }
     return Outcome::Failed;
+}
+
+UnitFileUpload::Outcome UnitFileUpload::listingEnded(CURL* handle, CURLcode result)
+{
+    if (result != CURLE_OK) {
+        // A unit out of reach, or without the folder, takes no store either.
+        if (unreached(handle, result) || result == CURLE_REMOTE_ACCESS_DENIED || result == CURLE_LOGIN_DENIED)
+            return Outcome::Failed;
+        return next(handle, Stage::StoreTemporary);
+    }
+    leftovers_.clear();
+    std::istringstream lines(listing_);
+    for (std::string line; std::getline(lines, line);) {
+        line.erase(std::remove(line.begin(), line.end(), '\r'), line.end());
+        const std::string behind = nameBehindTemporary(line);
+        if (!behind.empty() && behind.find('/') == std::string::npos && target_.leftoverOf(behind))
+            leftovers_.push_back(line);
+    }
+    return next(handle, leftovers_.empty() ? Stage::StoreTemporary : Stage::DeleteLeftovers);
+}
+
+UnitFileUpload::Outcome UnitFileUpload::storeEnded(CURL* handle, CURLcode result, bool direct)
+{
+    if (result == CURLE_OK)
+        return next(handle, direct ? Stage::SizeOfDirect : Stage::SizeOfTemporary);
+    // The unit did not give its positive final reply: what it may hold of the
+    // file is no copy. (libcurl: a refusal at the start is
+    // CURLE_UPLOAD_FAILED, any final reply but 226 or 250 CURLE_PARTIAL_FILE;
+    // a cut, a stall or a time-out ends with a transfer error.)
+    if (!endedBeforeTheStore(handle, result))
+        return cleanUp(handle, direct, Outcome::Failed);
+    // Nothing was stored this time; only a whole temporary copy may stand
+    // (when the store under the name itself was the one refused).
+    if (!direct)
+        return Outcome::Failed;
+    after_ = Outcome::Failed;
+    if (unitGone_) {
+        notDeleted(temporary_, result);
+        return after_;
+    }
+    return next(handle, Stage::DeleteTemporary);
 }
 
 UnitFileUpload::Outcome UnitFileUpload::checked(CURL* handle, bool whole, bool direct)
@@ -174,7 +356,14 @@ UnitFileUpload::Outcome UnitFileUpload::checked(CURL* handle, bool whole, bool d
 UnitFileUpload::Outcome UnitFileUpload::cleanUp(CURL* handle, bool direct, Outcome outcome)
 {
     after_ = outcome;
-    return next(handle, direct && target_.deleteFailedDirectCopy ? Stage::DeleteDirect : Stage::DeleteTemporary);
+    if (unitGone_) {
+        // Nothing can be asked of a unit that cannot be reached.
+        if (direct)
+            notDeleted(target_.name, CURLE_COULDNT_CONNECT);
+        notDeleted(temporary_, CURLE_COULDNT_CONNECT);
+        return after_;
+    }
+    return next(handle, direct ? Stage::DeleteDirect : Stage::DeleteTemporary);
 }
 
 UnitFileUpload::Outcome UnitFileUpload::next(CURL* handle, Stage stage)
@@ -192,10 +381,34 @@ void UnitFileUpload::setUp(CURL* handle, Stage stage)
     const auto request = [&](const std::string& url) {
         CurlEasyHandle::prepareUnitRequest(handle, url, target_.port, target_.credentials.c_str());
         curl_easy_setopt(handle, CURLOPT_TIMEOUT, target_.requestTimeoutSeconds);
-        if (target_.extraOptions)
-            target_.extraOptions(handle);
+        if (target_.requestOptions)
+            target_.requestOptions(handle);
+    };
+    const auto listing = [&] {
+        request(target_.folderUrl);
+        listing_.clear();
+        curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, unitUploadListing);
+        curl_easy_setopt(handle, CURLOPT_WRITEDATA, this);
+    };
+    // The folder, no body: only the commands, sent once libcurl is in it.
+    const auto inFolder = [&](const std::vector<std::string>& list) {
+        request(target_.folderUrl);
+        curl_easy_setopt(handle, CURLOPT_NOBODY, 1L);
+        commands(handle, list);
     };
     switch (stage) {
+    case Stage::ListLeftovers:
+        listing();
+        curl_easy_setopt(handle, CURLOPT_DIRLISTONLY, 1L);
+        break;
+    case Stage::DeleteLeftovers: {
+        // "*": the next delete is sent even when one fails.
+        std::vector<std::string> list;
+        for (const std::string& leftover : leftovers_)
+            list.push_back("*DELE " + leftover);
+        inFolder(list);
+        break;
+    }
     case Stage::StoreTemporary:
     case Stage::StoreDirect:
         request(target_.folderUrl + (stage == Stage::StoreDirect ? target_.name : temporary_));
@@ -203,6 +416,10 @@ void UnitFileUpload::setUp(CURL* handle, Stage stage)
         curl_easy_setopt(handle, CURLOPT_UPLOAD, 1L);
         curl_easy_setopt(handle, CURLOPT_READFUNCTION, unitUploadRead);
         curl_easy_setopt(handle, CURLOPT_READDATA, this);
+        if (target_.verdictSeconds > 0)
+            curl_easy_setopt(handle, CURLOPT_SERVER_RESPONSE_TIMEOUT, target_.verdictSeconds);
+        if (target_.storeOptions)
+            target_.storeOptions(handle);
         break;
     case Stage::SizeOfTemporary:
     case Stage::SizeOfDirect:
@@ -212,26 +429,21 @@ void UnitFileUpload::setUp(CURL* handle, Stage stage)
         break;
     case Stage::ListOfTemporary:
     case Stage::ListOfDirect:
-        request(target_.folderUrl);
-        listing_.clear();
-        curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, unitUploadListing);
-        curl_easy_setopt(handle, CURLOPT_WRITEDATA, this);
+        listing();
         break;
     case Stage::Rename:
-        request(target_.folderUrl);
-        curl_easy_setopt(handle, CURLOPT_NOBODY, 1L);
-        commands(handle, {"RNFR " + temporary_, "RNTO " + target_.name});
+        inFolder({"RNFR " + temporary_, "RNTO " + target_.name});
         break;
     case Stage::DeleteDirect:
+        inFolder({"DELE " + target_.name});
+        break;
     case Stage::DeleteTemporary:
-        request(target_.folderUrl);
-        curl_easy_setopt(handle, CURLOPT_NOBODY, 1L);
-        commands(handle, {"DELE " + (stage == Stage::DeleteDirect ? target_.name : temporary_)});
+        inFolder({"DELE " + temporary_});
         break;
     }
 }
 
-void UnitFileUpload::commands(CURL* handle, std::initializer_list<std::string> list)
+void UnitFileUpload::commands(CURL* handle, const std::vector<std::string>& list)
 {
     curl_slist* built = nullptr;
     for (const std::string& command : list) {
@@ -246,4 +458,10 @@ void UnitFileUpload::commands(CURL* handle, std::initializer_list<std::string> l
     }
     commands_.reset(built);
     curl_easy_setopt(handle, CURLOPT_POSTQUOTE, commands_.get());
+}
+
+void UnitFileUpload::notDeleted(const std::string& name, CURLcode result) const
+{
+    std::fprintf(stderr, "Unit file store: %s%s left behind, not deleted (%s)\n", target_.folderUrl.c_str(),
+                 name.c_str(), curl_easy_strerror(result));
 }

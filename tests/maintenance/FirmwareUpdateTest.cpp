@@ -91,6 +91,7 @@ protected:
         service_.removeListener(&recorder_);
         service_.setShellHooks({});
         service_.setSizeCaps(FirmwareUpdate::SizeCaps());
+        service_.setVerdictSeconds(FirmwareUpdate::kVerdictSeconds);
     }
 
     void startStore()
@@ -125,6 +126,15 @@ protected:
         runPhase(FirmwareUpdate::kPhaseDownload);
         ASSERT_EQ(image, read("writable/updKx9Tar"));
         ASSERT_EQ(100, recorder_.progress().back());
+    }
+    // The files in the unit's folder (not its sub-folders).
+    std::vector<std::string> unitFiles() const
+    {
+        std::vector<std::string> files;
+        for (const std::string& name : names("unit"))
+            if (!fs::is_directory(path("unit/" + name)))
+                files.push_back(name);
+        return files;
     }
     std::vector<std::string> reboots() const
     {
@@ -464,8 +474,9 @@ TEST_F(FirmwareService, TheUnitThatConfirmedTheWholeImageIsAskedToReboot)
     EXPECT_EQ("", service_.imageUrl());
     const std::vector<std::string> log = ftpLog();
     EXPECT_EQ(1u, linesWith(log, "STOR updKX9Tar").size());
-    EXPECT_EQ(std::vector<std::string>{"received updKX9Tar " + std::to_string(image.size())},
+    EXPECT_EQ(std::vector<std::string>{"received updKX9Tar.kx9part " + std::to_string(image.size())},
               linesWith(log, "received"));
+    EXPECT_EQ(std::vector<std::string>{"updKX9Tar"}, unitFiles()); // under its own name only
 
     // The image went to the unit: a second upload has nothing to send.
     runPhase(FirmwareUpdate::kPhaseUpload);
@@ -475,10 +486,12 @@ TEST_F(FirmwareService, TheUnitThatConfirmedTheWholeImageIsAskedToReboot)
 }
 
 // Every upload the unit has not confirmed whole ends in one network error and
-// never in a reboot: the unit keeps the firmware it runs.
+// never in a reboot: the unit keeps the firmware it runs, and the image it
+// held before; nothing of the new one stays.
 TEST_F(FirmwareService, AnUploadTheUnitDidNotConfirmNeverAsksForTheReboot)
 {
     const ShortTransferLimits limits;
+    service_.setVerdictSeconds(3);
     startStore();
     startUnit();
     struct Case {
@@ -486,26 +499,42 @@ TEST_F(FirmwareService, AnUploadTheUnitDidNotConfirmNeverAsksForTheReboot)
         std::size_t imageSize;
         std::vector<std::string> faults;
         std::function<void()> meanwhile; // between the download and the upload
+        bool olderKept;                  // the unit's older image stays (else it is gone)
     };
     const Bytes otherImage = pattern(1000, 2);
+    const Bytes olderOnTheUnit = pattern(7000, 6);
     const Case cases[] = {
-        {"every byte taken, then refused", 300000, {"store_delay 1.5", "store_reply 451 Refused."}, {}},
-        {"refused at once", 300000, {"store_reply 550 No space."}, {}},
+        {"every byte taken, then refused", 300000, {"store_delay 1.5", "store_reply 451 Refused."}, {}, true},
+        {"refused at once", 300000, {"store_reply 550 No space."}, {}, true},
+        // What an earlier upload could not clean up goes first (it may take
+        // the room the unit lacks).
+        {"refused at its start, with a part an earlier upload left", 300000, {"refuse STOR"},
+         [this] { put("unit/updKX9Tar.kx9part", pattern(100000, 4)); }, true},
         // More than the sockets hold, so that the cut shows while sending.
-        {"the data connection cut half-way", 16 << 20, {"cut STOR 8388608"}, {}},
+        {"the data connection cut half-way", 16 << 20, {"cut STOR 8388608"}, {}, true},
         // Less: every byte leaves, the unit drops the rest and answers 226;
         // the size it then reports for the file tells.
-        {"the data connection cut with all bytes sent", 300000, {"cut STOR 150000"}, {}},
-        {"a unit that stalls mid-upload", 2 << 20, {"stall STOR 500000"}, {}},
-        {"a unit that never gives its verdict", 300000, {"store_delay 30"}, {}},
-        {"a unit that cannot be reached", 300000, {}, [this] { unitAddress_ = ServerProcess::candidateAddress(); }},
-        {"the image gone from the disk", 300000, {}, [this] { fs::remove(path("writable/updKx9Tar")); }},
-        {"the image replaced", 300000, {}, [&] { put("writable/updKx9Tar", otherImage); }},
+        {"the data connection cut with all bytes sent", 300000, {"cut STOR 150000"}, {}, true},
+        {"the end lost, and the size told by the listing only", 300000, {"store_keep 150000", "unknown SIZE"}, {},
+         true},
+        {"the end lost, and no size told", 300000, {"store_keep 150000", "refuse SIZE", "list_without_size"}, {}, true},
+        {"no size told for the whole image either", 300000, {"unknown SIZE", "list_without_size"}, {}, true},
+        // More than the sockets hold, so that the stall holds back bytes.
+        {"a unit that stalls mid-upload", 16 << 20, {"stall STOR 500000"}, {}, true},
+        {"a unit that never gives its verdict", 300000, {"store_delay 30"}, {}, true},
+        // Without a rename the image is stored under its name: the older one
+        // is overwritten from the first byte, and a cut copy goes.
+        {"no rename, and the image under its name cut", 300000, {"refuse RNFR", "cut STOR 150000 updKX9Tar"}, {},
+         false},
+        {"a unit that cannot be reached", 300000, {}, [this] { unitAddress_ = ServerProcess::candidateAddress(); }, true},
+        {"the image gone from the disk", 300000, {}, [this] { fs::remove(path("writable/updKx9Tar")); }, true},
+        {"the image replaced", 300000, {}, [&] { put("writable/updKx9Tar", otherImage); }, true},
     };
     for (const Case& c : cases) {
         unitAddress_ = unit_->address();
         setUnitFaults({});
         download(pattern(c.imageSize, 5));
+        put("unit/updKX9Tar", olderOnTheUnit);
         setUnitFaults(c.faults);
         if (c.meanwhile)
             c.meanwhile();
@@ -524,9 +553,45 @@ TEST_F(FirmwareService, AnUploadTheUnitDidNotConfirmNeverAsksForTheReboot)
                                 [](int percent) { return percent < 100; }))
             << c.what;
         EXPECT_TRUE(reboots().empty()) << c.what;
-        fs::remove(path("unit/updKX9Tar"));
+        EXPECT_EQ(c.olderKept ? std::vector<std::string>{"updKX9Tar"} : std::vector<std::string>{}, unitFiles())
+            << c.what;
+        if (c.olderKept) {
+            EXPECT_EQ(olderOnTheUnit, read("unit/updKX9Tar")) << c.what;
+        }
     }
-    EXPECT_EQ(6u, linesWith(ftpLog(), "STOR updKX9Tar").size());
+    EXPECT_EQ(11u, linesWith(ftpLog(), "STOR updKX9Tar.kx9part").size());
+}
+
+// A unit checks the image before it gives its verdict: that may take far
+// longer than any other reply, up to the service's own bound.
+TEST_F(FirmwareService, TheUnitsVerdictMayTakeLongerThanAnyOtherReply)
+{
+    const ShortTransferLimits limits; // 2 s for a reply
+    startStore();
+    startUnit();
+    unitAddress_ = unit_->address();
+    struct Case {
+        long verdictSeconds;
+        bool confirmed;
+    };
+    for (const Case& c : {Case{10, true}, Case{2, false}}) {
+        setUnitFaults({});
+        fs::remove(path("unit/updKX9Tar"));
+        const Bytes image = pattern(300000, static_cast<unsigned>(c.verdictSeconds));
+        download(image);
+        setUnitFaults({"store_delay 4"});
+        service_.setVerdictSeconds(c.verdictSeconds);
+        const std::size_t eventsBefore = recorder_.events().size();
+        const std::size_t rebootsBefore = reboots().size();
+        runPhase(FirmwareUpdate::kPhaseUpload);
+        EXPECT_EQ(c.confirmed ? eventsBefore : eventsBefore + 1, recorder_.events().size()) << c.verdictSeconds;
+        EXPECT_EQ(c.confirmed ? rebootsBefore + 1 : rebootsBefore, reboots().size()) << c.verdictSeconds;
+        EXPECT_EQ(c.confirmed ? std::vector<std::string>{"updKX9Tar"} : std::vector<std::string>{}, unitFiles())
+            << c.verdictSeconds;
+        if (c.confirmed) {
+            EXPECT_EQ(image, read("unit/updKX9Tar"));
+        }
+    }
 }
 
 // Nothing the service prints shows the unit's password, the proxy's or one

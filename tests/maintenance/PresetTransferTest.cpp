@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -110,21 +111,30 @@ TEST_F(PresetTransfers, AnUploadReplacesTheSlotsFileOnlyWithAWholeOne)
     const Bytes previous = pattern(9000, 1);
     const Bytes preset = pattern(60000, 2);
     put("writable/Presets/Show", preset);
+    enum Slot { New, Previous, None };
     struct Case {
         const char* what;
         std::vector<std::string> faults;
-        bool succeeds;
+        Slot slot; // what the slot's file holds afterwards
     };
     const Case cases[] = {
-        {"whole", {}, true},
-        {"the unit gives no size: its listing does", {"unknown SIZE"}, true},
-        {"no rename on the unit: stored over the slot's file", {"refuse RNFR"}, true},
-        {"cut half-way, answered as complete", {"cut STOR 30000"}, false},
-        {"cut, and no rename on the unit", {"cut STOR 30000", "refuse RNFR"}, false},
-        {"no size anywhere proves nothing", {"unknown SIZE", "list_without_size"}, false},
-        {"stalled half-way", {"stall STOR 30000"}, false},
-        {"every byte taken, but never confirmed", {"stall STOR 60000"}, false},
-        {"the unit stops answering before the rename", {"hold RNFR"}, false},
+        {"whole", {}, New},
+        {"the unit gives no size: its listing does", {"unknown SIZE"}, New},
+        {"no rename on the unit: stored over the slot's file", {"refuse RNFR"}, New},
+        {"cut half-way, answered as complete", {"cut STOR 30000"}, Previous},
+        {"the end lost, answered as complete, and no size but in the listing", {"store_keep 30000", "unknown SIZE"},
+         Previous},
+        {"cut, and no rename on the unit", {"cut STOR 30000", "refuse RNFR"}, Previous},
+        {"no size anywhere proves nothing", {"unknown SIZE", "list_without_size"}, Previous},
+        {"stalled half-way", {"stall STOR 30000"}, Previous},
+        {"every byte taken, but never confirmed", {"stall STOR 60000"}, Previous},
+        {"the unit stops answering before the rename", {"hold RNFR"}, Previous},
+        // Without a rename the slot's file is overwritten from the first
+        // byte: a copy that cannot be proven whole goes, rather than stand as
+        // the slot's preset.
+        {"no rename, and the copy over the slot's file cut", {"refuse RNFR", "cut STOR 30000 Preset_7.preset"}, None},
+        {"no rename, and the copy over the slot's file stalled", {"refuse RNFR", "stall STOR 30000 Preset_7.preset"},
+         None},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -132,15 +142,53 @@ TEST_F(PresetTransfers, AnUploadReplacesTheSlotsFileOnlyWithAWholeOne)
         setUnitFaults(c.faults);
         reloads_.clear();
         const auto start = std::chrono::steady_clock::now();
-        EXPECT_EQ(c.succeeds, upload(7, "Show", presetsFolder)) << message_;
+        const bool succeeds = c.slot == New;
+        EXPECT_EQ(succeeds, upload(7, "Show", presetsFolder)) << message_;
         // Each request ends within its time-out.
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(12));
-        EXPECT_EQ(c.succeeds ? preset : previous, read("unit/presets/Preset_7.preset"));
-        EXPECT_EQ(c.succeeds ? std::vector<int>{7} : std::vector<int>{}, reloads_);
-        EXPECT_EQ(c.succeeds ? "" : "Error uploading Show", message_);
+        if (c.slot == None) {
+            EXPECT_FALSE(exists("unit/presets/Preset_7.preset"));
+        } else {
+            EXPECT_EQ(c.slot == New ? preset : previous, read("unit/presets/Preset_7.preset"));
+        }
+        EXPECT_EQ(succeeds ? std::vector<int>{7} : std::vector<int>{}, reloads_);
+        EXPECT_EQ(succeeds ? "" : "Error uploading Show", message_);
         EXPECT_EQ(preset, read("writable/Presets/Show"));
-        fs::remove(path("unit/presets/Preset_7.preset.kx9part"));
+        // Nothing is left under the temporary name.
+        EXPECT_FALSE(exists("unit/presets/Preset_7.preset.kx9part"));
     }
+}
+
+// An upload that ends before its rename without cleaning up (the screen that
+// ran it was left) leaves its temporary file: the next upload deletes it, and
+// only what an upload of a slot leaves.
+TEST_F(PresetTransfers, TheNextUploadDeletesWhatAnUploadEndedEarlyLeft)
+{
+    startUnit();
+    const Bytes previous = pattern(9000, 1);
+    put("unit/presets/Preset_5.preset", previous);
+    put("unit/presets/notes.txt.kx9part", text("not ours"));
+    put("writable/Presets/Show", pattern(60000, 2));
+    setUnitFaults({"hold RNFR"});
+    {
+        std::unique_ptr<PresetTransfer> transfer =
+            PresetTransfer::startUpload(node(), 5, "Show", presetsFolder, [this](int slot) { reloads_.push_back(slot); });
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (linesWith(ftpLog(), "RNFR").empty() && std::chrono::steady_clock::now() < deadline) {
+            EXPECT_FALSE(transfer->advance());
+            transfer->wait(20);
+        }
+        ASSERT_EQ(1u, linesWith(ftpLog(), "RNFR").size());
+    } // ended mid-way
+    ASSERT_TRUE(exists("unit/presets/Preset_5.preset.kx9part"));
+
+    setUnitFaults({});
+    put("writable/Presets/Other", pattern(500, 3));
+    ASSERT_TRUE(upload(8, "Other", presetsFolder)) << message_;
+    EXPECT_EQ((std::vector<std::string>{"Preset_5.preset", "Preset_8.preset", "notes.txt.kx9part"}),
+              names("unit/presets"));
+    EXPECT_EQ(previous, read("unit/presets/Preset_5.preset"));
+    EXPECT_EQ(std::vector<int>{8}, reloads_);
 }
 
 TEST_F(PresetTransfers, FailedDownloadsLeaveNoFileAndKeepAnExistingOne)

@@ -96,6 +96,7 @@ protected:
         if (stage)
             stage->show(3); // the screen stops listening before the service forgets the hooks
         firmware().setShellHooks({});
+        firmware().setVerdictSeconds(FirmwareUpdate::kVerdictSeconds);
         NetworkSettings::instance().save(NetworkSettings::Values());
     }
 
@@ -177,6 +178,15 @@ protected:
         fileStore = ServerProcess::ftp(dir.file("unit"), dir.file("ftp.log"), 21, sim.address(), dir.file("ftp.faults"));
     }
     void setUnitFaults(const std::vector<std::string>& faults) const { writeFtpFaults(dir.file("ftp.faults"), faults); }
+    // The files on the unit's file store.
+    std::vector<std::string> unitFiles() const
+    {
+        std::vector<std::string> files;
+        for (const auto& entry : fs::directory_iterator(dir.file("unit")))
+            files.push_back(entry.path().filename().string());
+        std::sort(files.begin(), files.end());
+        return files;
+    }
     std::size_t ftpLines(const std::string& start) const
     {
         const std::vector<std::string> log = readLines(dir.file("ftp.log"));
@@ -371,7 +381,7 @@ TEST_F(UtilitiesScreen, AnUpdateSendsTheImageAndRebootsTheUnitThatConfirmedIt)
     startCloud("2.2.0.0", image);
     startFileStore();
     const auto proxy = ServerProcess::silent(0, "", dir.file("proxy.log"));
-    const std::string whole = "received updKX9Tar " + std::to_string(image.size());
+    const std::string whole = "received updKX9Tar.kx9part " + std::to_string(image.size());
     for (const bool environmentProxy : {false, true}) {
         std::optional<EnvironmentProxy> environment;
         if (environmentProxy)
@@ -398,6 +408,7 @@ TEST_F(UtilitiesScreen, AnUpdateSendsTheImageAndRebootsTheUnitThatConfirmedIt)
         EXPECT_TRUE(seen.restarting) << environmentProxy;
         EXPECT_GE(seen.fullest, 99.f); // the meter went up to the end of a transfer
         EXPECT_TRUE(read("unit/updKX9Tar") == image);
+        EXPECT_EQ(std::vector<std::string>{"updKX9Tar"}, unitFiles()); // under its own name only
         EXPECT_FALSE(scene->menuBar()->isLocked());
         settle();
         EXPECT_EQ(1u, reboots(from).size()) << environmentProxy;
@@ -407,12 +418,15 @@ TEST_F(UtilitiesScreen, AnUpdateSendsTheImageAndRebootsTheUnitThatConfirmedIt)
 }
 
 // Every way an update can fail short of the unit's confirmation ends in the
-// error view with the menu bar free, and the unit is never asked to reboot.
+// error view with the menu bar free, the unit is never asked to reboot, and
+// its file store holds the image it held before and nothing of the new one.
 TEST_F(UtilitiesScreen, AnUpdateTheUnitDidNotConfirmShowsTheErrorAndLeavesTheUnitAlone)
 {
     const ShortTransferLimits limits;
+    firmware().setVerdictSeconds(3);
     startFileStore();
     const std::string olderImage(5000, 'o');
+    const std::string olderOnTheUnit(7000, 'u');
     struct Case {
         const char* what;
         std::size_t imageSize;
@@ -425,8 +439,15 @@ TEST_F(UtilitiesScreen, AnUpdateTheUnitDidNotConfirmShowsTheErrorAndLeavesTheUni
     const Case cases[] = {
         {"every byte taken, then refused", 300000, {"store_delay 1.5", "store_reply 451 Refused."}, "", false, false,
          true},
+        // The unit drops the image's end and still answers "226"; the size
+        // it reports tells, and one it does not report proves nothing.
+        {"the end lost, and the size told by the listing only", 300000, {"store_keep 150000", "unknown SIZE"}, "",
+         false, false, true},
+        {"the end lost, and no size told", 300000, {"store_keep 150000", "unknown SIZE", "list_without_size"}, "",
+         false, false, true},
         // More than the sockets hold, so that the cut shows while sending.
         {"the data connection cut half-way", 16 << 20, {"cut STOR 8388608"}, "", false, false, true},
+        {"a unit that stalls mid-upload", 16 << 20, {"stall STOR 500000"}, "", false, false, true},
         {"the unit's verdict never comes", 300000, {"store_delay 30"}, "", false, false, true},
         {"an error page with a length for the image", 300000, {}, "500", false, false, false},
         {"the image gone from the disk", 300000, {}, "", true, false, false},
@@ -434,6 +455,7 @@ TEST_F(UtilitiesScreen, AnUpdateTheUnitDidNotConfirmShowsTheErrorAndLeavesTheUni
     };
     for (const Case& c : cases) {
         write("updKx9Tar", olderImage); // in the writable folder
+        write("unit/updKX9Tar", olderOnTheUnit);
         startCloud("2.2.0.0", std::string(c.imageSize, 'n'));
         fs::remove(dir.file("cloud/images/kx9.img.status"));
         if (!c.imageStatus.empty())
@@ -469,6 +491,8 @@ TEST_F(UtilitiesScreen, AnUpdateTheUnitDidNotConfirmShowsTheErrorAndLeavesTheUni
         } else {
             EXPECT_TRUE(read("updKx9Tar") == std::string(c.imageSize, 'n')) << c.what;
         }
+        EXPECT_EQ(std::vector<std::string>{"updKX9Tar"}, unitFiles()) << c.what;
+        EXPECT_TRUE(read("unit/updKX9Tar") == olderOnTheUnit) << c.what;
         settle();
         EXPECT_TRUE(reboots(from).empty()) << c.what;
         EXPECT_EQ(5, scene->menuState()) << c.what;
@@ -477,7 +501,6 @@ TEST_F(UtilitiesScreen, AnUpdateTheUnitDidNotConfirmShowsTheErrorAndLeavesTheUni
         click("OKButton");
         EXPECT_FALSE(shown("errorLabel")) << c.what;
         EXPECT_FALSE(shown("OKButton")) << c.what;
-        fs::remove(dir.file("unit/updKX9Tar"));
     }
     EXPECT_EQ("No", sim.value(R"(\\Node\SV\Reboot)"));
 }
@@ -487,7 +510,9 @@ TEST_F(UtilitiesScreen, AnUpdateTheUnitDidNotConfirmShowsTheErrorAndLeavesTheUni
 TEST_F(UtilitiesScreen, WhileTheUnitHoldsTheUploadEveryFrameReturnsAndTheScreenAnswers)
 {
     const ShortTransferLimits limits;
-    startCloud("2.2.0.0", std::string(2 << 20, 's'));
+    // More than the sockets hold: bytes that all left are in the unit's
+    // hands, and its verdict on them has a bound of its own.
+    startCloud("2.2.0.0", std::string(16 << 20, 's'));
     startFileStore({"stall STOR 500000"});
     ASSERT_NE(nullptr, open());
     const std::uint64_t from = sim.receivedCount();
@@ -547,7 +572,7 @@ TEST_F(UtilitiesScreen, TheRebootGoesNowhereOnceTheUserWentOnToAnotherUnit)
     const std::uint64_t fromOther = other.receivedCount();
 
     ::testing::internal::CaptureStderr();
-    ASSERT_TRUE(runUpdate([&] { return ftpLines("received updKX9Tar 300000") == 1; }));
+    ASSERT_TRUE(runUpdate([&] { return ftpLines("received updKX9Tar.kx9part 300000") == 1; }));
     const DeviceDefinition first = currentDevice();
     setCurrentDevice(DeviceDefinition(DeviceDefinition::kDiscovered, "KX9 other", other.address(),
                                       DeviceDefinition::kNoMac, "2.1.4"));

@@ -161,7 +161,7 @@ TEST_F(FirmwareHooks, OnlyAnUploadTheUnitConfirmedRebootsItAndReturnsToTheStartS
     settle();
     EXPECT_EQ(1u, reboots(from).size());
     const std::vector<std::string> ftpLog = readLines(dir.file("ftp.log"));
-    EXPECT_EQ(1, std::count(ftpLog.begin(), ftpLog.end(), "received updKX9Tar 200000"));
+    EXPECT_EQ(1, std::count(ftpLog.begin(), ftpLog.end(), "received updKX9Tar.kx9part 200000"));
 }
 
 } // namespace

@@ -71,8 +71,8 @@ private:
 std::vector<std::string> readLines(const std::string& path);
 
 // Replaces the FTP server's fault switches, one per line ("stall STOR 4096",
-// "cut RETR 100", "store_reply 451 Refused.", "store_delay 1.5", "refuse RNFR");
-// none: no fault.
+// "cut RETR 100", "cut STOR 100 <name>", "store_reply 451 Refused.",
+// "store_delay 1.5", "store_keep 1000", "refuse RNFR"); none: no fault.
 // Written whole before it is renamed into place, so the server never reads
 // half a file.
 void writeFtpFaults(const std::string& path, const std::vector<std::string>& faults);

@@ -10,11 +10,17 @@ Run with /usr/bin/python3 (Debian's python3-pyftpdlib); loopback only.
 Faults: --faults names a file read again at every command and every data
 connection, so a test switches faults on and off while the server runs. One
 fault a line (a missing file or an empty one: none):
-  stall <CMD> <N>     the data connection of CMD (STOR, RETR, NLST, LIST or *)
+  stall <CMD> <N> [<name>]
+                      the data connection of CMD (STOR, RETR, NLST, LIST or *)
                       moves N bytes, then neither sends nor reads again and
-                      stays open: a peer that stalls mid-transfer
-  cut <CMD> <N>       the data connection of CMD is closed after N bytes and
+                      stays open: a peer that stalls mid-transfer; with a
+                      name, only a transfer of the file of that name
+  cut <CMD> <N> [<name>]
+                      the data connection of CMD is closed after N bytes and
                       the transfer is answered "226" all the same
+  store_keep <N>      a completed upload keeps only its first N bytes (the
+                      rest is read and dropped) and is answered as usual: a
+                      unit that loses the end of a file and still says "226"
   store_reply <text>  a completed upload is answered with <text> (for example
                       "451 Refused.") instead of "226"
   store_delay <S>     the answer to a completed upload comes S seconds (a
@@ -69,11 +75,15 @@ def main():
             pass
         return found
 
-    def limit(kind, cmd):
-        """The byte count of the first fault of this kind for cmd, or None."""
+    def limit(kind, cmd, name):
+        """The byte count of the first fault of this kind for cmd and the
+        file name, or None."""
         for words in faults():
             if words[0] == kind and len(words) == 3 and words[1] in (cmd, "*"):
-                return int(words[2])
+                rest = words[2].split(None, 1)
+                if len(rest) == 2 and rest[1].strip() != name:
+                    continue
+                return int(rest[0])
         return None
 
     class Data(DTPHandler):
@@ -82,8 +92,9 @@ def main():
         def _fault(self):
             # The command is not yet on the channel when its first bytes go.
             cmd = (self.cmd or self.cmd_channel.current_cmd or "").split(" ")[0].upper()
+            name = os.path.basename(getattr(self.file_obj, "name", None) or "")
             for kind in ("stall", "cut"):
-                n = limit(kind, cmd)
+                n = limit(kind, cmd, name)
                 if n is not None:
                     return kind, n
             return None, None
@@ -142,7 +153,10 @@ def main():
                     log.write("received %s %d\n" % (os.path.basename(self.file_obj.name),
                                                      self.get_transmitted_bytes()))
                 for words in faults():
-                    if words[0] == "store_reply" and len(words) >= 2:
+                    if words[0] == "store_keep" and len(words) == 2 and self.file_obj is not None:
+                        self.file_obj.flush()
+                        self.file_obj.truncate(min(int(words[1]), self.get_transmitted_bytes()))
+                    elif words[0] == "store_reply" and len(words) >= 2:
                         self._resp = (" ".join(words[1:]).strip(), logging.debug)
                     elif words[0] == "store_delay" and len(words) == 2:
                         delay = float(words[1])

@@ -477,6 +477,10 @@ TEST_F(LibrarySync, AnApplyThatBreaksOffLeavesTheUnitsOlderCopy)
         {"no size anywhere", {"unknown SIZE", "list_without_size"}, false},
         {"no rename on the unit", {"refuse RNFR"}, true},
         {"no rename, and cut", {"refuse RNFR", "cut STOR 100"}, false},
+        // The copy stored under the name itself, once the rename was refused,
+        // breaks off: it goes again, and the older copy stays.
+        {"no rename, and the direct copy cut", {"refuse RNFR", "cut STOR 100 " + kP8New}, false},
+        {"no rename, and the direct copy stalled", {"refuse RNFR", "stall STOR 100 " + kP8New}, false},
         {"stalled for good", {"stall STOR 100"}, false},
         {"every byte taken, but never confirmed", {"stall STOR " + std::to_string(content(kP8New).size())}, false},
     };

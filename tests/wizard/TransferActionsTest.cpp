@@ -11,6 +11,7 @@
 #include "wizard/FTPListing.h"
 #include "wizard/FTPUpload.h"
 #include "wizard/TransferSession.h"
+#include "wizard/UnitFileUpload.h"
 
 #include <gtest/gtest.h>
 
@@ -257,6 +258,7 @@ std::vector<std::string> commandsOf(const std::vector<std::string>& log, std::in
 
 TEST_F(TransferActions, AnUploadTakesItsNameOnlyOnceTheUnitHoldsItWhole)
 {
+    const ShortTransferLimits limits;
     const std::string name = "Lumen_Power_X4_1_1_0_0_0.hdf";
     const std::string older = "Lumen_Power_X4_1_0_0_0_0.hdf";
     const std::string part = name + ".kx9part";
@@ -268,23 +270,36 @@ TEST_F(TransferActions, AnUploadTakesItsNameOnlyOnceTheUnitHoldsItWhole)
         std::vector<std::string> faults;
         bool succeeds;
         std::vector<std::string> commands; // STOR, SIZE, LIST, RNFR, RNTO and DELE, in order
+        std::vector<std::string> leftBehind; // what the unit would not delete (said on stderr)
     };
     const Case cases[] = {
-        {"whole", {}, true, {"STOR " + part, "SIZE " + part, "RNFR " + part, "RNTO " + name}},
+        {"whole", {}, true, {"STOR " + part, "SIZE " + part, "RNFR " + part, "RNTO " + name}, {}},
         {"the unit gives no size: its listing does", {"unknown SIZE"}, true,
-         {"STOR " + part, "SIZE " + part, "LIST", "RNFR " + part, "RNTO " + name}},
+         {"STOR " + part, "SIZE " + part, "LIST", "RNFR " + part, "RNTO " + name}, {}},
         {"cut, though the unit said it was complete", {"cut STOR 3000"}, false,
-         {"STOR " + part, "SIZE " + part, "DELE " + part}},
+         {"STOR " + part, "SIZE " + part, "DELE " + part}, {}},
         {"cut, and no size but from the listing", {"cut STOR 3000", "refuse SIZE"}, false,
-         {"STOR " + part, "SIZE " + part, "LIST", "DELE " + part}},
+         {"STOR " + part, "SIZE " + part, "LIST", "DELE " + part}, {}},
+        {"the end lost, and no size but from the listing", {"store_keep 3000", "unknown SIZE"}, false,
+         {"STOR " + part, "SIZE " + part, "LIST", "DELE " + part}, {}},
         {"no size anywhere proves nothing", {"unknown SIZE", "list_without_size"}, false,
-         {"STOR " + part, "SIZE " + part, "LIST", "DELE " + part}},
+         {"STOR " + part, "SIZE " + part, "LIST", "DELE " + part}, {}},
         {"the unit refuses the upload at its end", {"store_reply 451 Refused."}, false,
-         {"STOR " + part, "DELE " + part}},
+         {"STOR " + part, "DELE " + part}, {}},
+        {"the unit stalls mid-upload", {"stall STOR 3000"}, false, {"STOR " + part, "DELE " + part}, {}},
         {"no rename on the unit: stored under its name", {"refuse RNFR"}, true,
-         {"STOR " + part, "SIZE " + part, "RNFR " + part, "STOR " + name, "SIZE " + name, "DELE " + part}},
-        {"no rename, and the direct copy cut", {"refuse RNFR", "cut STOR 3000"}, false,
-         {"STOR " + part, "SIZE " + part, "DELE " + part}},
+         {"STOR " + part, "SIZE " + part, "RNFR " + part, "STOR " + name, "SIZE " + name, "DELE " + part}, {}},
+        {"no rename, and the temporary copy cut", {"refuse RNFR", "cut STOR 3000"}, false,
+         {"STOR " + part, "SIZE " + part, "DELE " + part}, {}},
+        {"no rename, and the direct copy cut", {"refuse RNFR", "cut STOR 3000 " + name}, false,
+         {"STOR " + part, "SIZE " + part, "RNFR " + part, "STOR " + name, "SIZE " + name, "DELE " + name,
+          "DELE " + part},
+         {}},
+        {"no rename, and the direct copy stalled", {"refuse RNFR", "stall STOR 3000 " + name}, false,
+         {"STOR " + part, "SIZE " + part, "RNFR " + part, "STOR " + name, "DELE " + name, "DELE " + part}, {}},
+        {"no rename, the direct copy stalled, and no delete", {"refuse RNFR", "stall STOR 3000 " + name, "refuse DELE"},
+         false, {"STOR " + part, "SIZE " + part, "RNFR " + part, "STOR " + name, "DELE " + name, "DELE " + part},
+         {name, part}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -300,21 +315,76 @@ TEST_F(TransferActions, AnUploadTakesItsNameOnlyOnceTheUnitHoldsItWhole)
         upload->localFolder = "AmpData";
         upload->remoteFolder = "AmplifierData";
         upload->fromResourceRoot = false;
+        ::testing::internal::CaptureStderr();
         const Outcome outcome = run(*upload, session_);
+        const std::string diagnostics = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(c.succeeds, outcome.succeeded());
         EXPECT_EQ(!c.succeeds, outcome.failed());
         const std::vector<std::string> log = ftpLog();
         EXPECT_EQ(c.commands, commandsOf({log.begin() + static_cast<long>(logged), log.end()},
                                          {"STOR", "SIZE", "LIST", "RNFR", "RNTO", "DELE"}));
         // Whole under its name, or not there at all; an upload never touches
-        // another copy, and leaves no temporary file behind.
-        const std::vector<std::string> expected =
-            c.succeeds ? std::vector<std::string>{older, name} : std::vector<std::string>{older};
+        // another copy, and leaves nothing behind that the unit lets it delete.
+        std::vector<std::string> expected = c.leftBehind;
+        expected.push_back(older);
+        if (c.succeeds)
+            expected.push_back(name);
+        std::sort(expected.begin(), expected.end());
         EXPECT_EQ(expected, names("unit/AmplifierData"));
         if (c.succeeds) {
             EXPECT_EQ(file, read("unit/AmplifierData/" + name));
         }
+        // What stays is said, and only that.
+        for (const std::string& left : c.leftBehind)
+            EXPECT_NE(std::string::npos, diagnostics.find("/AmplifierData/" + left + " left behind")) << diagnostics;
+        EXPECT_EQ(c.leftBehind.size(), static_cast<std::size_t>(std::count(diagnostics.begin(), diagnostics.end(), '\n')))
+            << diagnostics;
     }
+}
+
+// Listing lines as real FTP servers send them, for the size of the file
+// "Show 2.hdf" (a name with a blank), where a unit's SIZE gives none.
+TEST(UnitListing, TheSizeOfAFileInTheListingsOfRealServers)
+{
+    const std::string name = "Show 2.hdf";
+    struct Case {
+        const char* what;
+        std::string line;
+        std::optional<std::uint64_t> size;
+    };
+    const Case cases[] = {
+        {"pyftpdlib", "-rw-r--r--   1 bg5rrd   bg5rrd     123456 Dec 13 16:08 Show 2.hdf", 123456},
+        {"vsftpd, numeric owners", "-rw-r--r--    1 1000     1000       123456 Dec 13 16:08 Show 2.hdf", 123456},
+        {"a year instead of the time", "-rw-r--r--   1 ftp      ftp        123456 Dec 13  2025 Show 2.hdf", 123456},
+        {"a security context", "-rw-r--r--. 1 root root 123456 Dec 13 16:08 Show 2.hdf", 123456},
+        {"an access list", "-rw-r--r--+ 1 kx9 staff 123456 Dec  3 09:15 Show 2.hdf", 123456},
+        {"busybox", "-rw-r--r--    1 0        0           123456 Jan  1 00:00 Show 2.hdf", 123456},
+        {"no group column", "-rw-r--r--   1 owner     123456 Dec 13 16:08 Show 2.hdf", 123456},
+        {"ISO dates", "-rw-r--r-- 1 kx9 kx9 123456 2026-12-13 16:08 Show 2.hdf", 123456},
+        {"set-id and sticky bits", "-rwsr-xr-T   1 0 0 77 Dec 13 16:08 Show 2.hdf", 77},
+        {"CR LF line end", "-rw-r--r--   1 kx9 kx9 0 Dec 13 16:08 Show 2.hdf\r", 0},
+        {"MS-DOS", "12-13-26  04:08PM               123456 Show 2.hdf", 123456},
+        {"MS-DOS, four-digit year and 24 hours", "12-13-2026  16:08       123456 Show 2.hdf", 123456},
+        {"a folder of that name", "drwxr-xr-x   2 kx9 kx9 4096 Dec 13 16:08 Show 2.hdf", std::nullopt},
+        {"an MS-DOS folder", "12-13-26  04:08PM       <DIR>          Show 2.hdf", std::nullopt},
+        {"a link of that name", "lrwxrwxrwx   1 kx9 kx9 9 Dec 13 16:08 Show 2.hdf", std::nullopt},
+        {"another file", "-rw-r--r--   1 kx9 kx9 123456 Dec 13 16:08 Show 3.hdf", std::nullopt},
+        {"a longer name ending in the name", "-rw-r--r--   1 kx9 kx9 99 Dec 13 16:08 My Show 2.hdf", std::nullopt},
+        {"the name alone (NLST)", "Show 2.hdf", std::nullopt},
+        {"no size column", "-rw-r--r--   1 kx9 kx9 Dec 13 16:08 Show 2.hdf", std::nullopt},
+        {"a size that is no number", "-rw-r--r--   1 kx9 kx9 12k Dec 13 16:08 Show 2.hdf", std::nullopt},
+        {"a size beyond any file", "-rw-r--r--   1 kx9 kx9 99999999999999999999 Dec 13 16:08 Show 2.hdf", std::nullopt},
+        {"no mode", "?   1 kx9 kx9 123456 Dec 13 16:08 Show 2.hdf", std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.size, UnitFileUpload::sizeInListing(c.line, name)) << c.what;
+
+    // The file's own line counts, wherever it stands in the listing.
+    const std::string listing = "total 12\r\n"
+                                "drwxr-xr-x   2 kx9 kx9 4096 Dec 13 16:08 Archive\r\n"
+                                "-rw-r--r--   1 kx9 kx9 55 Dec 13 16:08 Show 3.hdf\r\n"
+                                "-rw-r--r--.  1 kx9 kx9 4321 Dec 13 16:08 Show 2.hdf\r\n";
+    EXPECT_EQ(std::optional<std::uint64_t>(4321), UnitFileUpload::sizeInListing(listing, name));
 }
 
 TEST_F(TransferActions, ADownloadReplacesTheOlderCopyOnlyWhenWhole)
