@@ -351,11 +351,21 @@ std::size_t CrossroadsConsoleDevice::inputQueueHeldBytes()
     return inputQueue_.heldBytes();
 }
 
-std::vector<std::string> CrossroadsConsoleDevice::takeQueuedCommands()
+std::size_t CrossroadsConsoleDevice::outputQueueHeldBytes()
 {
     const std::lock_guard<std::mutex> guard(outputMutex_);
-    std::vector<std::string> lines = outputQueue_.lines();
-    outputQueue_.clear();
+    return outputQueue_.heldBytes();
+}
+
+std::vector<std::string> CrossroadsConsoleDevice::takeQueuedCommands()
+{
+    // Taken out line by line into one buffer, as the writer takes them.
+    const std::lock_guard<std::mutex> guard(outputMutex_);
+    std::vector<std::string> lines;
+    lines.reserve(outputQueue_.size());
+    std::string line;
+    while (outputQueue_.pop(line))
+        lines.push_back(line);
     return lines;
 }
 
@@ -629,14 +639,20 @@ bool CrossroadsConsoleDevice::writeBatch(std::unique_lock<std::mutex>& lock, std
 
 void CrossroadsConsoleDevice::processReplies()
 {
+    std::size_t bytes = 0;
     for (std::size_t budget = kMaxLinesPerPoll; budget > 0; --budget) {
         bool more = false;
         {
             const std::lock_guard<std::mutex> guard(inputMutex_);
+            // The first line of a poll always goes, however long: the queue
+            // must move on.
+            if (bytes > 0 && bytes + inputQueue_.frontSize() > kMaxBytesPerPoll)
+                break;
             if (!inputQueue_.pop(currentLine_))
                 break;
             more = !inputQueue_.empty();
         }
+        bytes += currentLine_.size();
         const std::lock_guard<std::recursive_mutex> guard(manager()->mutex());
         try {
             dispatchLine();

@@ -57,9 +57,12 @@ public:
     static constexpr std::chrono::milliseconds kConnectTimeout{5000};
     // For the greeting and for the login answer, each.
     static constexpr std::chrono::milliseconds kLoginTimeout{10000};
-    // Lines dispatched by one poll; the rest wait for the next frame, in order.
-    // Far above a unit's ordinary traffic, low enough to keep a frame short.
+    // Lines, and their characters, dispatched by one poll; the rest wait for
+    // the next frame, in order. Far above a unit's ordinary traffic, low
+    // enough to keep a frame short. A poll dispatches its first line whatever
+    // its length, and a further one only while it fits the characters' share.
     static constexpr std::size_t kMaxLinesPerPoll = 1000;
+    static constexpr std::size_t kMaxBytesPerPoll = 128u << 10;
     // What the input queue may hold. A unit that sends more than the frames
     // can dispatch is treated as a broken connection: the link drops it and
     // reconnects, instead of holding an ever longer backlog.
@@ -121,10 +124,11 @@ public:
     bool receiveLine(const std::string& line);
     // Empties the output queue and returns what waited, oldest first (tests).
     std::vector<std::string> takeQueuedCommands();
-    // The received lines waiting for dispatch, and the heap the input queue
-    // holds (tests, and a figure to watch under a flood).
+    // The received lines waiting for dispatch, and the heap the input and the
+    // output queue hold (tests, and a figure to watch under a flood).
     std::size_t queuedReplies();
     std::size_t inputQueueHeldBytes();
+    std::size_t outputQueueHeldBytes();
     // Sets the bound on the greeting and on the login answer (tests).
     void setLoginTimeout(std::chrono::milliseconds timeout) { loginTimeout_ = timeout; }
 
