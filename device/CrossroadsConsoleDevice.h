@@ -2,6 +2,8 @@
 
 #include "device/DeviceInfo.h"
 #include "device/LineQueue.h"
+#include "device/LinkLiveness.h"
+#include "device/LinkTimeouts.h"
 #include "device/NetPath.h"
 #include "device/SubscriptionRequests.h"
 #include "device/TokenRange.h"
@@ -55,8 +57,13 @@ public:
     static constexpr std::chrono::milliseconds kRetryPause{1000};
     // A unit on the LAN answers a connect at once; past this the attempt has failed.
     static constexpr std::chrono::milliseconds kConnectTimeout{5000};
-    // For the greeting and for the login answer, each.
-    static constexpr std::chrono::milliseconds kLoginTimeout{10000};
+    // For the greeting, and then for the login answer: each line whole, so a
+    // unit that trickles a byte now and then cannot hold an attempt.
+    static constexpr std::chrono::milliseconds kLoginTimeout = LinkTimeouts::kLogin;
+    // The silence after which a logged-in unit that owes an answer is lost
+    // (see LinkLiveness). The socket's keep-alive and its time-out for
+    // unacknowledged data notice a peer that is gone within the same time.
+    static constexpr std::chrono::milliseconds kAnswerTimeout = LinkTimeouts::kAnswer;
     // Lines, and their characters, dispatched by one poll; the rest wait for
     // the next frame, in order. Far above a unit's ordinary traffic, low
     // enough to keep a frame short. A poll dispatches its first line whatever
@@ -129,8 +136,11 @@ public:
     std::size_t queuedReplies();
     std::size_t inputQueueHeldBytes();
     std::size_t outputQueueHeldBytes();
-    // Sets the bound on the greeting and on the login answer (tests).
+    // Sets the bound on the greeting and on the login answer, and the one on
+    // a silent unit that owes answers (tests). Before start.
     void setLoginTimeout(std::chrono::milliseconds timeout) { loginTimeout_ = timeout; }
+    void setAnswerTimeout(std::chrono::milliseconds timeout) { liveness_.setBound(timeout); }
+    void setTimeouts(const LinkTimeouts& timeouts);
 
     const std::string& host() const { return host_; }
 
@@ -145,6 +155,9 @@ private:
     bool writeBatch(std::unique_lock<std::mutex>& lock, std::string& batch, std::string& line);
     // Runs one logged-in connection until it ends.
     void runConnection();
+    // The input thread's watch while it waits for the unit: asks for a sign
+    // of life, or throws once the unit is lost.
+    void watchLiveness();
     // Hands the reset to the GUI thread and waits until the next attempt may start.
     void awaitRetry();
     void dispatchLine();
@@ -200,6 +213,8 @@ private:
     std::atomic<bool> resetPending_{false};
     std::atomic<bool> credentialsChanged_{false};
     std::chrono::milliseconds loginTimeout_{kLoginTimeout};
+    // Whether the unit still answers; the writer and the reader feed it.
+    LinkLiveness liveness_{kAnswerTimeout};
 
     // Dispatch state, GUI thread only (under the manager's lock).
     std::string currentLine_;
