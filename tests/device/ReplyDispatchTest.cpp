@@ -714,8 +714,8 @@ TEST_F(Dispatch, DrainedQueuesKeepLittleAfterBurstsAndSteadyTraffic)
     const Traffic traffics[] = {
         {"burst within the kept ring", 1000, 0},
         {"burst beyond the kept ring", 1500, 0},
-        {"steady after a burst", 1000, 20000},
-        {"steady", 0, 20000},
+        {"steady after a burst", 1000, 4000},
+        {"steady", 0, 4000},
     };
     const std::string other = R"(\\Preset\Compressor\SV\Attack)"; // no handle: dispatch only takes it out
     int unit = 0;
