@@ -36,12 +36,13 @@ class CrossroadsConsoleGuiSV;
 // The link to one unit over its line-oriented text protocol on TCP.
 //
 // Threads: an input thread for the link's life connects, logs in, reads reply
-// lines into the input queue and reconnects after a drop; an output thread per
+// lines into the input queue, gives up a unit that owes an answer and stays
+// silent (LinkLiveness) and reconnects after a drop; an output thread per
 // logged-in connection writes the output queue. The GUI thread runs every
 // handle operation and dispatches the received lines (processReplies, from
 // ControllerManager::poll). Locks: the manager's recursive lock first, then
-// one of the link's own (input queue, output queue, wake-up), never two of
-// those at once; the link's threads take the manager's lock only to copy the
+// one of the link's own (input queue, output queue, wake-up, liveness), never
+// two of those at once; the link's threads take the manager's lock only to copy the
 // credentials, holding nothing else (and in the manager's default change
 // handler, which polls). So stop() must not run while the calling thread holds
 // the manager's lock, or it may wait for a thread that waits for that lock.

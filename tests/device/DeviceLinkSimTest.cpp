@@ -851,9 +851,11 @@ TEST_F(LinkWatchedOnSim, AUnitThatStillAnswersIsKeptThoughItLacksAPathOrAnswersL
     const auto lines = received(start);
     EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), kProbe));
 
-    // Every answer comes two thirds of the bound late.
+    // Every answer comes half the bound late, from a moment the unit has
+    // just been heard (the silence before the first late answer is the delay).
     const auto meter = pollMeter();
-    sim.control({"delay", std::to_string((kAnswerBound * 2 / 3).count())});
+    ASSERT_TRUE(pollUntil([&] { return meter->isValid(SV_ASPECT_PERCENT); }));
+    sim.control({"delay", std::to_string((kAnswerBound / 2).count())});
     pollFor(kAnswerBound * 2);
     EXPECT_TRUE(meter->isValid(SV_ASPECT_PERCENT));
     sim.control({"delay", "0"});
