@@ -108,10 +108,11 @@ protected:
         return out;
     }
     std::vector<std::string> unitForms(const std::string& svPath) { return sim.control({"value", svPath}); }
-    bool wasLogged(const std::string& text)
+    bool wasLogged(const std::string& text) { return timesLogged(text) > 0; }
+    long timesLogged(const std::string& text)
     {
         const std::lock_guard<std::mutex> guard(logMutex);
-        return std::find(logged.begin(), logged.end(), text) != logged.end();
+        return static_cast<long>(std::count(logged.begin(), logged.end(), text));
     }
 
     SimUnit sim;
@@ -819,13 +820,15 @@ TEST_F(LinkWatchedOnSim, AUnitThatStopsAnsweringIsGivenUpWithinTheBoundAndFoundA
     for (const Fault& fault : faults) {
         SCOPED_TRACE(fault.start[0]);
         const long before = accepted();
+        const std::string given = "EXCEPTION in deviceInputThread() : Unit stopped answering";
+        const long givenBefore = timesLogged(given);
         const auto stopped = Clock::now();
         sim.control(fault.start);
         ASSERT_TRUE(pollUntil([&] { return !loggedIn(); }, kAnswerBound + milliseconds(5000)));
         const auto noticed = Clock::now() - stopped;
         EXPECT_GE(noticed, kAnswerBound - milliseconds(200));
         EXPECT_LT(noticed, kAnswerBound + milliseconds(1500));
-        EXPECT_TRUE(wasLogged("EXCEPTION in deviceInputThread() : Unit stopped answering"));
+        EXPECT_EQ(givenBefore + 1, timesLogged(given));
         ASSERT_TRUE(pollUntil([&] { return !meter->isValid(SV_ASPECT_PERCENT); }));
         if (!fault.end.empty())
             sim.control(fault.end);
