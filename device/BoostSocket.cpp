@@ -4,6 +4,7 @@
 
 #include <boost/asio/write.hpp>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
@@ -40,12 +41,39 @@ bool BoostSocket::waitReady(short events, std::chrono::milliseconds timeout)
     }
 }
 
+void BoostSocket::setReadWatch(std::function<void()> watch, std::chrono::milliseconds interval)
+{
+    readWatch_ = std::move(watch);
+    watchInterval_ = std::max(interval, std::chrono::milliseconds(1));
+}
+
+void BoostSocket::awaitBytes()
+{
+    for (;;) {
+        const bool timed = readDeadline_ != kNoDeadline;
+        if (!timed && !readWatch_)
+            return; // the receive itself blocks
+        std::chrono::milliseconds wait = readWatch_ ? watchInterval_ : std::chrono::milliseconds::max();
+        if (timed) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(readDeadline_ - Clock::now());
+            if (left <= std::chrono::milliseconds(0))
+                throw SocketException();
+            wait = std::min(wait, left);
+        }
+        if (waitReady(POLLIN, wait))
+            return;
+        if (timed && Clock::now() >= readDeadline_)
+            throw SocketException();
+        if (readWatch_)
+            readWatch_();
+    }
+}
+
 std::int32_t BoostSocket::read(void* buffer, std::int32_t n)
 {
     if (!open_ || n < 0)
         throw SocketException();
-    if (readTimeout_ > kNoTimeout && !waitReady(POLLIN, readTimeout_))
-        throw SocketException();
+    awaitBytes();
     try {
         return static_cast<std::int32_t>(socket_->receive(asio::buffer(buffer, static_cast<std::size_t>(n))));
     } catch (...) {

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -21,14 +22,17 @@ namespace AC2 {
 // which the owner calls only once no other thread uses the socket.
 class BoostSocket : public BoostSocketBase {
 public:
+    using Clock = std::chrono::steady_clock;
     // No time-out.
     static constexpr std::chrono::milliseconds kNoTimeout{0};
+    // No deadline.
+    static constexpr Clock::time_point kNoDeadline = Clock::time_point::max();
 
     explicit BoostSocket(std::unique_ptr<boost::asio::ip::tcp::socket> socket);
     ~BoostSocket() override;
 
-    // With a read time-out set, a read that sees no byte within it throws
-    // SocketException.
+    // With a read deadline set, a read that sees no byte by then throws
+    // SocketException; with a read watch set, a read that waits calls it.
     std::int32_t read(void* buffer, std::int32_t n) override;
     std::int32_t write(const void* data, std::int32_t n) override;
     void close() override;
@@ -43,21 +47,32 @@ public:
     // fails at once and every later one fails without trying. The check and
     // the opening of a handle share one lock, so no connect can slip between.
     void cancel();
-    // Bounds every later read (kNoTimeout: none). Only while no other thread reads.
-    void setReadTimeout(std::chrono::milliseconds timeout) { readTimeout_ = timeout; }
+    // Every later read fails once the deadline has passed, however many bytes
+    // came before it (kNoDeadline: none): a whole answer is bounded, not each
+    // read. Only while no other thread reads.
+    void setReadDeadline(Clock::time_point deadline) { readDeadline_ = deadline; }
+    // While a read waits for bytes it calls `watch` (on the reading thread)
+    // after every `interval` without any; an exception the watch throws ends
+    // the read. An empty watch: none. Only while no other thread reads.
+    void setReadWatch(std::function<void()> watch, std::chrono::milliseconds interval);
     // For socket options; only while no other thread uses the socket.
     boost::asio::ip::tcp::socket& tcpSocket() { return *socket_; }
 
 private:
     // Waits until the descriptor is ready for `events` or the time is up; false on time-out.
     bool waitReady(short events, std::chrono::milliseconds timeout);
+    // Returns once a byte can be read (or the socket reports an error or its
+    // end); throws past the read deadline or from the read watch.
+    void awaitBytes();
 
     std::unique_ptr<boost::asio::ip::tcp::socket> socket_;
     // Serialises opening the handle against close() and cancel() from another thread.
     std::mutex handleMutex_;
     std::atomic<bool> open_{false};
     bool cancelled_ = false; // under handleMutex_
-    std::chrono::milliseconds readTimeout_{kNoTimeout};
+    Clock::time_point readDeadline_ = kNoDeadline;
+    std::function<void()> readWatch_;
+    std::chrono::milliseconds watchInterval_{kNoTimeout};
 };
 
 } // namespace AC2

@@ -52,7 +52,15 @@ ControllerManager::~ControllerManager()
 
 std::shared_ptr<DeviceInfo> ControllerManager::makeDevice(const NetPath& nodePath)
 {
-    return std::make_shared<CrossroadsConsoleDevice>(this, io_, nodePath, kDevicePort);
+    auto link = std::make_shared<CrossroadsConsoleDevice>(this, io_, nodePath, kDevicePort);
+    link->setTimeouts(linkTimeouts_);
+    return link;
+}
+
+void ControllerManager::setLinkTimeouts(const LinkTimeouts& timeouts)
+{
+    const std::lock_guard<std::recursive_mutex> guard(*lock_);
+    linkTimeouts_ = timeouts;
 }
 
 std::shared_ptr<DeviceInfo> ControllerManager::findDevice(const NetPath& nodePath)

@@ -3,6 +3,7 @@
 #include "device/DeviceInfo.h"
 #include "device/DiscoveredDevice.h"
 #include "device/GuiSV.h"
+#include "device/LinkTimeouts.h"
 #include "device/NetPath.h"
 
 #include <boost/asio/io_context.hpp>
@@ -77,6 +78,9 @@ public:
     // discovery publish. All state-variable callbacks run inside it.
     virtual void poll();
 
+    // The time-outs of the links made from now on (tests shorten them).
+    void setLinkTimeouts(const LinkTimeouts& timeouts);
+
     // Receives the log lines of the link threads. By default they are dropped.
     void setLogCallback(LogCallback callback);
     // Called by link and discovery threads when something arrived. By default
@@ -106,6 +110,7 @@ private:
     std::recursive_mutex* const lock_;
     std::vector<std::shared_ptr<ControllerManagerDiscovery>> discoveries_;
     DiscoveredMap discovered_;
+    LinkTimeouts linkTimeouts_;
     // The links walked by the outermost poll, kept so that polling does not allocate.
     std::vector<std::shared_ptr<DeviceInfo>> pollDevices_;
     int pollDepth_ = 0;

@@ -12,6 +12,9 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 
 namespace Crossroads {
 
@@ -33,6 +36,7 @@ constexpr const char* kInputException = "EXCEPTION in deviceInputThread() : ";
 constexpr const char* kOutputException = "EXCEPTION in deviceOutputThread() : ";
 constexpr const char* kInputFlooded = "Unit sends more than can be handled; connection dropped\n";
 constexpr const char* kEnumListTooLong = "Enumeration list too long; dropped, the last complete list stays\n";
+constexpr const char* kUnitSilent = "Unit stopped answering";
 
 enum class Answer { None, Setr, Set, Bumpr, Get, Subr, Unsub };
 
@@ -133,6 +137,25 @@ void readValueText(AC2::ZolValue& value, const std::string& text)
         value.setDouble(number);
     else
         value.entry().fromText(text);
+}
+
+// Lets the connection itself notice a peer that is gone (no acknowledgement
+// comes back) within about `bound`: keep-alive probes after a third of it
+// idle, one a second, and a time-out for data left unacknowledged. These only
+// tune what the system offers; where one cannot be set the link's own
+// watch on the answers still holds.
+void noticeDeadPeerWithin(tcp::socket& socket, std::chrono::milliseconds bound)
+{
+    const int fd = socket.native_handle();
+    const auto seconds = static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(bound).count());
+    const int idle = std::max(1, seconds / 3);
+    const int interval = 1;
+    const int probes = std::max(1, (seconds - idle) / interval);
+    const auto userTimeout = static_cast<unsigned int>(bound.count());
+    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle);
+    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval);
+    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &probes, sizeof probes);
+    ::setsockopt(fd, IPPROTO_TCP, TCP_USER_TIMEOUT, &userTimeout, sizeof userTimeout);
 }
 
 std::string_view trimEntry(std::string_view line)
@@ -351,11 +374,21 @@ std::size_t CrossroadsConsoleDevice::inputQueueHeldBytes()
     return inputQueue_.heldBytes();
 }
 
-std::vector<std::string> CrossroadsConsoleDevice::takeQueuedCommands()
+std::size_t CrossroadsConsoleDevice::outputQueueHeldBytes()
 {
     const std::lock_guard<std::mutex> guard(outputMutex_);
-    std::vector<std::string> lines = outputQueue_.lines();
-    outputQueue_.clear();
+    return outputQueue_.heldBytes();
+}
+
+std::vector<std::string> CrossroadsConsoleDevice::takeQueuedCommands()
+{
+    // Taken out line by line into one buffer, as the writer takes them.
+    const std::lock_guard<std::mutex> guard(outputMutex_);
+    std::vector<std::string> lines;
+    lines.reserve(outputQueue_.size());
+    std::string line;
+    while (outputQueue_.pop(line))
+        lines.push_back(line);
     return lines;
 }
 
@@ -425,6 +458,12 @@ int CrossroadsConsoleDevice::state() const
     if (loggedIn_)
         return 0;
     return loginRefused_ ? 2 : 1;
+}
+
+void CrossroadsConsoleDevice::setTimeouts(const LinkTimeouts& timeouts)
+{
+    setLoginTimeout(timeouts.login);
+    setAnswerTimeout(timeouts.answer);
 }
 
 void CrossroadsConsoleDevice::setCredentials(const std::string& userName, const std::string& password)
@@ -512,11 +551,14 @@ void CrossroadsConsoleDevice::connectAndLogin()
     tcp::socket& socket = tcp_->tcpSocket();
     socket.set_option(tcp::no_delay(true));
     socket.set_option(asio::socket_base::keep_alive(true));
+    noticeDeadPeerWithin(socket, liveness_.bound());
     // A fresh stream: bytes an earlier connection left in the buffers (after
     // an overlong line, say) must not pass for this unit's greeting.
     stream_ = std::make_unique<AC2::ZolSocketStream>(*socket_);
-    // A unit that accepts and then says nothing must not hold the link.
-    tcp_->setReadTimeout(loginTimeout_);
+    // A unit that accepts and then says nothing, or trickles a byte now and
+    // then, must not hold the link: each answer has a deadline.
+    tcp_->setReadWatch(nullptr, AC2::BoostSocket::kNoTimeout);
+    tcp_->setReadDeadline(AC2::BoostSocket::Clock::now() + loginTimeout_);
 
     std::string line;
     stream_->readLine(line, '\n'); // the greeting, whatever it says
@@ -527,12 +569,35 @@ void CrossroadsConsoleDevice::connectAndLogin()
     const std::string login = "connect " + user + " " + password + "\n";
     stream_->writeRaw(login.data(), login.size());
     stream_->flush();
+    tcp_->setReadDeadline(AC2::BoostSocket::Clock::now() + loginTimeout_);
     stream_->readLine(line, '\n');
     const bool accepted = line == kLoginAccepted;
-    // Once logged in a unit may be quiet for as long as nothing changes.
-    tcp_->setReadTimeout(AC2::BoostSocket::kNoTimeout);
+    // Once logged in a unit may be quiet for as long as it owes nothing; one
+    // that owes an answer is watched while the reader waits.
+    tcp_->setReadDeadline(AC2::BoostSocket::kNoDeadline);
+    if (accepted) {
+        liveness_.restart(LinkLiveness::Clock::now());
+        const auto interval = std::clamp(std::chrono::duration_cast<std::chrono::milliseconds>(liveness_.bound() / 24),
+                                         std::chrono::milliseconds(10), std::chrono::milliseconds(250));
+        tcp_->setReadWatch([this] { watchLiveness(); }, interval);
+    }
     loggedIn_ = accepted;
     loginRefused_ = !accepted;
+}
+
+void CrossroadsConsoleDevice::watchLiveness()
+{
+    switch (liveness_.check(LinkLiveness::Clock::now())) {
+    case LinkLiveness::Verdict::Wait:
+        break;
+    case LinkLiveness::Verdict::Probe:
+        enqueueCommand(std::string(LinkLiveness::kProbe));
+        break;
+    case LinkLiveness::Verdict::Lost:
+        // Ends the connection as a drop does: logged, the socket closed, the
+        // handles reset by the next poll, and a new login.
+        throw AC2::AC2Exception(kUnitSilent);
+    }
 }
 
 void CrossroadsConsoleDevice::runConnection()
@@ -543,6 +608,7 @@ void CrossroadsConsoleDevice::runConnection()
         bool room = true;
         while (room && socket_->isOpen()) {
             stream_->readLine(line, '\n');
+            liveness_.received(line, LinkLiveness::Clock::now());
             {
                 const std::lock_guard<std::mutex> guard(inputMutex_);
                 room = inputHasRoom(line.size());
@@ -620,6 +686,8 @@ bool CrossroadsConsoleDevice::writeBatch(std::unique_lock<std::mutex>& lock, std
     if (batch.empty())
         return false;
     lock.unlock();
+    // Owed from now on, even if the write then waits for room.
+    liveness_.sending(batch, LinkLiveness::Clock::now());
     stream_->writeThrough(batch.data(), batch.size());
     lock.lock();
     return true;
@@ -629,14 +697,20 @@ bool CrossroadsConsoleDevice::writeBatch(std::unique_lock<std::mutex>& lock, std
 
 void CrossroadsConsoleDevice::processReplies()
 {
+    std::size_t bytes = 0;
     for (std::size_t budget = kMaxLinesPerPoll; budget > 0; --budget) {
         bool more = false;
         {
             const std::lock_guard<std::mutex> guard(inputMutex_);
+            // The first line of a poll always goes, however long: the queue
+            // must move on.
+            if (bytes > 0 && bytes + inputQueue_.frontSize() > kMaxBytesPerPoll)
+                break;
             if (!inputQueue_.pop(currentLine_))
                 break;
             more = !inputQueue_.empty();
         }
+        bytes += currentLine_.size();
         const std::lock_guard<std::recursive_mutex> guard(manager()->mutex());
         try {
             dispatchLine();

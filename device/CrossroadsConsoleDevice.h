@@ -2,6 +2,8 @@
 
 #include "device/DeviceInfo.h"
 #include "device/LineQueue.h"
+#include "device/LinkLiveness.h"
+#include "device/LinkTimeouts.h"
 #include "device/NetPath.h"
 #include "device/SubscriptionRequests.h"
 #include "device/TokenRange.h"
@@ -34,12 +36,13 @@ class CrossroadsConsoleGuiSV;
 // The link to one unit over its line-oriented text protocol on TCP.
 //
 // Threads: an input thread for the link's life connects, logs in, reads reply
-// lines into the input queue and reconnects after a drop; an output thread per
+// lines into the input queue, gives up a unit that owes an answer and stays
+// silent (LinkLiveness) and reconnects after a drop; an output thread per
 // logged-in connection writes the output queue. The GUI thread runs every
 // handle operation and dispatches the received lines (processReplies, from
 // ControllerManager::poll). Locks: the manager's recursive lock first, then
-// one of the link's own (input queue, output queue, wake-up), never two of
-// those at once; the link's threads take the manager's lock only to copy the
+// one of the link's own (input queue, output queue, wake-up, liveness), never
+// two of those at once; the link's threads take the manager's lock only to copy the
 // credentials, holding nothing else (and in the manager's default change
 // handler, which polls). So stop() must not run while the calling thread holds
 // the manager's lock, or it may wait for a thread that waits for that lock.
@@ -55,11 +58,19 @@ public:
     static constexpr std::chrono::milliseconds kRetryPause{1000};
     // A unit on the LAN answers a connect at once; past this the attempt has failed.
     static constexpr std::chrono::milliseconds kConnectTimeout{5000};
-    // For the greeting and for the login answer, each.
-    static constexpr std::chrono::milliseconds kLoginTimeout{10000};
-    // Lines dispatched by one poll; the rest wait for the next frame, in order.
-    // Far above a unit's ordinary traffic, low enough to keep a frame short.
+    // For the greeting, and then for the login answer: each line whole, so a
+    // unit that trickles a byte now and then cannot hold an attempt.
+    static constexpr std::chrono::milliseconds kLoginTimeout = LinkTimeouts::kLogin;
+    // The silence after which a logged-in unit that owes an answer is lost
+    // (see LinkLiveness). The socket's keep-alive and its time-out for
+    // unacknowledged data notice a peer that is gone within the same time.
+    static constexpr std::chrono::milliseconds kAnswerTimeout = LinkTimeouts::kAnswer;
+    // Lines, and their characters, dispatched by one poll; the rest wait for
+    // the next frame, in order. Far above a unit's ordinary traffic, low
+    // enough to keep a frame short. A poll dispatches its first line whatever
+    // its length, and a further one only while it fits the characters' share.
     static constexpr std::size_t kMaxLinesPerPoll = 1000;
+    static constexpr std::size_t kMaxBytesPerPoll = 128u << 10;
     // What the input queue may hold. A unit that sends more than the frames
     // can dispatch is treated as a broken connection: the link drops it and
     // reconnects, instead of holding an ever longer backlog.
@@ -121,12 +132,16 @@ public:
     bool receiveLine(const std::string& line);
     // Empties the output queue and returns what waited, oldest first (tests).
     std::vector<std::string> takeQueuedCommands();
-    // The received lines waiting for dispatch, and the heap the input queue
-    // holds (tests, and a figure to watch under a flood).
+    // The received lines waiting for dispatch, and the heap the input and the
+    // output queue hold (tests, and a figure to watch under a flood).
     std::size_t queuedReplies();
     std::size_t inputQueueHeldBytes();
-    // Sets the bound on the greeting and on the login answer (tests).
+    std::size_t outputQueueHeldBytes();
+    // Sets the bound on the greeting and on the login answer, and the one on
+    // a silent unit that owes answers (tests). Before start.
     void setLoginTimeout(std::chrono::milliseconds timeout) { loginTimeout_ = timeout; }
+    void setAnswerTimeout(std::chrono::milliseconds timeout) { liveness_.setBound(timeout); }
+    void setTimeouts(const LinkTimeouts& timeouts);
 
     const std::string& host() const { return host_; }
 
@@ -141,6 +156,9 @@ private:
     bool writeBatch(std::unique_lock<std::mutex>& lock, std::string& batch, std::string& line);
     // Runs one logged-in connection until it ends.
     void runConnection();
+    // The input thread's watch while it waits for the unit: asks for a sign
+    // of life, or throws once the unit is lost.
+    void watchLiveness();
     // Hands the reset to the GUI thread and waits until the next attempt may start.
     void awaitRetry();
     void dispatchLine();
@@ -196,6 +214,8 @@ private:
     std::atomic<bool> resetPending_{false};
     std::atomic<bool> credentialsChanged_{false};
     std::chrono::milliseconds loginTimeout_{kLoginTimeout};
+    // Whether the unit still answers; the writer and the reader feed it.
+    LinkLiveness liveness_{kAnswerTimeout};
 
     // Dispatch state, GUI thread only (under the manager's lock).
     std::string currentLine_;

@@ -55,19 +55,28 @@ void LineQueue::pushCopy(const std::string& line)
 void LineQueue::dropHead()
 {
     std::string& slot = slots_[head_];
-    if (slot.capacity() > kMaxKeptCapacity)
+    if (slot.capacity() > kKeptLineCapacity) {
+        released_ += slot.capacity() + 1;
         std::string().swap(slot);
-    else
+    } else {
         slot.clear();
+    }
     head_ = head_ + 1 < slots_.size() ? head_ + 1 : 0;
     --count_;
 }
 
-void LineQueue::releaseSpareRing()
+void LineQueue::settleEmpty()
 {
-    if (count_ == 0 && slots_.size() > kIdleSlots) {
+    // The next lines start again at the first slot: steady traffic with a few
+    // lines waiting keeps using the same few buffers instead of walking (and
+    // filling) every slot of a ring a burst once grew.
+    head_ = 0;
+    if (slots_.size() > kIdleSlots) {
+        released_ += heldBytes();
         std::vector<std::string>().swap(slots_);
-        head_ = 0;
+    }
+    if (released_ >= kTrimAfter) {
+        released_ = 0;
 #ifdef __GLIBC__
         // Freed is not yet given back: the allocator keeps a burst's pages
         // for itself until told to return them.
@@ -83,7 +92,8 @@ bool LineQueue::pop(std::string& line)
     bytes_ -= slots_[head_].size();
     slots_[head_].swap(line);
     dropHead();
-    releaseSpareRing();
+    if (count_ == 0)
+        settleEmpty();
     return true;
 }
 
@@ -99,7 +109,7 @@ void LineQueue::clear()
     while (count_ > 0)
         dropHead();
     bytes_ = 0;
-    releaseSpareRing();
+    settleEmpty();
 }
 
 std::size_t LineQueue::heldBytes() const

@@ -32,15 +32,19 @@ bool isQuote(CharClass c) { return c == CharClass::DoubleQuote || c == CharClass
 
 } // namespace
 
-void tokenizeLine(const std::string& line, std::vector<TokenRange>& tokens)
+void tokenizeLine(const std::string& line, std::vector<TokenRange>& tokens, std::size_t limit)
 {
     enum class State { Between, Unquoted, Quoted };
     State state = State::Between;
     CharClass quote = CharClass::DoubleQuote;
     std::size_t start = 0;
-    const auto emit = [&](std::size_t end) { tokens.push_back(TokenRange{&line, start, end - start}); };
+    std::size_t left = limit;
+    const auto emit = [&](std::size_t end) {
+        tokens.push_back(TokenRange{&line, start, end - start});
+        --left;
+    };
 
-    for (std::size_t i = 0; i < line.size(); ++i) {
+    for (std::size_t i = 0; i < line.size() && left > 0; ++i) {
         const CharClass c = classify(line[i]);
         switch (state) {
         case State::Between:
@@ -80,7 +84,7 @@ void tokenizeLine(const std::string& line, std::vector<TokenRange>& tokens)
             break;
         }
     }
-    if (state == State::Unquoted)
+    if (state == State::Unquoted && left > 0)
         emit(line.size());
 }
 

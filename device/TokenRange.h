@@ -22,8 +22,9 @@ struct TokenRange {
 // tokens; double- or single-quoted text is one token without its quotes; a
 // quote right after an unquoted token starts a token that keeps that quote.
 // An unterminated quoted token is dropped; nothing after the first line feed
-// is looked at.
-void tokenizeLine(const std::string& line, std::vector<TokenRange>& tokens);
+// is looked at. Stops once `limit` tokens have been appended.
+void tokenizeLine(const std::string& line, std::vector<TokenRange>& tokens,
+                  std::size_t limit = static_cast<std::size_t>(-1));
 // Whole-text, case-sensitive comparison.
 bool tokenEquals(const TokenRange& token, std::string_view keyword);
 void tokenToString(const TokenRange& token, std::string& out);

@@ -13,6 +13,9 @@
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/read_until.hpp>
+#include <boost/asio/streambuf.hpp>
+#include <boost/asio/write.hpp>
 
 #include <gtest/gtest.h>
 
@@ -105,10 +108,11 @@ protected:
         return out;
     }
     std::vector<std::string> unitForms(const std::string& svPath) { return sim.control({"value", svPath}); }
-    bool wasLogged(const std::string& text)
+    bool wasLogged(const std::string& text) { return timesLogged(text) > 0; }
+    long timesLogged(const std::string& text)
     {
         const std::lock_guard<std::mutex> guard(logMutex);
-        return std::find(logged.begin(), logged.end(), text) != logged.end();
+        return static_cast<long>(std::count(logged.begin(), logged.end(), text));
     }
 
     SimUnit sim;
@@ -528,6 +532,48 @@ TEST_F(DirectLinkOnSim, SilentUnitIsGivenUpAfterTheLoginTimeOutAndTriedAgain)
                           milliseconds(4000)));
 }
 
+// A unit that trickles its greeting, or its login answer, a byte at a time:
+// every read gets a byte soon enough, but the whole line is late, and the
+// attempt ends at the login deadline.
+TEST_F(DirectLinkOnSim, TricklingUnitIsGivenUpAtTheLoginDeadline)
+{
+    namespace asio = boost::asio;
+    const milliseconds deadline(400);
+    for (const bool greetingFirst : {false, true}) {
+        SCOPED_TRACE(greetingFirst ? "the login answer trickles" : "the greeting trickles");
+        asio::io_context io;
+        asio::ip::tcp::acceptor acceptor(io, asio::ip::tcp::endpoint(asio::ip::make_address(sim.address()), 0));
+        Clock::duration held{};
+        std::thread unit([&] {
+            asio::ip::tcp::socket socket(io);
+            acceptor.accept(socket);
+            const auto accepted = Clock::now();
+            boost::system::error_code error;
+            if (greetingFirst) {
+                asio::write(socket, asio::buffer(std::string("KX9 control console ready\n")), error);
+                asio::streambuf login;
+                asio::read_until(socket, login, '\n', error);
+            }
+            // One byte every 40 ms, never a line end, until the link hangs up
+            // (or for far longer than any deadline).
+            while (!error && Clock::now() - accepted < milliseconds(8000)) {
+                asio::write(socket, asio::buffer("c", 1), error);
+                std::this_thread::sleep_for(milliseconds(40));
+            }
+            held = Clock::now() - accepted;
+        });
+        makeLink(sim.address(), std::to_string(acceptor.local_endpoint().port()));
+        link->setLoginTimeout(deadline);
+        link->start();
+        unit.join();
+        EXPECT_LT(held, deadline + milliseconds(1500));
+        EXPECT_FALSE(link->isLoggedIn());
+        EXPECT_LT(timedStop(), milliseconds(2000));
+        link.reset();
+    }
+    EXPECT_TRUE(wasLogged("EXCEPTION in deviceInputThread() : Stream read error"));
+}
+
 using kx9test::kResidentSizeMeaningful;
 using kx9test::residentBytes;
 
@@ -726,6 +772,120 @@ TEST_F(LinkOnSim, EveryAspectIsHeardAgainAfterAReconnect)
     ASSERT_TRUE(pollUntil([&] { return threshold->isValid(SV_ASPECT_ALL); }, milliseconds(5000)));
     for (const int aspect : {0, 1, 4})
         EXPECT_EQ(1, std::count(heard.begin(), heard.end(), kThreshold + ":" + std::to_string(aspect))) << aspect;
+}
+
+// ---- a unit that stops answering -------------------------------------------
+
+const std::string kProbe = "get " + q(R"(\\Node\AT\Class_Name)");
+
+// Links with short time-outs, so that a test need not wait the program's own.
+class LinkWatchedOnSim : public LinkOnSim {
+protected:
+    static constexpr milliseconds kAnswerBound{1500};
+
+    LinkWatchedOnSim()
+    {
+        LinkTimeouts timeouts;
+        timeouts.login = milliseconds(1000);
+        timeouts.answer = kAnswerBound;
+        manager.setLinkTimeouts(timeouts);
+    }
+    // A meter the link keeps asking for, as the menu bar does: each answer
+    // queues the next request, so the unit always owes one.
+    std::shared_ptr<GuiSV> pollMeter()
+    {
+        const auto meter = connect(kLeftMeter, SV_FLAG_POLL | SV_FLAG_POLL_ON_SUBSCRIBE);
+        listen(meter, SV_ASPECT_PERCENT);
+        return meter;
+    }
+    long accepted() { return sim.status()["accepted"]; }
+};
+
+// The unit stops answering while the link waits for it: hung behind a live
+// TCP stack, or gone without a FIN (its socket stops reading and stays open).
+// Either is noticed within the bound and handled as a drop: logged, the
+// handles reset, and a new login once the unit answers again.
+TEST_F(LinkWatchedOnSim, AUnitThatStopsAnsweringIsGivenUpWithinTheBoundAndFoundAgain)
+{
+    struct Fault {
+        std::vector<std::string> start;
+        std::vector<std::string> end; // empty: nothing to end, the unit serves new connections
+    };
+    const Fault faults[] = {
+        {{"hang", "on"}, {"hang", "off"}},
+        {{"vanish"}, {}},
+    };
+    const auto meter = pollMeter();
+    ASSERT_TRUE(pollUntil([&] { return loggedIn() && meter->isValid(SV_ASPECT_PERCENT); }));
+    for (const Fault& fault : faults) {
+        SCOPED_TRACE(fault.start[0]);
+        const long before = accepted();
+        const std::string given = "EXCEPTION in deviceInputThread() : Unit stopped answering";
+        const long givenBefore = timesLogged(given);
+        const auto stopped = Clock::now();
+        sim.control(fault.start);
+        ASSERT_TRUE(pollUntil([&] { return !loggedIn(); }, kAnswerBound + milliseconds(5000)));
+        const auto noticed = Clock::now() - stopped;
+        EXPECT_GE(noticed, kAnswerBound - milliseconds(200));
+        EXPECT_LT(noticed, kAnswerBound + milliseconds(1500));
+        EXPECT_EQ(givenBefore + 1, timesLogged(given));
+        ASSERT_TRUE(pollUntil([&] { return !meter->isValid(SV_ASPECT_PERCENT); }));
+        if (!fault.end.empty())
+            sim.control(fault.end);
+        ASSERT_TRUE(pollUntil([&] { return loggedIn() && meter->isValid(SV_ASPECT_PERCENT); }, milliseconds(10000)));
+        EXPECT_GT(accepted(), before);
+    }
+}
+
+// A unit that answers, late or not at all for a path it lacks, is still
+// there: the link asks it for a sign of life, which it gives, and keeps the
+// connection.
+TEST_F(LinkWatchedOnSim, AUnitThatStillAnswersIsKeptThoughItLacksAPathOrAnswersLate)
+{
+    const auto ratio = connect(kRatio);
+    ASSERT_TRUE(pollUntil([&] { return loggedIn(); }));
+    const std::uint64_t start = sim.receivedCount();
+
+    // Nothing else asked: only the sign of life shows the unit is there.
+    sim.setMuted(kRatio, true);
+    ratio->get(SV_ASPECT_UNITS);
+    pollFor(kAnswerBound * 2);
+    EXPECT_TRUE(loggedIn());
+    const auto lines = received(start);
+    EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), kProbe));
+
+    // Every answer comes half the bound late, from a moment the unit has
+    // just been heard (the silence before the first late answer is the delay).
+    const auto meter = pollMeter();
+    ASSERT_TRUE(pollUntil([&] { return meter->isValid(SV_ASPECT_PERCENT); }));
+    sim.control({"delay", std::to_string((kAnswerBound / 2).count())});
+    pollFor(kAnswerBound * 2);
+    EXPECT_TRUE(meter->isValid(SV_ASPECT_PERCENT));
+    sim.control({"delay", "0"});
+
+    EXPECT_TRUE(loggedIn());
+    EXPECT_EQ(1, accepted());
+    EXPECT_FALSE(wasLogged("EXCEPTION in deviceInputThread() : Unit stopped answering"));
+}
+
+// A unit that owes nothing may be quiet for as long as it likes: after 30 s
+// with nothing asked the link is still logged in on its first connection,
+// under the program's own time-outs, and has not troubled the unit. (The
+// one long test of the link: it waits 30 s.)
+TEST_F(LinkOnSim, AQuietUnitThatOwesNothingStaysLoggedIn)
+{
+    const auto threshold = connect(kThreshold);
+    listen(threshold, SV_ASPECT_UNITS);
+    ASSERT_TRUE(pollUntil([&] { return threshold->isValid(SV_ASPECT_UNITS); }));
+    pollFor(milliseconds(100)); // the answer's last bytes are in
+    const std::uint64_t before = sim.receivedCount();
+    pollFor(milliseconds(30000));
+    EXPECT_TRUE(loggedIn());
+    EXPECT_TRUE(threshold->isValid(SV_ASPECT_UNITS));
+    EXPECT_EQ(1, sim.status()["accepted"]);
+    EXPECT_EQ(before, sim.receivedCount());
+    sim.setValue(kThreshold, "-41");
+    EXPECT_TRUE(pollUntil([&] { return threshold->getValue(SV_ASPECT_UNITS).asDouble() == -41.0; }));
 }
 
 class LinkOnCrLfSim : public LinkOnSim {

@@ -6,6 +6,7 @@
 
 #include "device/AC2Exception.h"
 #include "device/GuiSVCallback.h"
+#include "device/LineQueue.h"
 #include "device/SubscriptionRequests.h"
 
 #include <gtest/gtest.h>
@@ -667,6 +668,97 @@ TEST_F(Dispatch, OnePollDispatchesAtMostItsShareInOrder)
     for (std::size_t i = 0; i < heard.size(); ++i)
         ASSERT_EQ(static_cast<int>(i), heard[i]);
     EXPECT_EQ(0u, link->queuedReplies());
+}
+
+// Lines long enough to take a frame: a poll stops at its share of
+// characters, whatever the count of lines, and always takes at least one.
+TEST_F(Dispatch, OnePollDispatchesAtMostItsShareOfCharacters)
+{
+    handle(kThreshold);
+    const std::size_t share = CrossroadsConsoleDevice::kMaxBytesPerPoll;
+    struct Case {
+        std::size_t length; // line feed included
+        std::size_t perPoll;
+    };
+    for (const Case c : {Case{16u << 10, 8}, Case{40u << 10, 3}, Case{64u << 10, 2}}) {
+        SCOPED_TRACE(c.length);
+        const std::string head = "set " + q(kThreshold + "\\$") + " \"";
+        const std::string line = head + std::string(c.length - head.size() - 2, 'x') + "\"\n";
+        ASSERT_EQ(c.length, line.size());
+        const std::size_t total = 3 * c.perPoll + 1;
+        for (std::size_t i = 0; i < total; ++i)
+            ASSERT_TRUE(link->receiveLine(line));
+        std::vector<std::size_t> perPoll;
+        while (link->queuedReplies() > 0 && perPoll.size() < 10) {
+            const std::size_t before = link->queuedReplies();
+            manager.poll();
+            perPoll.push_back(before - link->queuedReplies());
+            EXPECT_LE(perPoll.back() * c.length, std::max(share, c.length));
+        }
+        EXPECT_EQ((std::vector<std::size_t>{c.perPoll, c.perPoll, c.perPoll, 1}), perPoll);
+    }
+}
+
+// What the link's queues keep once they have drained, after bursts and
+// steady traffic of short and long lines: a slot keeps a buffer only of an
+// ordinary line's size, a few lines waiting at a time use a few slots, and a
+// ring a burst grew goes. Both queues, each drained as it is in use: the
+// input queue by the frames' polls, the output queue line by line.
+TEST_F(Dispatch, DrainedQueuesKeepLittleAfterBurstsAndSteadyTraffic)
+{
+    struct Traffic {
+        const char* name;
+        std::size_t burst;  // lines queued at once, then drained
+        std::size_t steady; // then lines passing one to eight at a time
+    };
+    const Traffic traffics[] = {
+        {"burst within the kept ring", 1000, 0},
+        {"burst beyond the kept ring", 1500, 0},
+        {"steady after a burst", 1000, 4000},
+        {"steady", 0, 4000},
+    };
+    const std::string other = R"(\\Preset\Compressor\SV\Attack)"; // no handle: dispatch only takes it out
+    int unit = 0;
+    for (const std::size_t length : {std::size_t{50}, std::size_t{3000}, std::size_t{4096}}) {
+        for (const Traffic& traffic : traffics) {
+            SCOPED_TRACE(std::to_string(length) + " bytes, " + traffic.name);
+            // A link of its own, with queues that have seen nothing else.
+            const std::string node = "10.0.1." + std::to_string(++unit);
+            const auto sv = manager.connectSV(kx9test::onNode(node, kThreshold), 0, 129);
+            const std::shared_ptr<kx9test::OfflineDevice> link = manager.device(node);
+            const std::string head = "set " + q(other + "\\$") + " \"";
+            const std::string line = head + std::string(length - head.size() - 2, 'x') + "\"\n";
+            ASSERT_EQ(length, line.size());
+
+            const auto input = [&](std::size_t count) {
+                for (std::size_t i = 0; i < count; ++i)
+                    ASSERT_TRUE(link->receiveLine(line));
+                while (link->queuedReplies() > 0)
+                    manager.poll();
+            };
+            input(traffic.burst);
+            for (std::size_t passed = 0; passed < traffic.steady; passed += passed % 8 + 1)
+                input(passed % 8 + 1);
+            const std::size_t inputHeld = link->inputQueueHeldBytes();
+            EXPECT_LE(inputHeld, LineQueue::kMaxIdleBytes);
+
+            const auto output = [&](std::size_t count) {
+                for (std::size_t i = 0; i < count; ++i)
+                    link->enqueueCommand(line);
+                ASSERT_EQ(count, link->takeQueuedCommands().size());
+            };
+            output(traffic.burst);
+            for (std::size_t passed = 0; passed < traffic.steady; passed += passed % 8 + 1)
+                output(passed % 8 + 1);
+            const std::size_t outputHeld = link->outputQueueHeldBytes();
+            EXPECT_LE(outputHeld, LineQueue::kMaxIdleBytes);
+
+            const std::string key = std::to_string(length) + "_" + std::to_string(traffic.burst) + "_" +
+                                    std::to_string(traffic.steady);
+            RecordProperty("input_held_" + key, std::to_string(inputHeld));
+            RecordProperty("output_held_" + key, std::to_string(outputHeld));
+        }
+    }
 }
 
 // Past its bound the input queue takes no more: the input thread then drops

@@ -219,16 +219,16 @@ TEST(BoostSocket, CancelledSocketNeverConnects)
     EXPECT_EQ(asio::error::would_block, error); // no connection was even attempted
 }
 
-TEST_F(Connected, ReadTimeOutEndsAWaitForBytesThatNeverCome)
+TEST_F(Connected, ReadDeadlineEndsAWaitForBytesThatNeverCome)
 {
-    socket->setReadTimeout(std::chrono::milliseconds(100));
+    const auto start = std::chrono::steady_clock::now();
+    socket->setReadDeadline(start + std::chrono::milliseconds(100));
     asio::write(peer, asio::buffer("a", 1));
     char buffer[4];
     EXPECT_EQ(1, socket->read(buffer, sizeof buffer));
-    const auto start = std::chrono::steady_clock::now();
     EXPECT_THROW(socket->read(buffer, sizeof buffer), SocketException);
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(90));
-    socket->setReadTimeout(BoostSocket::kNoTimeout);
+    socket->setReadDeadline(BoostSocket::kNoDeadline);
     auto reader = std::async(std::launch::async, [&] { return socket->read(buffer, sizeof buffer); });
     EXPECT_EQ(std::future_status::timeout, reader.wait_for(std::chrono::milliseconds(200)));
     asio::write(peer, asio::buffer("b", 1));

@@ -36,7 +36,8 @@ std::string SimConfig::usage()
            "  --close-in-greeting N   cut the next N greetings off halfway with a close\n"
            "  --close-in-login N      cut the next N login answers off halfway with a close\n"
            "  --silent                accept connections and never greet\n"
-           "  --unsub-unanswered N    leave the next N unsub commands unanswered\n";
+           "  --unsub-unanswered N    leave the next N unsub commands unanswered\n"
+           "  --hang                  hang: read and send nothing on any connection (kept up)\n";
 }
 
 int SimConfig::number(const std::string& text, int minimum, int maximum, const std::string& what)
@@ -165,6 +166,8 @@ bool SimConfig::parse(int argc, const char* const argv[])
             faults.silent = true;
         } else if (option == "--unsub-unanswered") {
             faults.unansweredUnsubs = number(value(), 0, 1000000, option);
+        } else if (option == "--hang") {
+            faults.hang = true;
         } else {
             throw SimError("unknown option '" + option + "'");
         }

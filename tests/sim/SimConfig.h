@@ -27,6 +27,7 @@ struct FaultSwitches {
     int closeInLogin = 0;        // the next N login answers are cut off halfway by a close
     bool silent = false;         // accept connections and never say anything
     int unansweredUnsubs = 0;    // the next N "unsub" commands get no answer
+    bool hang = false;           // read nothing more and send nothing on any connection
 };
 
 struct SimConfig {

@@ -40,7 +40,12 @@ void SimConnection::readNext()
 {
     auto self = shared_from_this();
     boost::asio::async_read_until(socket_, input_, '\n', [this, self](const boost::system::error_code& error, std::size_t) {
-        if (closed_) {
+        if (closed_ || abandoned_) {
+            return;
+        }
+        if (paused_) {
+            // Left in the buffer (or at the socket) until the unit resumes.
+            readStalled_ = true;
             return;
         }
         if (error) {
@@ -75,7 +80,7 @@ void SimConnection::closeWhenSent()
 
 void SimConnection::pump()
 {
-    if (closed_ || writing_ || waiting_) {
+    if (closed_ || abandoned_ || paused_ || writing_ || waiting_) {
         return;
     }
     if (output_.empty()) {
@@ -100,7 +105,7 @@ void SimConnection::pump()
     boost::asio::async_write(socket_, boost::asio::buffer(output_.front().bytes),
                              [this, self](const boost::system::error_code& error, std::size_t) {
                                  writing_ = false;
-                                 if (closed_) {
+                                 if (closed_ || abandoned_) {
                                      return;
                                  }
                                  if (error) {
@@ -111,6 +116,38 @@ void SimConnection::pump()
                                  output_.pop_front();
                                  pump();
                              });
+}
+
+void SimConnection::pause()
+{
+    paused_ = true;
+}
+
+void SimConnection::resume()
+{
+    if (!paused_) {
+        return;
+    }
+    paused_ = false;
+    if (readStalled_) {
+        readStalled_ = false;
+        readNext(); // what waited in the buffer is taken first
+    }
+    pump();
+}
+
+void SimConnection::abandon()
+{
+    if (closed_ || abandoned_) {
+        return;
+    }
+    abandoned_ = true;
+    output_.clear();
+    queuedBytes_ = 0;
+    boost::system::error_code ignored;
+    timer_.cancel();
+    socket_.cancel(ignored);
+    socket_.set_option(boost::asio::socket_base::receive_buffer_size(1024), ignored);
 }
 
 void SimConnection::close()

@@ -28,6 +28,18 @@ public:
     void start(const std::string& greeting, bool closeAfterGreeting);
     void send(std::string bytes, std::chrono::milliseconds delay);
     void close();
+    // A hung unit: reads no further line and writes nothing (what is sent
+    // meanwhile waits) until resumed; the connection stays up and the
+    // system still acknowledges what the client sends, as far as its
+    // receive buffer goes.
+    void pause();
+    void resume();
+    // A unit gone without a word: reading and writing stop for good, what
+    // waited to be sent is dropped, and the socket stays open, so that no FIN
+    // and no reset ever leaves; the receive buffer is shrunk so that a client
+    // that keeps writing soon meets a closed window. Keep the connection alive
+    // (its owner holds it) for as long as the client may look.
+    void abandon();
     // Closes once everything sent so far has left.
     void closeWhenSent();
     // Bytes sent but not yet written to the socket.
@@ -59,6 +71,9 @@ private:
     bool waiting_ = false;
     bool closeWhenSent_ = false;
     bool closed_ = false;
+    bool paused_ = false;
+    bool readStalled_ = false; // a line or the end arrived while paused; not yet taken
+    bool abandoned_ = false;
     const int id_;
     bool loggedIn_ = false;
     std::set<Subscription> subscriptions_;

@@ -186,6 +186,44 @@ TEST_F(SimFaults, SilentUnitAcceptsAndNeverSpeaks)
     EXPECT_TRUE(sim.connect()->login());
 }
 
+// A hung unit keeps every connection up and takes nothing in: what a client
+// sends waits unanswered, a new connection is not greeted, and all of it is
+// served once the unit goes on.
+TEST_F(SimFaults, HungUnitServesNothingUntilItGoesOn)
+{
+    auto client = loggedIn();
+    sim.control({"hang", "on"});
+    client->sendLine("get " + quoted(kThreshold + "\\f"));
+    EXPECT_FALSE(client->readLine(std::chrono::milliseconds(300)));
+    EXPECT_FALSE(client->closed());
+    auto fresh = sim.connect();
+    EXPECT_FALSE(fresh->readLine(std::chrono::milliseconds(300)));
+    EXPECT_EQ(1, sim.status()["hung"]);
+    sim.control({"hang", "off"});
+    const std::optional<std::string> answer = client->readLine();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(0u, answer->rfind("get " + quoted(kThreshold + "\\f") + " ", 0)) << *answer;
+    EXPECT_EQ("KX9 control console ready\n", fresh->readLine());
+}
+
+// A vanished unit says nothing more and never closes: no FIN and no reset
+// reach the client, whatever it sends. New connections are served as ever.
+TEST_F(SimFaults, VanishedConnectionGoesSilentWithoutClosing)
+{
+    auto client = loggedIn();
+    EXPECT_EQ(std::vector<std::string>{"1"}, sim.control({"vanish"}));
+    client->sendLine("get " + quoted(kThreshold + "\\f"));
+    EXPECT_FALSE(client->readLine(std::chrono::milliseconds(500)));
+    EXPECT_FALSE(client->closed());
+    EXPECT_EQ(0, sim.status()["connections"]);
+    EXPECT_EQ(1, sim.status()["vanished"]);
+    auto next = loggedIn();
+    next->sendLine("get " + quoted(kThreshold + "\\f"));
+    EXPECT_TRUE(next->readLine());
+    EXPECT_FALSE(client->readLine(std::chrono::milliseconds(100)));
+    EXPECT_FALSE(client->closed());
+}
+
 TEST_F(SimFaults, UnsubLeftUnansweredStillEndsTheSubscription)
 {
     auto client = loggedIn();

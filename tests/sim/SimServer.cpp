@@ -123,6 +123,9 @@ void SimServer::acceptNext()
             ++accepted_;
             note("connection " + std::to_string(connection->id()) + " opened");
             FaultSwitches& faults = config_.faults;
+            if (faults.hang) {
+                connection->pause();
+            }
             if (faults.silent) {
                 connection->start(std::string(), false);
             } else if (faults.closeInGreeting > 0) {
@@ -446,6 +449,31 @@ void SimServer::dropConnections()
     }
 }
 
+void SimServer::setHung(bool hung)
+{
+    config_.faults.hang = hung;
+    note(hung ? "hung" : "no longer hung");
+    for (const auto& connection : openConnections()) {
+        if (hung) {
+            connection->pause();
+        } else {
+            connection->resume();
+        }
+    }
+}
+
+std::size_t SimServer::vanish()
+{
+    const auto gone = openConnections();
+    for (const auto& connection : gone) {
+        note("connection " + std::to_string(connection->id()) + " vanished");
+        connection->abandon();
+        vanished_.push_back(connection);
+    }
+    connections_.clear();
+    return gone.size();
+}
+
 std::size_t SimServer::releaseHeldSetr()
 {
     std::vector<HeldAnswer> held;
@@ -666,6 +694,8 @@ std::vector<std::string> SimServer::statusLines() const
         "datagrams " + std::to_string(discovery_.datagrams()),
         "received " + std::to_string(log_.nextSequence()),
         "flood_lines " + std::to_string(floodLines_),
+        "hung " + std::to_string(config_.faults.hang ? 1 : 0),
+        "vanished " + std::to_string(vanished_.size()),
     };
 }
 

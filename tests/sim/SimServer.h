@@ -57,6 +57,13 @@ public:
     const DiscoveryResponder& discovery() const { return discovery_; }
     void setCredentials(const std::string& user, const std::string& password);
     void dropConnections();
+    // A hung unit reads and sends nothing on any connection, new ones
+    // included, until it is unhung; the connections stay up.
+    void setHung(bool hung);
+    // Every open connection goes silent for good without a FIN or a reset,
+    // as with a unit that lost its power behind the network; the unit serves
+    // new connections as ever. Returns how many went.
+    std::size_t vanish();
     std::size_t releaseHeldSetr();
     std::size_t sendUnsolicitedUnsub(const std::string& pathText);
     std::size_t sendRaw(int connection, const std::string& line);
@@ -113,6 +120,8 @@ private:
     boost::asio::ip::tcp::acceptor controlAcceptor_;
     DiscoveryResponder discovery_;
     std::list<std::shared_ptr<SimConnection>> connections_;
+    // Vanished connections, kept so that their sockets are never closed.
+    std::vector<std::shared_ptr<SimConnection>> vanished_;
     std::vector<HeldAnswer> heldSetr_;
     std::set<std::string> locks_;
     std::set<std::string> muted_;

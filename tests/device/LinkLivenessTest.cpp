@@ -1,0 +1,145 @@
+// When a logged-in unit counts as lost: scripts of lines sent and received
+// on a clock of the test's own, with what the reader's watch is told at each
+// check.
+
+#include "device/LinkLiveness.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+using namespace Crossroads;
+using Verdict = LinkLiveness::Verdict;
+
+namespace {
+
+const std::string kMeter = R"("\\Preset\InputMeters\SV\LeftInput\%")";
+const std::string kThreshold = R"("\\Preset\Compressor\SV\Threshold\f")";
+const std::string kMissing = R"("\\Preset\Nowhere\SV\Nothing\*")";
+const std::string kSwitchList = R"("\\Preset\Compressor\SV\Compressor\EN")";
+const std::string kProbeAnswer = R"(get "\\Node\AT\Class_Name" "ktzTessalineKX9")";
+
+struct Step {
+    int ms;
+    char what; // 's' the link sends, 'r' it receives, 'c' its watch checks, 'n' a new connection
+    std::string line;
+    Verdict expected = Verdict::Wait;
+};
+
+Step send(int ms, const std::string& line) { return {ms, 's', line + "\n"}; }
+Step receive(int ms, const std::string& line) { return {ms, 'r', line + "\n"}; }
+Step check(int ms, Verdict expected) { return {ms, 'c', std::string(), expected}; }
+Step reconnect(int ms) { return {ms, 'n', std::string()}; }
+
+struct Script {
+    const char* name;
+    std::vector<Step> steps;
+};
+
+std::ostream& operator<<(std::ostream& out, const Script& script) { return out << script.name; }
+
+const char* verdictName(Verdict verdict)
+{
+    switch (verdict) {
+    case Verdict::Wait:
+        return "wait";
+    case Verdict::Probe:
+        return "probe";
+    case Verdict::Lost:
+        return "lost";
+    }
+    return "?";
+}
+
+// The bound is 6 s: a probe after 3 s of silence, lost after 6 s.
+const Script kScripts[] = {
+    {"a unit that owes nothing may be quiet for ever",
+     {send(0, "lock " + kThreshold), check(3000, Verdict::Wait), check(600000, Verdict::Wait)}},
+    {"an answer in time pays the request off",
+     {send(0, "asyncget " + kMeter), receive(40, "get " + kMeter + " \"12\""), check(600000, Verdict::Wait)}},
+    {"a unit that stops answering is asked once at half the bound and lost at the bound",
+     {send(0, "asyncget " + kMeter), check(2999, Verdict::Wait), check(3000, Verdict::Probe),
+      check(3100, Verdict::Wait), check(5999, Verdict::Wait), check(6000, Verdict::Lost)}},
+    {"the silence before a request counts for nothing",
+     {check(60000, Verdict::Wait), send(60000, "set " + kThreshold + " \"-3\""), check(62999, Verdict::Wait),
+      check(66000, Verdict::Lost)}},
+    {"a line of its own accord shows the unit alive but pays nothing off",
+     {send(0, "asyncget " + kMeter), receive(4000, "set " + kThreshold + " \"-3\""), check(6999, Verdict::Wait),
+      check(7000, Verdict::Probe), check(10000, Verdict::Lost)}},
+    {"the unit's own unsub is no answer to a sub",
+     {send(0, "sub " + kMeter), receive(10, "unsub " + kMeter), check(6010, Verdict::Lost)}},
+    {"an answer pays off only its own request",
+     {send(0, "set " + kThreshold + " \"-3\"\nasyncget " + kMeter), receive(20, "setr " + kThreshold + " \"-3\""),
+      check(6020, Verdict::Lost)}},
+    {"two requests alike are paid off by two answers",
+     {send(0, "get " + kMeter), send(10, "get " + kMeter), receive(20, "get " + kMeter + " \"1\""),
+      check(6020, Verdict::Lost)}},
+    {"a request the unit never answers costs a probe, not the connection",
+     {send(0, "get " + kMissing), check(3000, Verdict::Probe), Step{3000, 's', std::string(LinkLiveness::kProbe)},
+      receive(3005, kProbeAnswer), check(6004, Verdict::Wait), check(6005, Verdict::Probe),
+      Step{6005, 's', std::string(LinkLiveness::kProbe)}, receive(6010, kProbeAnswer), check(9009, Verdict::Wait)}},
+    {"a new connection owes nothing",
+     {send(0, "asyncget " + kMeter), reconnect(100), check(600000, Verdict::Wait)}},
+};
+
+class Liveness : public ::testing::TestWithParam<Script> {};
+
+TEST_P(Liveness, Script)
+{
+    const LinkLiveness::Clock::time_point zero{};
+    LinkLiveness liveness(std::chrono::milliseconds(6000));
+    liveness.restart(zero);
+    for (const Step& step : GetParam().steps) {
+        const auto at = zero + std::chrono::milliseconds(step.ms);
+        switch (step.what) {
+        case 's':
+            liveness.sending(step.line, at);
+            break;
+        case 'r':
+            liveness.received(step.line, at);
+            break;
+        case 'n':
+            liveness.restart(at);
+            break;
+        default:
+            EXPECT_STREQ(verdictName(step.expected), verdictName(liveness.check(at))) << "at " << step.ms << " ms";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, Liveness, ::testing::ValuesIn(kScripts));
+
+// Each request is paid off by the answer the unit gives it; a lock asks for none.
+TEST(LivenessAnswers, EachRequestByItsAnswer)
+{
+    const std::pair<std::string, std::string> pairs[] = {
+        {"get " + kThreshold, "get " + kThreshold + " \"-3\""},
+        {"asyncget " + kMeter, "get " + kMeter + " \"5\""},
+        {"set " + kThreshold + " \"-3\"", "setr " + kThreshold + " \"-3\""},
+        {"bump " + kThreshold + " \"1\"", "bumpr " + kThreshold + " \"-2.5\""},
+        {"sub " + kThreshold, "subr " + kThreshold + " \"-3\""},
+        {"unsub " + kThreshold, "unsub " + kThreshold},
+        {"lc " + kSwitchList, "lc " + kSwitchList},
+        {"get " + kSwitchList, "lc " + kSwitchList},
+        {"asyncget " + kSwitchList, "lc " + kSwitchList},
+        {"sub " + kSwitchList, "lc " + kSwitchList},
+        {"get " + std::string(R"("\\Node\AT\Software_Version")"), R"(get "\\Node\AT\Software_Version" "2.1.4")"},
+    };
+    for (const auto& [asked, answer] : pairs) {
+        SCOPED_TRACE(asked);
+        LinkLiveness liveness(std::chrono::milliseconds(6000));
+        liveness.restart({});
+        liveness.sending(asked + "\n", {});
+        EXPECT_EQ(1u, liveness.owed());
+        liveness.received(answer + "\n", {});
+        EXPECT_EQ(0u, liveness.owed());
+    }
+    LinkLiveness liveness(std::chrono::milliseconds(6000));
+    liveness.restart({});
+    liveness.sending("lock " + kThreshold + "\nunlock " + kThreshold + "\n", {});
+    EXPECT_EQ(0u, liveness.owed());
+}
+
+} // namespace

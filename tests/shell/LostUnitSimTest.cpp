@@ -1,0 +1,106 @@
+// A unit that stops answering while the program shows it: the link gives it
+// up within its bound, the main scene's connection check sends the user back
+// to the unit list, and once the unit answers again the link logs in anew,
+// as after any drop.
+
+#include "tests/shell/UnitSimFixture.h"
+
+#include "device/LinkTimeouts.h"
+#include "shell/MenuBarLayer.h"
+#include "widgets/MiniMeters.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <mutex>
+#include <string>
+#include <vector>
+
+using namespace kx9test;
+using std::chrono::milliseconds;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+const std::string kLeftInput = R"(\\Preset\InputMeters\SV\LeftInput)";
+
+// The program's own bound is 6 s; the links of this test give a unit up
+// after 1.5 s, so that it need not wait that long.
+constexpr milliseconds kGiveUpAfter{1500};
+
+// Short time-outs for the links the process-wide manager makes, from before
+// the fixture connects to after it has stopped every link.
+struct ShortLinkTimeouts {
+    ShortLinkTimeouts()
+    {
+        Crossroads::LinkTimeouts timeouts;
+        timeouts.login = milliseconds(1000);
+        timeouts.answer = kGiveUpAfter;
+        Crossroads::ControllerManager::instance()->setLinkTimeouts(timeouts);
+    }
+    ~ShortLinkTimeouts() { Crossroads::ControllerManager::instance()->setLinkTimeouts(Crossroads::LinkTimeouts()); }
+};
+
+class LostUnitOnSim : private ShortLinkTimeouts, public UnitOnSim {
+protected:
+    LostUnitOnSim()
+    {
+        manager()->setLogCallback([this](const std::string& line) {
+            const std::lock_guard<std::mutex> guard(linkLogMutex);
+            linkLog.push_back(line);
+        });
+    }
+    ~LostUnitOnSim() override { manager()->setLogCallback([](const std::string&) {}); }
+
+    bool linkLogged(const std::string& line)
+    {
+        const std::lock_guard<std::mutex> guard(linkLogMutex);
+        return std::find(linkLog.begin(), linkLog.end(), line) != linkLog.end();
+    }
+    bool screenLogged(const std::string& entry) const { return std::find(log.begin(), log.end(), entry) != log.end(); }
+    // As the discovery screen does once a login has succeeded: the unit's
+    // values and the menu bar's meters, then home.
+    void showUnit()
+    {
+        scene->onDeviceConnected();
+        ASSERT_TRUE(framesUntil([&] { return scene->menuState() == MainScene::kHomeScreen; }));
+    }
+    float leftInputLevel() const { return scene->menuBar()->miniMeters()->levels()[0]; }
+
+    std::mutex linkLogMutex;
+    std::vector<std::string> linkLog;
+};
+
+TEST_F(LostUnitOnSim, AHungUnitSendsTheUserBackToTheUnitListAndIsLoggedInAgain)
+{
+    const Crossroads::NetPath unit = nodePath(sim.address());
+    showUnit();
+    sim.setValue(kLeftInput, "-9");
+    ASSERT_TRUE(framesUntil([&] { return leftInputLevel() == -9.f; }));
+
+    // Hung behind a live TCP stack: the meters' requests are acknowledged and
+    // never answered.
+    log.clear();
+    const auto hung = Clock::now();
+    sim.control({"hang", "on"});
+    ASSERT_TRUE(framesUntil([&] { return scene->menuState() == MainScene::kDiscoveryScreen; },
+                            kGiveUpAfter + milliseconds(5000)));
+    const auto noticed = Clock::now() - hung;
+    EXPECT_GE(noticed, kGiveUpAfter - milliseconds(200));
+    EXPECT_LT(noticed, kGiveUpAfter + milliseconds(1500));
+    EXPECT_FALSE(manager()->isLoggedIn(unit));
+    EXPECT_TRUE(linkLogged("EXCEPTION in deviceInputThread() : Unit stopped answering"));
+    EXPECT_TRUE(screenLogged("destroy " + std::to_string(MainScene::kHomeScreen)));
+    EXPECT_TRUE(screenLogged("create " + std::to_string(MainScene::kDiscoveryScreen)));
+
+    // The unit goes on: logged in again, and its values reach the screen.
+    sim.control({"hang", "off"});
+    ASSERT_TRUE(framesUntil([&] { return manager()->isLoggedIn(unit); }, milliseconds(10000)));
+    showUnit();
+    sim.setValue(kLeftInput, "-6");
+    EXPECT_TRUE(framesUntil([&] { return leftInputLevel() == -6.f; }));
+    EXPECT_GE(sim.status()["logins_accepted"], 2);
+}
+
+} // namespace
