@@ -93,6 +93,8 @@ TEST_F(LostUnitOnSim, AHungUnitSendsTheUserBackToTheUnitListAndIsLoggedInAgain)
     EXPECT_TRUE(linkLogged("EXCEPTION in deviceInputThread() : Unit stopped answering"));
     EXPECT_TRUE(screenLogged("destroy " + std::to_string(MainScene::kHomeScreen)));
     EXPECT_TRUE(screenLogged("create " + std::to_string(MainScene::kDiscoveryScreen)));
+    // The list is told why it is shown, as after any lost link.
+    EXPECT_TRUE(scene->discoveryAfterLostLink());
 
     // The unit goes on: logged in again, and its values reach the screen.
     sim.control({"hang", "off"});
