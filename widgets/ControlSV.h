@@ -53,7 +53,9 @@ public:
     virtual void onValue(const Crossroads::GuiSV& sv) = 0;
     // Subscribes the native representation on the path; a value that is
     // already valid is delivered at once: the enabled state, the available
-    // state, then the value. On an empty path it holds no handle at all.
+    // state, then the value. The two states also come at once when the unit
+    // has answered for the state variable in another representation only.
+    // On an empty path it holds no handle at all.
     virtual void subscribe();
     virtual void unsubscribe();
     // Requires a control of the binding's value type (std::bad_cast otherwise)
