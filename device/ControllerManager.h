@@ -48,8 +48,10 @@ public:
 
     // The handle for the path on the unit of its node; opens the link to that
     // unit when there is none. Throws AC2Exception "Unknown protocol" for a
-    // path of a protocol other than 0. Flags count only when the handle is
-    // new; a raw type other than 129 is applied in any case.
+    // path of a protocol other than 0. Flags become the flag word only when
+    // the handle is new (a binding that asked for others is still served as
+    // they say: GuiSVCallback::bind); a raw type other than 129 is applied in
+    // any case.
     std::shared_ptr<GuiSV> connectSV(const NetPath& path, int flags, int rawType);
     // Creates and starts the link for a node-only path of protocol 0 unless it exists.
     void addDevice(const NetPath& nodePath);
