@@ -235,7 +235,8 @@ TEST_F(Handle, PollHandleQueuesNothingUnlessPollingOnSubscribe)
 // A handle keeps the flags of the binding that made it; each later binding is
 // still served as its own flags ask: polled after every answer while one
 // that subscribes or polls on subscribing listens, nothing more for one that
-// asks for each reading itself.
+// asks for each reading itself, nor on a handle whose subscription of all
+// serves every representation.
 TEST_F(Handle, EachRegistrationIsServedAsItsBindingAsked)
 {
     constexpr int kManual = SV_FLAG_POLL;
@@ -253,6 +254,7 @@ TEST_F(Handle, EachRegistrationIsServedAsItsBindingAsked)
         {"ChainedUnitsBesideManualUnits", kManual, kChained, SV_ASPECT_UNITS, true},
         {"ManualPercentOnAManualHandle", kManual, kManual, SV_ASPECT_PERCENT, false},
         {"ManualPercentOnAChainedHandle", kChained, kManual, SV_ASPECT_PERCENT, true},
+        {"ChainedPercentOnASubscribedHandle", 0, kChained, SV_ASPECT_PERCENT, false},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -280,24 +282,13 @@ TEST_F(Handle, EachRegistrationIsServedAsItsBindingAsked)
     }
 }
 
-TEST_F(Handle, ASubscribingBindingOnAHandleMadeToSubscribeAddsNothing)
-{
-    const auto sv = connect(0);
-    listen(sv, SV_ASPECT_UNITS);
-    EXPECT_EQ(Lines{cmd("sub", "\\*")}, sent());
-    listen(sv, SV_ASPECT_PERCENT, SV_FLAG_POLL | SV_FLAG_POLL_ON_SUBSCRIBE);
-    EXPECT_TRUE(sent().empty()); // the subscription of all serves it
-    frame({cmd("get", "\\%", "50")});
-    EXPECT_TRUE(sent().empty());
-}
-
 // One reading of an aspect in flight, and a poll chain asks again at most
 // once per frame of the manager's poll: an answer dispatched in the frame of
 // the last request (the link turned round while the frame still dispatched)
 // asks at the start of the next frame.
 TEST_F(Handle, APollChainAsksAtMostOncePerFrame)
 {
-    const auto sv = connect(SV_FLAG_POLL | SV_FLAG_POLL_ON_SUBSCRIBE);
+    std::shared_ptr<GuiSV> sv = connect(SV_FLAG_POLL | SV_FLAG_POLL_ON_SUBSCRIBE);
     auto& meter = listen(sv, SV_ASPECT_PERCENT);
     EXPECT_EQ(Lines{cmd("asyncget", "\\%")}, sent());
     frame({cmd("get", "\\%", "50"), cmd("get", "\\%", "51")});
@@ -318,9 +309,9 @@ TEST_F(Handle, APollChainAsksAtMostOncePerFrame)
     EXPECT_EQ(Lines{cmd("asyncget", "\\%")}, sent());
     frame({cmd("get", "\\%", "54"), cmd("get", "\\%", "55")});
     sent();
-    std::weak_ptr<GuiSV> weak = sv;
+    const std::weak_ptr<GuiSV> weak = sv;
     bindings.clear();
-    const_cast<std::shared_ptr<GuiSV>&>(sv).reset();
+    sv.reset();
     ASSERT_TRUE(weak.expired());
     frame();
     EXPECT_TRUE(sent().empty());
