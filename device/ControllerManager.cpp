@@ -3,6 +3,7 @@
 #include "device/AC2Exception.h"
 #include "device/ControllerManagerDiscovery.h"
 #include "device/CrossroadsConsoleDevice.h"
+#include "device/CrossroadsConsoleGuiSV.h"
 
 #include <algorithm>
 #include <atomic>
@@ -198,8 +199,13 @@ void ControllerManager::poll()
     // A callback may add or forget links while they are walked: walk a copy.
     std::vector<std::shared_ptr<DeviceInfo>> nested;
     std::vector<std::shared_ptr<DeviceInfo>>& devices = pollDepth_ == 0 ? pollDevices_ : nested;
+    const bool newFrame = pollDepth_ == 0;
     ++pollDepth_;
     try {
+        if (newFrame) {
+            ++frame_;
+            resumeDeferredPolls();
+        }
         devices.clear();
         for (const auto& entry : devices_)
             devices.push_back(entry.second);
@@ -216,6 +222,30 @@ void ControllerManager::poll()
         throw;
     }
     --pollDepth_;
+}
+
+void ControllerManager::deferPoll(std::weak_ptr<CrossroadsConsoleGuiSV> handle, SV_ASPECT_TYPE aspect)
+{
+    const std::lock_guard<std::recursive_mutex> guard(*lock_);
+    deferredPolls_.emplace_back(std::move(handle), aspect);
+}
+
+void ControllerManager::resumeDeferredPolls()
+{
+    // A chain that asks now may be deferred again (not in this frame, which
+    // is new): it goes to the emptied list.
+    resumedPolls_.swap(deferredPolls_);
+    for (const auto& [weak, aspect] : resumedPolls_) {
+        const std::shared_ptr<CrossroadsConsoleGuiSV> handle = weak.lock();
+        if (handle == nullptr)
+            continue; // its bindings are gone
+        try {
+            handle->pollAgain(aspect);
+        } catch (const std::exception& e) {
+            log(std::string("EXCEPTION in ControllerManager::poll() : ") + e.what());
+        }
+    }
+    resumedPolls_.clear();
 }
 
 void ControllerManager::setLogCallback(LogCallback callback)

@@ -8,6 +8,7 @@
 
 #include <boost/asio/io_context.hpp>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -18,6 +19,7 @@
 namespace Crossroads {
 
 class ControllerManagerDiscovery;
+class CrossroadsConsoleGuiSV;
 
 // The one facade of the device link: it owns the link to every unit (one per
 // node), hands out the shared state-variable handles, owns the discoveries
@@ -47,8 +49,10 @@ public:
 
     // The handle for the path on the unit of its node; opens the link to that
     // unit when there is none. Throws AC2Exception "Unknown protocol" for a
-    // path of a protocol other than 0. Flags count only when the handle is
-    // new; a raw type other than 129 is applied in any case.
+    // path of a protocol other than 0. Flags become the flag word only when
+    // the handle is new (a binding that asked for others is still served as
+    // they say: GuiSVCallback::bind); a raw type other than 129 is applied in
+    // any case.
     std::shared_ptr<GuiSV> connectSV(const NetPath& path, int flags, int rawType);
     // Creates and starts the link for a node-only path of protocol 0 unless it exists.
     void addDevice(const NetPath& nodePath);
@@ -75,8 +79,15 @@ public:
     void copyDiscoveredDevices(DiscoveredMap& out);
 
     // Dispatches what every link received (in node-path order) and lets every
-    // discovery publish. All state-variable callbacks run inside it.
+    // discovery publish. All state-variable callbacks run inside it. Each
+    // poll (not one nested in a callback) begins a frame: first the poll
+    // chains that waited for it ask again.
     virtual void poll();
+    // The current frame, counted from 1 by poll; under the lock.
+    std::uint64_t frame() const { return frame_; }
+    // A poll chain that already asked in this frame: the handle's pollAgain
+    // runs again at the start of the next frame. Under the lock.
+    void deferPoll(std::weak_ptr<CrossroadsConsoleGuiSV> handle, SV_ASPECT_TYPE aspect);
 
     // The time-outs of the links made from now on (tests shorten them).
     void setLinkTimeouts(const LinkTimeouts& timeouts);
@@ -100,6 +111,8 @@ protected:
 
 private:
     std::shared_ptr<DeviceInfo> findDevice(const NetPath& nodePath);
+    // The start of a frame's poll: every deferred poll chain asks again.
+    void resumeDeferredPolls();
 
     // Read and replaced atomically, since other threads call them.
     std::shared_ptr<const LogCallback> logCallback_;
@@ -114,6 +127,12 @@ private:
     // The links walked by the outermost poll, kept so that polling does not allocate.
     std::vector<std::shared_ptr<DeviceInfo>> pollDevices_;
     int pollDepth_ = 0;
+    std::uint64_t frame_ = 1;
+    // The poll chains waiting for the next frame; the second list is the one
+    // being resumed, kept so that resuming does not allocate.
+    using DeferredPolls = std::vector<std::pair<std::weak_ptr<CrossroadsConsoleGuiSV>, SV_ASPECT_TYPE>>;
+    DeferredPolls deferredPolls_;
+    DeferredPolls resumedPolls_;
 };
 
 } // namespace Crossroads

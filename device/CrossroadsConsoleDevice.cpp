@@ -914,7 +914,7 @@ void CrossroadsConsoleDevice::dispatchAnswer()
     if (kind == Answer::Setr && record.hasParked)
         handle->set(aspect, record.parkedValue);
     if (kind == Answer::Get && pollMode && record.subscribed)
-        handle->asyncGet(aspect);
+        handle->pollAgain(aspect);
     if (changed || notifyAlways)
         handle->notify(aspect, aspect);
 }

@@ -33,6 +33,13 @@ bool localAspect(int aspect)
     return aspect == SV_ASPECT_ENABLED || aspect == SV_ASPECT_AVAILABLE || aspect == SV_ASPECT_STEP;
 }
 
+// A binding that asked with these flags expects values without asking for
+// each one itself: it subscribes, or it polls on subscribing.
+bool wantsValuesUnasked(int requestFlags)
+{
+    return (requestFlags & SV_FLAG_POLL) == 0 || (requestFlags & SV_FLAG_POLL_ON_SUBSCRIBE) != 0;
+}
+
 } // namespace
 
 // Holds the link and the manager's lock for one handle operation. Without a
@@ -118,6 +125,15 @@ bool CrossroadsConsoleGuiSV::hasCallbackFor(int aspect) const
                        [aspect](const CallbackEntry& entry) { return entry.aspect == aspect; });
 }
 
+bool CrossroadsConsoleGuiSV::pollsOnSubscribe(int aspect) const
+{
+    if ((flags_ & SV_FLAG_POLL_ON_SUBSCRIBE) != 0)
+        return true;
+    return std::any_of(callbacks_.begin(), callbacks_.end(), [aspect](const CallbackEntry& entry) {
+        return entry.aspect == aspect && wantsValuesUnasked(entry.requestFlags);
+    });
+}
+
 bool CrossroadsConsoleGuiSV::isRegistered(const CallbackEntry& entry) const
 {
     return std::any_of(callbacks_.begin(), callbacks_.end(), [&entry](const CallbackEntry& e) {
@@ -127,10 +143,10 @@ bool CrossroadsConsoleGuiSV::isRegistered(const CallbackEntry& entry) const
 
 // ---- callbacks ---------------------------------------------------------------
 
-void CrossroadsConsoleGuiSV::addCallback(const SVCallback* callback, SV_ASPECT_TYPE aspect)
+void CrossroadsConsoleGuiSV::addCallback(const SVCallback* callback, SV_ASPECT_TYPE aspect, int requestFlags)
 {
     const Guard guard(*this);
-    const CallbackEntry entry{aspect, callback};
+    const CallbackEntry entry{aspect, callback, requestFlags};
     if (isRegistered(entry))
         return;
     callbacks_.push_back(entry);
@@ -145,8 +161,13 @@ void CrossroadsConsoleGuiSV::removeCallback(const SVCallback* callback, SV_ASPEC
     });
     if (it != callbacks_.end())
         callbacks_.erase(it);
-    if (!hasCallbackFor(aspect))
+    if (!hasCallbackFor(aspect)) {
         unsubscribe(aspect, false);
+    } else if (pollMode() && polledAspect(aspect) && !pollsOnSubscribe(aspect)) {
+        // The registrations left ask for their readings themselves: the poll
+        // chain ends with the answer on its way.
+        record(aspect).subscribed = false;
+    }
     if (callbacks_.empty() && !textHandle())
         unsubscribe(SV_ASPECT_ALL, false);
 }
@@ -234,6 +255,25 @@ void CrossroadsConsoleGuiSV::asyncGet(SV_ASPECT_TYPE aspect)
         return;
     queue(guard, "asyncget", commandSuffix(aspect), nullptr, true);
     r.asyncGetInFlight = true;
+    if (guard.device() != nullptr)
+        r.askedInFrame = guard.device()->manager()->frame();
+}
+
+void CrossroadsConsoleGuiSV::pollAgain(SV_ASPECT_TYPE aspect)
+{
+    const Guard guard(*this);
+    AspectRecord& r = record(aspect);
+    if (!pollMode() || !polledAspect(aspect) || !r.subscribed || guard.device() == nullptr)
+        return;
+    ControllerManager* const manager = guard.device()->manager();
+    if (r.askedInFrame == manager->frame()) {
+        // On loopback (or behind a busy frame) the answer can come while the
+        // frame still dispatches: asking at once would poll as fast as the
+        // link turns round.
+        manager->deferPoll(weak_from_this(), aspect);
+        return;
+    }
+    asyncGet(aspect);
 }
 
 AC2::ZolValue CrossroadsConsoleGuiSV::getValue(SV_ASPECT_TYPE aspect) const
@@ -309,7 +349,7 @@ void CrossroadsConsoleGuiSV::subscribe(SV_ASPECT_TYPE aspect, bool force)
     const Guard guard(*this);
     AspectRecord& r = record(aspect);
     if (pollMode() && polledAspect(aspect)) {
-        if ((flags_ & SV_FLAG_POLL_ON_SUBSCRIBE) != 0 && (force || !r.subscribed)) {
+        if (pollsOnSubscribe(aspect) && (force || !r.subscribed)) {
             r.subscribed = true;
             asyncGet(aspect);
         }
@@ -338,7 +378,13 @@ void CrossroadsConsoleGuiSV::unsubscribe(SV_ASPECT_TYPE aspect, bool force)
         queue(guard, "unsub", commandSuffix(aspect), nullptr, false);
         noteRequest(guard, aspect, false);
     }
-    r.subscribed = r.setInFlight = r.asyncGetInFlight = false;
+    r.subscribed = r.setInFlight = false;
+    // A polled reading on its way still comes, and its answer clears the
+    // mark: asking again before it (a binding that goes and comes back)
+    // would put two readings in flight, and each answer would keep a chain
+    // of its own going.
+    if (!pollMode() || !polledAspect(aspect))
+        r.asyncGetInFlight = false;
 }
 
 bool CrossroadsConsoleGuiSV::unsubscribeAll()

@@ -17,13 +17,20 @@ class CrossroadsConsoleDevice;
 // The handle of a state variable on a unit reached through a console link.
 // It holds the link weakly: once the link is gone every operation that would
 // send a line does nothing, and the values stay readable.
-class CrossroadsConsoleGuiSV : public GuiSV {
+//
+// Polling keeps the unit's load to what the screen can show: one reading of
+// an aspect in flight at a time, and a poll chain (the next "asyncget" after
+// each answer) asks at most once per frame of the controller manager's poll;
+// an answer dispatched in the frame of the last request asks again at the
+// start of the next frame.
+class CrossroadsConsoleGuiSV : public GuiSV, public std::enable_shared_from_this<CrossroadsConsoleGuiSV> {
 public:
     CrossroadsConsoleGuiSV(std::weak_ptr<CrossroadsConsoleDevice> device, const NetPath& path, int flags);
     // Unsubscribes, so that the unit stops pushing values for it.
     ~CrossroadsConsoleGuiSV() override;
 
-    void addCallback(const SVCallback* callback, SV_ASPECT_TYPE aspect) override;
+    using GuiSV::addCallback;
+    void addCallback(const SVCallback* callback, SV_ASPECT_TYPE aspect, int requestFlags) override;
     void removeCallback(const SVCallback* callback, SV_ASPECT_TYPE aspect) override;
     void getEnumList(std::vector<std::string>& out) const override;
     void get(SV_ASPECT_TYPE aspect) override;
@@ -55,6 +62,10 @@ public:
     void setAvailableFlag(bool available);
     // Whether some aspect is subscribed (or polled).
     bool holdsSubscription() const;
+    // A "get" answer of `aspect` arrived (or the frame after one began): a
+    // poll chain asks again, in this frame when it has not asked in it yet,
+    // else the controller manager calls this again at the next frame's start.
+    void pollAgain(SV_ASPECT_TYPE aspect);
     // After a lost connection: no marks, nothing valid, neither enabled nor available.
     void resetHandle();
     // Takes a complete enumeration list (the caller's vector comes back with
@@ -71,12 +82,16 @@ private:
     struct CallbackEntry {
         int aspect;
         const SVCallback* callback;
+        int requestFlags; // the flags its binding asked for
     };
 
     bool pollMode() const { return (flags_ & SV_FLAG_POLL) != 0; }
     bool textHandle() const { return rawType() == AC2::ZolType::String; }
     bool servesWithAll(int aspect) const { return !pollMode() && aspect != SV_ASPECT_ENUM && !textHandle(); }
     bool hasCallbackFor(int aspect) const;
+    // Whether a poll-mode handle polls the aspect by itself once subscribed:
+    // its own flags ask for it, or a registration of the aspect does.
+    bool pollsOnSubscribe(int aspect) const;
     // Stores the enabled or available flag; notifies everyone when it changed.
     void setFlag(SV_ASPECT_TYPE aspect, bool on);
     bool isRegistered(const CallbackEntry& entry) const;

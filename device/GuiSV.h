@@ -48,8 +48,16 @@ public:
     GuiSV& operator=(const GuiSV&) = delete;
     virtual ~GuiSV();
 
-    // Registers (callback, aspect) once and subscribes what serves it.
-    virtual void addCallback(const SVCallback* callback, SV_ASPECT_TYPE aspect) = 0;
+    // Registers (callback, aspect) once and subscribes what serves it, for a
+    // binding that asked for the handle with the handle's own flags.
+    void addCallback(const SVCallback* callback, SV_ASPECT_TYPE aspect) { addCallback(callback, aspect, flags_); }
+    // The same for a binding that asked for the handle with `requestFlags`.
+    // The flags of the handle are its first requester's; a handle that polls
+    // still polls an aspect on its own for as long as some registration of it
+    // asked for values without asking for each one: subscribed (no poll
+    // flag) or polled on subscribing. A registration that asks itself (poll
+    // flag alone) starts nothing.
+    virtual void addCallback(const SVCallback* callback, SV_ASPECT_TYPE aspect, int requestFlags) = 0;
     virtual void removeCallback(const SVCallback* callback, SV_ASPECT_TYPE aspect) = 0;
     // Copies the enumeration entries; leaves `out` alone before the first list arrived. No lock.
     virtual void getEnumList(std::vector<std::string>& out) const = 0;

@@ -33,6 +33,13 @@ void GuiSVCallback::bind(std::shared_ptr<GuiSV> source, SVCallback callback)
         withdrawAll();
     source_ = std::move(source);
     callback_ = std::move(callback);
+    requestFlags_.reset();
+}
+
+void GuiSVCallback::bind(std::shared_ptr<GuiSV> source, SVCallback callback, int requestFlags)
+{
+    bind(std::move(source), std::move(callback));
+    requestFlags_ = requestFlags;
 }
 
 void GuiSVCallback::subscribe(SV_ASPECT_TYPE aspect)
@@ -40,7 +47,7 @@ void GuiSVCallback::subscribe(SV_ASPECT_TYPE aspect)
     checkAspect(aspect);
     if (source_ == nullptr)
         throw AC2::AC2Exception("GuiSVCallback is not bound");
-    source_->addCallback(&callback_, aspect);
+    source_->addCallback(&callback_, aspect, requestFlags_.value_or(source_->flags()));
     aspects_.set(static_cast<std::size_t>(aspect));
 }
 

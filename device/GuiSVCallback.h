@@ -4,6 +4,7 @@
 
 #include <bitset>
 #include <memory>
+#include <optional>
 
 namespace Crossroads {
 
@@ -20,7 +21,12 @@ public:
 
     // Takes the handle and the callback. Registrations at an earlier handle
     // are withdrawn first: they would otherwise outlive this object there.
+    // The registrations ask for the handle's own flags.
     void bind(std::shared_ptr<GuiSV> source, SVCallback callback);
+    // The same for a binding that asked the manager for the handle with
+    // `requestFlags`: the handle serves the registrations as those flags say,
+    // whoever made it first (GuiSV::addCallback).
+    void bind(std::shared_ptr<GuiSV> source, SVCallback callback, int requestFlags);
     // Aspects above 9 (or below 0) throw std::out_of_range before anything is
     // registered; without a source AC2Exception.
     void subscribe(SV_ASPECT_TYPE aspect);
@@ -38,6 +44,7 @@ private:
     std::shared_ptr<GuiSV> source_;
     std::bitset<kAspectCount> aspects_;
     SVCallback callback_;
+    std::optional<int> requestFlags_; // none: the handle's own
 };
 
 } // namespace Crossroads

@@ -124,7 +124,7 @@ void HomeLayer::subscribeModuleStates()
         subscription->bind(manager->connectSV(path, 0, 129), [](const Crossroads::GuiSV& sv,
                                                                  Crossroads::SV_ASPECT_TYPE aspect) {
             onModuleStateChanged(sv, aspect);
-        });
+        }, 0);
         subscription->subscribe(Crossroads::SV_ASPECT_STRING);
         moduleHandles_.push_back(std::move(subscription));
     }

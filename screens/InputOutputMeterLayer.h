@@ -32,7 +32,7 @@ public:
 
     CREATE_FUNC(InputOutputMeterLayer);
 
-    const char* title() override { return "IOMeters"; }
+    const char* title() override { return "Meters"; }
     const char* panelName() override { return "IOMeters"; }
     void buildControls() override;
     void onExitScreen() override;

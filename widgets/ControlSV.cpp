@@ -57,16 +57,26 @@ void ControlSV::subscribe()
     const std::shared_ptr<GuiSV> handle = manager_->connectSV(path_, flags, kKeepRawType);
     // Re-binding the same handle would replace the handler while it may be
     // running (a refresh from inside a callback); it is the same handler anyway.
+    // The handle may have been made by a binding of another control type
+    // (the menu bar's meters poll what a screen's meters show): it serves
+    // this one as its own type asks.
     if (subscription_.source() != handle.get())
-        subscription_.bind(handle, [this](const GuiSV& sv, SV_ASPECT_TYPE aspect) { onSvChanged(sv, aspect); });
+        subscription_.bind(
+            handle, [this](const GuiSV& sv, SV_ASPECT_TYPE aspect) { onSvChanged(sv, aspect); }, flags);
     subscription_.subscribe(nativeAspect_);
     if (nativeAspect_ == Crossroads::SV_ASPECT_STRING && (controlType_ == 0 || controlType_ == 1))
         handle->setRawType(AC2::ZolType::String);
-    if (handle->isValid(nativeAspect_)) {
+    // The unit may have answered for the state variable through another
+    // binding's representation (polled or asked for on its own) before this
+    // one's arrives: its enabled state holds for this binding too, and the
+    // unit reports no change of it to say so.
+    const bool valid = handle->isValid(nativeAspect_);
+    if (valid || handle->getValue(Crossroads::SV_ASPECT_AVAILABLE).asDouble() != 0.0) {
         onSvChanged(*handle, Crossroads::SV_ASPECT_ENABLED);
         onSvChanged(*handle, Crossroads::SV_ASPECT_AVAILABLE);
-        onSvChanged(*handle, nativeAspect_);
     }
+    if (valid)
+        onSvChanged(*handle, nativeAspect_);
 }
 
 void ControlSV::unsubscribe()

@@ -16,6 +16,11 @@
 //   3  flags 1: polled only                              requestValue, requestMeter
 //   4  flags 5: polled, callbacks on every reply         requestValue, requestMeter
 //
+// Bindings of one state variable share its handle, whose flag word is that
+// of the binding that made it; the handle still serves each binding as its
+// own control type asks (a screen's bar of type 2 is polled after every
+// answer although the menu bar's meter of type 3 made the handle).
+//
 // A binding is created for one control, which owns it. Until its first
 // successful subscribe it has no handle; requests and sends of a binding
 // without a handle (an empty path, a refused control type) do nothing.
@@ -53,7 +58,9 @@ public:
     virtual void onValue(const Crossroads::GuiSV& sv) = 0;
     // Subscribes the native representation on the path; a value that is
     // already valid is delivered at once: the enabled state, the available
-    // state, then the value. On an empty path it holds no handle at all.
+    // state, then the value. The two states also come at once when the unit
+    // has answered for the state variable in another representation only.
+    // On an empty path it holds no handle at all.
     virtual void subscribe();
     virtual void unsubscribe();
     // Requires a control of the binding's value type (std::bad_cast otherwise)

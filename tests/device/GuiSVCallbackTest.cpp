@@ -18,13 +18,14 @@ namespace {
 // Records the registration calls a GuiSVCallback makes.
 class RecordingSV : public GuiSV {
 public:
-    explicit RecordingSV(std::vector<std::string>& calls) : GuiSV(NetPath(), 0), calls_(calls) {}
+    explicit RecordingSV(std::vector<std::string>& calls, int flags = 0) : GuiSV(NetPath(), flags), calls_(calls) {}
     ~RecordingSV() override { calls_.push_back("destroyed"); }
 
-    void addCallback(const SVCallback* cb, SV_ASPECT_TYPE aspect) override
+    void addCallback(const SVCallback* cb, SV_ASPECT_TYPE aspect, int requestFlags) override
     {
         calls_.push_back("add " + std::to_string(aspect));
         last = cb;
+        lastRequestFlags = requestFlags;
     }
     void removeCallback(const SVCallback* cb, SV_ASPECT_TYPE aspect) override
     {
@@ -51,6 +52,7 @@ public:
     void resubscribe() override {}
 
     const SVCallback* last = nullptr;
+    int lastRequestFlags = -1;
 
 private:
     std::vector<std::string>& calls_;
@@ -83,6 +85,22 @@ TEST(GuiSVCallback, DestructionWithdrawsExactlyItsRegistrationsThenReleasesTheHa
         EXPECT_TRUE(binding.isSubscribed(SV_ASPECT_UNITS));
     }
     EXPECT_EQ((Calls{"add 6", "add 1", "add 1", "remove 1", "remove 6", "destroyed"}), calls);
+}
+
+// The handle keeps its first requester's flags; each registration tells it
+// what its own binding asked for.
+TEST(GuiSVCallback, RegistrationsCarryTheFlagsTheirBindingAskedFor)
+{
+    Calls calls;
+    const auto polledOnly = std::make_shared<RecordingSV>(calls, SV_FLAG_POLL);
+    GuiSVCallback binding;
+    binding.bind(polledOnly, noop, SV_FLAG_POLL | SV_FLAG_POLL_ON_SUBSCRIBE);
+    binding.subscribe(SV_ASPECT_PERCENT);
+    EXPECT_EQ(SV_FLAG_POLL | SV_FLAG_POLL_ON_SUBSCRIBE, polledOnly->lastRequestFlags);
+
+    binding.bind(polledOnly, noop); // bound again without flags: the handle's own from now on
+    binding.subscribe(SV_ASPECT_UNITS);
+    EXPECT_EQ(SV_FLAG_POLL, polledOnly->lastRequestFlags);
 }
 
 TEST(GuiSVCallback, UnsubscribingAnUnsubscribedAspectStillAsksTheHandle)

@@ -1,6 +1,8 @@
 // What each handle operation queues for the unit, and the marks that keep the
 // traffic low: one subscription per aspect, one set in flight with the newest
-// later value held back, one outstanding asyncget.
+// later value held back, one outstanding asyncget, at most one per frame in a
+// poll chain; and how a handle serves bindings that asked for other flags
+// than those it was made with.
 
 #include "tests/device/OfflineLink.h"
 
@@ -12,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,12 +48,24 @@ protected:
     }
     Lines sent() { return link->takeQueuedCommands(); }
 
-    GuiSVCallback& listen(const std::shared_ptr<GuiSV>& sv, int aspect)
+    // A binding that asked for the handle with the handle's own flags, or with `requestFlags`.
+    GuiSVCallback& listen(const std::shared_ptr<GuiSV>& sv, int aspect, std::optional<int> requestFlags = {})
     {
         bindings.push_back(std::make_unique<GuiSVCallback>());
-        bindings.back()->bind(sv, [this](const GuiSV&, SV_ASPECT_TYPE a) { heard.push_back(a); });
+        const SVCallback callback = [this](const GuiSV&, SV_ASPECT_TYPE a) { heard.push_back(a); };
+        if (requestFlags)
+            bindings.back()->bind(sv, callback, *requestFlags);
+        else
+            bindings.back()->bind(sv, callback);
         bindings.back()->subscribe(static_cast<SV_ASPECT_TYPE>(aspect));
         return *bindings.back();
+    }
+    // The unit's lines, dispatched by one frame's poll.
+    void frame(const Lines& lines = {})
+    {
+        for (const std::string& line : lines)
+            link->receiveLine(line);
+        manager.poll();
     }
 
     kx9test::OfflineManager manager;
@@ -215,6 +230,113 @@ TEST_F(Handle, PollHandleQueuesNothingUnlessPollingOnSubscribe)
     listen(polled, SV_ASPECT_PERCENT);
     listen(polled, SV_ASPECT_PERCENT);
     EXPECT_EQ(Lines{"asyncget \"\\\\Preset\\InputMeters\\SV\\LeftInput\\%\"\n"}, sent());
+}
+
+// A handle keeps the flags of the binding that made it; each later binding is
+// still served as its own flags ask: polled after every answer while one
+// that subscribes or polls on subscribing listens, nothing more for one that
+// asks for each reading itself, nor on a handle whose subscription of all
+// serves every representation.
+TEST_F(Handle, EachRegistrationIsServedAsItsBindingAsked)
+{
+    constexpr int kManual = SV_FLAG_POLL;
+    constexpr int kChained = SV_FLAG_POLL | SV_FLAG_POLL_ON_SUBSCRIBE;
+    struct Case {
+        const char* name;
+        int first; // the flags that made the handle, with a registration for the units
+        int later; // a later binding's flags and aspect
+        int laterAspect;
+        bool chained; // the later aspect is asked for on subscribing and after every answer
+    };
+    const Case cases[] = {
+        {"ChainedPercentOnAManualHandle", kManual, kChained, SV_ASPECT_PERCENT, true},
+        {"SubscribedTextOnAManualHandle", kManual, 0, SV_ASPECT_STRING, true},
+        {"ChainedUnitsBesideManualUnits", kManual, kChained, SV_ASPECT_UNITS, true},
+        {"ManualPercentOnAManualHandle", kManual, kManual, SV_ASPECT_PERCENT, false},
+        {"ManualPercentOnAChainedHandle", kChained, kManual, SV_ASPECT_PERCENT, true},
+        {"ChainedPercentOnASubscribedHandle", 0, kChained, SV_ASPECT_PERCENT, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = R"(\\Preset\InputMeters\SV\Meter)" + std::to_string(++n);
+        const auto line = [&path](const std::string& word, int aspect, const std::string& value = std::string()) {
+            const char* const suffixes[] = {"\\$", "\\f", "\\%"};
+            return word + " \"" + path + suffixes[aspect] + "\"" + (value.empty() ? "" : " \"" + value + "\"") + "\n";
+        };
+        const auto sv = connect(c.first, 129, path);
+        listen(sv, SV_ASPECT_UNITS);
+        sent();
+        auto& later = listen(sv, c.laterAspect, c.later);
+        const Lines asked = c.chained ? Lines{line("asyncget", c.laterAspect)} : Lines{};
+        EXPECT_EQ(asked, sent());
+        frame({line("get", c.laterAspect, "-20")});
+        EXPECT_EQ(asked, sent());
+
+        // Gone: the answer on its way asks nothing, while the first binding stays.
+        later.unsubscribe(static_cast<SV_ASPECT_TYPE>(c.laterAspect));
+        frame({line("get", c.laterAspect, "-21")});
+        frame();
+        EXPECT_TRUE(sent().empty());
+        EXPECT_EQ(c.first, sv->flags()); // the handle's own stay as they were
+    }
+}
+
+// One reading of an aspect in flight, and a poll chain asks again at most
+// once per frame of the manager's poll: an answer dispatched in the frame of
+// the last request (the link turned round while the frame still dispatched)
+// asks at the start of the next frame.
+TEST_F(Handle, APollChainAsksAtMostOncePerFrame)
+{
+    std::shared_ptr<GuiSV> sv = connect(SV_FLAG_POLL | SV_FLAG_POLL_ON_SUBSCRIBE);
+    auto& meter = listen(sv, SV_ASPECT_PERCENT);
+    EXPECT_EQ(Lines{cmd("asyncget", "\\%")}, sent());
+    frame({cmd("get", "\\%", "50"), cmd("get", "\\%", "51")});
+    EXPECT_EQ(Lines{cmd("asyncget", "\\%")}, sent());
+    frame();
+    EXPECT_EQ(Lines{cmd("asyncget", "\\%")}, sent());
+    frame();
+    EXPECT_TRUE(sent().empty()); // one on its way
+    EXPECT_EQ(51.0, sv->getValue(SV_ASPECT_PERCENT).asDouble());
+
+    // A chain waiting for the next frame ends with its binding, or its handle.
+    frame({cmd("get", "\\%", "52"), cmd("get", "\\%", "53")});
+    sent();
+    meter.unsubscribe(SV_ASPECT_PERCENT);
+    frame();
+    EXPECT_TRUE(sent().empty());
+    meter.subscribe(SV_ASPECT_PERCENT);
+    EXPECT_EQ(Lines{cmd("asyncget", "\\%")}, sent());
+    frame({cmd("get", "\\%", "54"), cmd("get", "\\%", "55")});
+    sent();
+    const std::weak_ptr<GuiSV> weak = sv;
+    bindings.clear();
+    sv.reset();
+    ASSERT_TRUE(weak.expired());
+    frame();
+    EXPECT_TRUE(sent().empty());
+}
+
+// A binding that goes and comes back (a refresh) while a reading is on its
+// way asks for none more: its answer keeps the one chain going.
+TEST_F(Handle, AReadingOnItsWayIsNotAskedForAgainWhenItsBindingComesBack)
+{
+    const auto sv = connect(SV_FLAG_POLL | SV_FLAG_POLL_ON_SUBSCRIBE);
+    auto& meter = listen(sv, SV_ASPECT_PERCENT);
+    EXPECT_EQ(Lines{cmd("asyncget", "\\%")}, sent());
+    meter.unsubscribe(SV_ASPECT_PERCENT);
+    meter.subscribe(SV_ASPECT_PERCENT);
+    EXPECT_TRUE(sent().empty());
+    frame({cmd("get", "\\%", "50")});
+    EXPECT_EQ(Lines{cmd("asyncget", "\\%")}, sent());
+
+    // Gone while a reading is on its way: its answer asks nothing, and the
+    // binding that comes back later asks at once.
+    meter.unsubscribe(SV_ASPECT_PERCENT);
+    frame({cmd("get", "\\%", "51")});
+    EXPECT_TRUE(sent().empty());
+    meter.subscribe(SV_ASPECT_PERCENT);
+    EXPECT_EQ(Lines{cmd("asyncget", "\\%")}, sent());
 }
 
 TEST_F(Handle, FlagChangesReachEveryCallback)

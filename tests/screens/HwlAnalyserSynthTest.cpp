@@ -21,6 +21,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 using namespace kx9test;
 
 namespace {
@@ -143,8 +146,16 @@ TEST_F(SmallScreens, TheAnalyserPollsItsLevelsWhileShownAndStopsWhenClosed)
     ASSERT_NE(nullptr, graph);
     ASSERT_NE(nullptr, graph->levelText);
 
-    // Asked for again after every answer.
+    // Asked for again after every answer, at most once per frame.
     ASSERT_TRUE(framesUntil([&] { return levelPolls(mark) >= 3; }));
+    constexpr int kFrames = 20;
+    mark = sim.receivedCount();
+    for (int frame = 0; frame < kFrames; ++frame) {
+        SceneStage::tick();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5)); // the answer comes back
+    }
+    EXPECT_LE(levelPolls(mark), static_cast<std::size_t>(kFrames + 1));
+    EXPECT_GE(levelPolls(mark), 3u);
 
     // The unit's levels reach the graph's bands.
     std::string levels;

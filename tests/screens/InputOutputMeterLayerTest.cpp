@@ -1,16 +1,30 @@
-// The input/output meter screen on the simulated unit: the inputs' clip
-// lamps, the output limiters' threshold LEDs on both sides of a band, and
-// "MuteAll" muting every output.
+// The input/output meter screen on the simulated unit: its title, the eight
+// level bars drawn from the unit's levels at the frames' pace while the menu
+// bar's mini meters poll the same meters, the inputs' clip lamps, the output
+// limiters' threshold LEDs on both sides of a band, and "MuteAll" muting
+// every output.
 
+#include "tests/framework/HeadlessStage.h"
 #include "tests/screens/ModuleScreenOnSim.h"
+#include "tests/screens/ShownTitle.h"
 
 #include "screens/InputOutputMeterLayer.h"
+#include "shell/MenuBarLayer.h"
+#include "widgets/AC2Meter.h"
 #include "widgets/KX9ControlButton.h"
+#include "widgets/MiniMeters.h"
 
+#include "framework/CCRecordingBackend.h"
 #include "framework/CCScale9Sprite.h"
+#include "framework/CCTexture2D.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <thread>
 
 using namespace kx9test;
 
@@ -47,6 +61,162 @@ protected:
         return off == on ? "(both or none)" : (on ? "On" : "Off");
     }
 };
+
+TEST_F(MeterScreen, TheTitleReadsMeters)
+{
+    open(kMeterScreen);
+    ASSERT_NE(nullptr, meters());
+    EXPECT_EQ("Meters", shownTitle());
+    EXPECT_STREQ("IOMeters", meters()->panelName());
+}
+
+// Logged in as the program is: the menu bar's mini meters are bound at the
+// login and poll the inputs' and outputs' levels (their units) before the
+// screen's bars (their percents) bind the same state variables.
+class MeterScreenAfterLogin : public MeterScreen {
+protected:
+    struct Bar {
+        const char* id;
+        const char* object;
+        const char* stateVariable;
+    };
+    static constexpr Bar kBars[] = {
+        {"LeftInputMeter", "InputMeters", "LeftInput"},
+        {"RightInputMeter", "InputMeters", "RightInput"},
+        {"LowLeftOutputMeter", "OutputMeters", "LowLeftOutput"},
+        {"LowRightOutputMeter", "OutputMeters", "LowRightOutput"},
+        {"MidLeftOutputMeter", "OutputMeters", "MidLeftOutput"},
+        {"MidRightOutputMeter", "OutputMeters", "MidRightOutput"},
+        {"HighLeftOutputMeter", "OutputMeters", "HighLeftOutput"},
+        {"HighRightOutputMeter", "OutputMeters", "HighRightOutput"},
+    };
+    // What the program's frames take for the unit to answer a new level.
+    static constexpr int kFewFrames = 10;
+
+    MeterScreenAfterLogin()
+    {
+        scene->onDeviceConnected();
+        EXPECT_TRUE(framesUntil([&] {
+            const MiniMeters* strip = scene->menuBar()->miniMeters();
+            return scene->menuState() == MainScene::kHomeScreen && strip != nullptr &&
+                   strip->levels()[0] == -18.f && strip->levels()[7] == -24.f;
+        })) << "the mini meters poll before the screen is shown";
+    }
+
+    // Frames at the program's pace, 1/30 s of real time each, so that the
+    // unit's answers reach the frames as they do in the program.
+    static void programFrames(int count)
+    {
+        auto next = std::chrono::steady_clock::now();
+        for (int i = 0; i < count; ++i) {
+            SceneStage::tick();
+            next += std::chrono::microseconds(33333);
+            std::this_thread::sleep_until(next);
+        }
+    }
+    static bool programFramesUntil(int count, const std::function<bool()>& done)
+    {
+        for (int i = 0; i < count; ++i) {
+            programFrames(1);
+            if (done())
+                return true;
+        }
+        return false;
+    }
+
+    // The part of a bar's height the last frame drew filled: the quads of its
+    // fill picture above its foot, measured against the bar's height.
+    static float drawnFill(const char* id)
+    {
+        auto* bar = control<AC2Meter>(id);
+        if (bar == nullptr || bar->getFillSprite() == nullptr || bar->getFillSprite()->getTexture() == nullptr)
+            return -1.f;
+        const unsigned fill = bar->getFillSprite()->getTexture()->getName();
+        const cocos2d::CCPoint foot = bar->convertToWorldSpace(cocos2d::CCPoint(0.f, 0.f));
+        const cocos2d::CCPoint top =
+            bar->convertToWorldSpace(cocos2d::CCPoint(bar->getContentSize().width, bar->getContentSize().height));
+        auto* backend = HeadlessStage::backend();
+        float low = top.y;
+        float high = foot.y;
+        for (const auto& command : backend->commands()) {
+            if (command.type != cocos2d::CCRecordingBackend::Command::Type::Quad || command.texture != fill)
+                continue;
+            for (unsigned v = 0; v < 4; ++v) {
+                const cocos2d::ccVertex2F at = backend->vertex(command.firstVertex + v).vertices;
+                if (at.x < foot.x - 0.5f || at.x > top.x + 0.5f)
+                    break; // another bar's
+                low = std::min(low, at.y);
+                high = std::max(high, at.y);
+            }
+        }
+        return high > low ? (high - low) / (top.y - foot.y) : 0.f;
+    }
+    // Every bar draws its level (in dB on the unit's range of -60 to 0).
+    static bool barsShow(const std::vector<float>& levels)
+    {
+        for (std::size_t i = 0; i < levels.size(); ++i) {
+            if (std::fabs(drawnFill(kBars[i].id) - (levels[i] + 60.f) / 60.f) > 0.01f)
+                return false;
+        }
+        return true;
+    }
+    void setLevels(const std::vector<float>& levels)
+    {
+        for (std::size_t i = 0; i < levels.size(); ++i)
+            sim.setValue(svPath(kBars[i].object, kBars[i].stateVariable), std::to_string(levels[i]));
+    }
+    static std::string drawn()
+    {
+        std::string out;
+        for (const Bar& bar : kBars)
+            out += std::string(" ") + bar.id + "=" + std::to_string(drawnFill(bar.id));
+        return out;
+    }
+    // The unit's polls of each bar's percent since `from`, by bar.
+    std::vector<std::size_t> percentPolls(std::uint64_t from)
+    {
+        std::vector<std::size_t> out;
+        const std::vector<std::string> lines = received(from);
+        for (const Bar& bar : kBars) {
+            const std::string poll = "asyncget \"" + svPath(bar.object, bar.stateVariable) + "\\%\"";
+            out.push_back(static_cast<std::size_t>(std::count(lines.begin(), lines.end(), poll)));
+        }
+        return out;
+    }
+};
+
+TEST_F(MeterScreenAfterLogin, TheBarsDrawTheUnitsLevelsAskingAtMostOncePerFrameWhileShown)
+{
+    open(kMeterScreen);
+    ASSERT_NE(nullptr, meters());
+    for (const Bar& bar : kBars)
+        ASSERT_NE(nullptr, control<AC2Meter>(bar.id)) << bar.id;
+
+    const std::vector<float> first = {-6, -12, -18, -24, -30, -36, -42, -48};
+    const std::vector<float> second = {-45, -39, -33, -27, -21, -15, -9, -3};
+    for (const auto* levels : {&first, &second}) {
+        setLevels(*levels);
+        EXPECT_TRUE(programFramesUntil(kFewFrames, [&] { return barsShow(*levels); })) << drawn();
+    }
+
+    // One reading per bar per frame at most, and the bars keep asking.
+    constexpr int kFrames = 30;
+    const std::uint64_t mark = sim.receivedCount();
+    programFrames(kFrames);
+    const std::vector<std::size_t> polls = percentPolls(mark);
+    for (std::size_t i = 0; i < polls.size(); ++i) {
+        EXPECT_LE(polls[i], static_cast<std::size_t>(kFrames + 1)) << kBars[i].id;
+        EXPECT_GE(polls[i], 5u) << kBars[i].id;
+    }
+
+    // Gone with the screen: not one more request, while the mini meters go on.
+    stage->show(MainScene::kHomeScreen);
+    programFrames(3); // the answers on their way arrive
+    const std::uint64_t gone = sim.receivedCount();
+    programFrames(kFewFrames);
+    EXPECT_EQ(std::vector<std::size_t>(polls.size(), 0u), percentPolls(gone));
+    EXPECT_FALSE(receivedWith("asyncget", gone).empty()) << "the mini meters stopped polling";
+}
 
 TEST_F(MeterScreen, TheInputsClipValuesShowTheirLamps)
 {

@@ -99,6 +99,36 @@ TEST_F(OfflineBinding, AValueAlreadyValidArrivesInsideTheBindAfterEnabledAndAvai
     EXPECT_EQ(4.f, waiting);
 }
 
+// The menu bar's meters poll a meter's units (asking for each reading) and
+// make its handle; a screen's bar then binds the percent, polled after each
+// answer. The bar is polled all the same, and since the unit has answered
+// for the meter already (and will report no change of its enabled state),
+// it is enabled at once and shows its own value when that arrives. When it
+// goes, the meter's percent is asked for no more.
+TEST_F(OfflineBinding, AControlServedByAHandleAnotherControlTypeMadeGetsItsValuesAndItsEnabledState)
+{
+    RecordingControl units;
+    units.bindUnits(&manager, path(kLeftMeter), 3);
+    units.requestMeter(false);
+    sent();
+    answer(protocolLine("get", kLeftMeter + "\\f", {"-18"}));
+    ASSERT_TRUE(units.isEnabled());
+
+    {
+        RecordingControl percent;
+        percent.bindPercent(&manager, path(kLeftMeter), 2);
+        EXPECT_EQ((Lines{"enabled 1", "available 1"}), percent.calls);
+        EXPECT_EQ(Lines{protocolLine("asyncget", kLeftMeter + "\\%")}, sent());
+        answer(protocolLine("get", kLeftMeter + "\\%", {"70"}));
+        EXPECT_EQ((Lines{"enabled 1", "available 1", "value 70"}), percent.calls);
+        EXPECT_EQ(Lines{protocolLine("asyncget", kLeftMeter + "\\%")}, sent()); // and the next reading
+    }
+    answer(protocolLine("get", kLeftMeter + "\\%", {"71"}));
+    EXPECT_TRUE(sent().empty());
+    units.requestMeter(false); // the units are asked for as before
+    EXPECT_EQ(Lines{protocolLine("asyncget", kLeftMeter + "\\f")}, sent());
+}
+
 TEST_F(OfflineBinding, RepointingMovesTheSubscriptionAndTheSamePathDeliversAtOnce)
 {
     RecordingControl control;

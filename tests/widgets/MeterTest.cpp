@@ -1,19 +1,26 @@
 // Bar meters on the headless stage: the fill for linear and segmented
 // scales, the fill geometry of every orientation, the range rules of the
 // plain and the bound meters with their refusals, the bound meter's two
-// representations, and the peak meter's display levels and falling peak on
-// the stage's clock.
+// representations, the peak meter's display levels and falling peak on the
+// stage's clock, and the pace at which every polled meter asks the unit.
 
 #include "tests/widgets/OfflineUnit.h"
 #include "tests/widgets/WidgetStage.h"
 
+#include "widgets/AC2GuiSVString.h"
+#include "widgets/AC2GuiSVUnits.h"
 #include "widgets/AC2Meter.h"
 #include "widgets/KX9Meter.h"
+#include "widgets/MakeControl.h"
 #include "widgets/PeakMeter.h"
+
+#include "device/GuiSVCallback.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -267,6 +274,87 @@ TEST_F(MetersOffline, PeakMeterPollsItsUnitsAndShowsWhatTheUnitReports)
     EXPECT_FLOAT_EQ(-12.f, meter->getPeakValue());
     EXPECT_EQ(CCPoint(13.5f, 80.f), meter->getPeakSprite()->getPosition());
     EXPECT_EQ(27.f, meter->getPeakSprite()->getPreferredSize().width);
+}
+
+// The unit answers every reading at once and sends a value of its own with
+// each answer, so that the answer is back while the frame still dispatches
+// (a fast link, a busy unit). Every kind of polled meter still asks at most
+// once per frame of the manager's poll, and asks again in every frame.
+TEST_F(MetersOffline, EveryPolledMeterAsksAtMostOncePerFrameHoweverFastTheUnitAnswers)
+{
+    struct Case {
+        const char* name;
+        std::string svPath;
+        Crossroads::SV_ASPECT_TYPE aspect;
+        const char* suffix;
+        std::vector<std::string> readings; // answered in turn
+        // Binds the meter; returns what lets it go.
+        std::function<std::function<void()>()> bind;
+    };
+    const std::string limiter = R"(\\Preset\Low Outputs Limiter\SV\ThresholdMeter)";
+    const std::string analyser = R"(\\Preset\RTA\SV\AllMeters)";
+    const Case cases[] = {
+        {"BarOfPercents", kLeftMeter, Crossroads::SV_ASPECT_PERCENT, "\\%", {"70", "71"},
+         [this] {
+             AC2Meter* bar = boundMeter(kLeftMeter, 0.f, 100.f);
+             return std::function<void()>([bar] { bar->removeFromParent(); });
+         }},
+        {"PeakMeter", kRightMeter, Crossroads::SV_ASPECT_UNITS, "\\f", {"-12", "-13"},
+         [this] {
+             PeakMeter* peak = place(PeakMeter::create("Common/MeterBG.png", "Common/MeterFill.png",
+                                                       "Common/levelTop.png", &manager, path(kRightMeter)));
+             return std::function<void()>([peak] { peak->removeFromParent(); });
+         }},
+        {"AnalyserLevelText", analyser, Crossroads::SV_ASPECT_STRING, "\\$", {"-40 -30", "-41 -31"},
+         [this, analyser] {
+             std::shared_ptr<AC2GuiSVString> text = makeControl<AC2GuiSVString>(&manager, path(analyser), nullptr, 2);
+             return std::function<void()>([text]() mutable { text.reset(); });
+         }},
+        {"ThresholdLeds", limiter, Crossroads::SV_ASPECT_UNITS, "\\f", {"1", "2"},
+         [this, limiter] {
+             std::shared_ptr<AC2GuiSVUnits<int>> leds =
+                 makeControl<AC2GuiSVUnits<int>>(&manager, path(limiter), [](int) {}, 2);
+             return std::function<void()>([leds]() mutable { leds.reset(); });
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::function<void()> release = c.bind();
+        EXPECT_EQ(Lines{protocolLine("asyncget", c.svPath + c.suffix)}, sent());
+        const std::shared_ptr<kx9test::OfflineDevice> link = manager.device(kOfflineNode);
+        std::vector<int> asked(1, 1); // readings asked for, by frame
+        std::size_t answered = 0;
+        const auto answerAtOnce = [&] {
+            for (const std::string& line : link->takeQueuedCommands()) {
+                if (line.rfind("asyncget ", 0) != 0)
+                    continue;
+                ++asked.back();
+                link->receiveLine(protocolLine("get", c.svPath + c.suffix, {c.readings[answered++ % 2]}) + "\n");
+                link->receiveLine(protocolLine("set", kThreshold + "\\f", {std::to_string(answered)}) + "\n");
+            }
+        };
+        // The bind's reading, then every reading the frames ask for.
+        asked.back() = 0;
+        link->receiveLine(protocolLine("get", c.svPath + c.suffix, {c.readings[answered++ % 2]}) + "\n");
+        manager.onProcess = [&](const std::string&) { answerAtOnce(); };
+        Crossroads::GuiSVCallback unit; // hears each answer as it is dispatched
+        unit.bind(manager.connectSV(path(c.svPath), 0, 129),
+                  [&](const Crossroads::GuiSV&, Crossroads::SV_ASPECT_TYPE) { answerAtOnce(); },
+                  Crossroads::SV_FLAG_POLL);
+        unit.subscribe(c.aspect);
+        for (int frame = 0; frame < 10; ++frame) {
+            asked.push_back(0);
+            manager.poll();
+        }
+        EXPECT_EQ(std::vector<int>(10, 1), std::vector<int>(asked.begin() + 1, asked.end()));
+
+        unit.unsubscribeAll();
+        manager.onProcess = nullptr;
+        release();
+        HeadlessStage::tick();
+        link->takeQueuedCommands();
+        manager.poll();
+    }
 }
 
 } // namespace
