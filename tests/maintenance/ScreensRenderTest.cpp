@@ -119,6 +119,8 @@ TEST_F(ScreensRenderTest, PresetScreenShowsTheRunningSlotTheSelectedSlotAndTheSe
     EXPECT_EQ(1, runs(940, selected)) << "the selected file";
     EXPECT_GE(longestRun(940, selected), 30);
     EXPECT_EQ(0, runs(940, running)) << "no file runs";
+    for (const int tag : {12, 22}) // the two "Rename" buttons, both enabled now
+        EXPECT_GE(titleClearance(layer->getChildByTag(tag)), 8) << "\"Rename\" clear of its button's sides";
 
     // The running slot selected: the selection shows, its "*" tells it runs.
     layer->deviceRows().select(2);
