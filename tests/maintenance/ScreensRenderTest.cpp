@@ -133,14 +133,43 @@ TEST_F(ScreensRenderTest, PresetScreenShowsTheRunningSlotTheSelectedSlotAndTheSe
     layer->removeFromParent();
 }
 
+// No preset files: the file list shows its bar, and no knob over nothing.
+TEST_F(ScreensRenderTest, AnEmptyFileListShowsItsScrollBarWithoutAKnob)
+{
+    PresetLayer* layer = PresetLayer::create();
+    ASSERT_NE(nullptr, layer);
+    scene->addChild(layer);
+    layer->buildPages();
+    CCDirector::sharedDirector()->tick(0.25f);
+    render();
+    ASSERT_EQ(0u, layer->fileRows().size());
+    CCScale9Sprite* bar = layer->fileTable()->scrollBar();
+    ASSERT_NE(nullptr, bar);
+    // Down the middle of the bar, a quarter, a half and three quarters up:
+    // the bar's dark inside, where a knob would show light grey.
+    const CCRect box = bar->boundingBox();
+    for (const float part : {0.25f, 0.5f, 0.75f}) {
+        const CCPoint p =
+            bar->getParent()->convertToWorldSpace(CCPoint(box.getMidX(), box.getMinY() + part * box.size.height));
+        EXPECT_LT(brightness(at(static_cast<int>(p.x), static_cast<int>(p.y))), 3 * 100) << "no knob at " << part;
+    }
+    layer->teardown();
+    layer->removeFromParent();
+}
+
 TEST_F(ScreensRenderTest, UtilitiesScreenAndItsUpdateCover)
 {
+    // Named as the simulated unit names itself.
+    setCurrentDevice(DeviceDefinition(DeviceDefinition::kDiscovered, "KX9 Sim 127.0.0.2", "127.0.0.2",
+                                      DeviceDefinition::kNoMac, "2.1.4"));
     UtilitiesLayer* layer = UtilitiesLayer::create();
     ASSERT_NE(nullptr, layer);
     scene->addChild(layer);
     layer->buildPages();
     render();
     saveScreenshot("utilities-screen.png");
+    // The unit's facts stay inside their panel, with room to its border.
+    EXPECT_GE(titleClearance(ControlLayer::controlsByName().at("unitFrame")), 16);
     const Rgb before = at(620, 512); // inside the "ProxyEnable" button, beside its text
 
     layer->showError(); // the error view over the screen
