@@ -2,6 +2,7 @@
 
 #include "framework/ccShaders.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
@@ -253,10 +254,7 @@ void CCGLBackend::execute(const Command& command, const unsigned char* data)
     switch (command.code) {
     case kBeginFrame:
         m_replayProjection = floats;
-        resetDrawState();
-        glDisable(GL_DEPTH_TEST);
-        glDisable(GL_CULL_FACE);
-        glDisable(GL_SCISSOR_TEST);
+        resetFrameState();
         glViewport(static_cast<GLint>(a[0]), static_cast<GLint>(a[1]), static_cast<GLsizei>(a[2]),
                    static_cast<GLsizei>(a[3]));
         glClearColor(0.f, 0.f, 0.f, 1.f);
@@ -467,12 +465,20 @@ void CCGLBackend::drawPrimitive(CCPrimitiveMode mode, const ccVertex2F* points, 
 
 void CCGLBackend::setCapability(unsigned capability, bool enabled)
 {
+    remember(m_capabilitiesSet, capability);
     record(kCapability, {capability, enabled ? 1u : 0u});
 }
 
 void CCGLBackend::setHint(unsigned target, unsigned mode)
 {
+    remember(m_hintsSet, target);
     record(kHint, {target, mode});
+}
+
+void CCGLBackend::remember(std::vector<unsigned>& names, unsigned name)
+{
+    if (std::find(names.begin(), names.end(), name) == names.end())
+        names.push_back(name);
 }
 
 void CCGLBackend::setBlendFunc(unsigned source, unsigned destination)
@@ -493,6 +499,28 @@ void CCGLBackend::drawArrays(CCPrimitiveMode mode, CCVertexLayout layout, const 
         layout == CCVertexLayout::Position ? sizeof(ccVertex2F) : sizeof(ccVertex2F) + sizeof(ccColor4B);
     record(kArrays, {static_cast<std::uint32_t>(mode), static_cast<std::uint32_t>(layout), count}, vertices,
            count * stride);
+}
+
+void CCGLBackend::resetFrameState()
+{
+    // OpenGL's own initial values, which the first frame of a context starts
+    // from: every later replay starts from them too.
+    resetDrawState();
+    glUseProgram(0);
+    glDisable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ZERO);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_SCISSOR_TEST);
+    for (const unsigned capability : m_capabilitiesSet) {
+        if (capability == GL_DITHER || capability == GL_MULTISAMPLE)
+            glEnable(capability);
+        else
+            glDisable(capability);
+    }
+    for (const unsigned target : m_hintsSet)
+        glHint(target, GL_DONT_CARE);
 }
 
 void CCGLBackend::resetDrawState()

@@ -8,6 +8,14 @@
 // arrays (client-side arrays, no buffer bound), so the state that draw()
 // code leaves behind cannot change framework drawing.
 //
+// Every replay starts from one fixed OpenGL state: OpenGL's initial values
+// for the program (none), blending (off, ONE/ZERO), the texture unit (0,
+// nothing bound), line width and smoothing, the vertex arrays and every
+// capability and hint that draw() code has ever set through the backend.
+// What a frame shows so depends on its own list only, never on the frame
+// replayed before it (a window exposed after steady frames shows what a
+// fresh context would draw).
+//
 // A frame is not sent to OpenGL as it is drawn: every call between
 // beginFrame and endFrame becomes an entry of the frame's command list (with
 // its vertices and uniform values copied), and endFrame compares the list
@@ -109,7 +117,12 @@ private:
                 std::size_t size = 0, const void* more = nullptr, std::size_t moreSize = 0);
     void replay();
     void execute(const Command& command, const unsigned char* data);
+    // The state at the start of every replay (see the header comment).
+    void resetFrameState();
+    // What each node's draw() code starts from: line width 1, no smoothing,
+    // no vertex array, no buffer, texture unit 0.
     void resetDrawState();
+    static void remember(std::vector<unsigned>& names, unsigned name);
     void setProjection(const BuiltinProgram& program, const float* matrix);
     // The frame's projection while a list is replayed, else the current one.
     const float* replayProjection();
@@ -129,6 +142,10 @@ private:
     // Deleted during a frame: the frame's list may still draw them.
     std::vector<unsigned> m_deadTextures;
     std::vector<unsigned> m_deadPrograms;
+    // Every capability and hint target draw() code has set, so that each
+    // replay can put them back to OpenGL's initial values.
+    std::vector<unsigned> m_capabilitiesSet;
+    std::vector<unsigned> m_hintsSet;
     const float* m_replayProjection = nullptr;
     float m_outsideProjection[16] = {};
     BuiltinProgram m_quadProgram;

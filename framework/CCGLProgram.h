@@ -1,7 +1,7 @@
 #pragma once
 
-// A shader program for draw() code that draws with OpenGL itself (the
-// graphs): compiled and linked through the render backend, with the
+// A shader program for draw() code that draws arrays of its own (the
+// graphs): compiled, linked and used through the render backend, with the
 // uniform CC_MVPMatrix set from the current node transform by
 // setUniformsForBuiltins. Under the recording backend nothing is compiled
 // and the uniform setters are recorded.

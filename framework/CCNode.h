@@ -117,9 +117,10 @@ public:
     // --- Drawing ---------------------------------------------------------
     virtual void draw();
     virtual void visit();
-    // True only for framework classes whose draw() goes entirely through the
-    // render backend; draw() of any other class runs between
-    // beginCustomDraw/endCustomDraw so it may call OpenGL itself.
+    // True only for framework classes whose draw() draws with the backend's
+    // quads and primitives alone; draw() of any other class runs between
+    // beginCustomDraw/endCustomDraw, so that the OpenGL state it sets through
+    // the backend stays within its own part of the frame.
     virtual bool drawsThroughBackendOnly() const;
 
     // (0,0,w,h) transformed into the parent's space.

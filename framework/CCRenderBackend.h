@@ -117,7 +117,8 @@ public:
 
     // A node's draw() code runs between these two: the backend flushes and
     // puts back line width 1 and no line smoothing before, and assumes nothing
-    // about the GL state after (the graphs call OpenGL directly).
+    // about the GL state after (the graphs set programs, blending and
+    // smoothing of their own, through the backend like every other draw).
     virtual void beginCustomDraw() = 0;
     virtual void endCustomDraw() = 0;
 

@@ -40,6 +40,14 @@ void setLabel(CCNode* node, int tag, const std::string& text, ccColor3B textColo
 
 std::size_t nameColumn(const TableColumns& columns) { return columns.count() == 0 ? 0 : columns.count() - 1; }
 
+// The running slot shows in the marked colour; the selected row in the
+// selected colour, also when it is the running slot (its "*" still says so),
+// because the selection is what Store, Recall and the transfers act on.
+ccColor3B shownBackground(const DefinitionBase& row, ccColor3B rowColour, ccColor3B rowBackground)
+{
+    return row.isSelected() ? rowColour : rowBackground;
+}
+
 } // namespace
 
 PresetCell* PresetCell::create()
@@ -62,7 +70,7 @@ std::string PresetCell::shownSlot(const DefinitionBase& row)
     return unitRow->slot + (row.isMarked() ? "*" : "");
 }
 
-void PresetCell::populate(CCNode* node, const DefinitionBase& row, const CCSize& size, ccColor3B,
+void PresetCell::populate(CCNode* node, const DefinitionBase& row, const CCSize& size, ccColor3B rowColour,
                           ccColor3B textColour, ccColor3B rowBackground, const TableColumns& columns, float inset)
 {
     const auto& preset = dynamic_cast<const PresetDefinitionBase&>(row);
@@ -71,17 +79,17 @@ void PresetCell::populate(CCNode* node, const DefinitionBase& row, const CCSize&
              inset);
     if (isUnitRow(row))
         addLabel(node, shownSlot(row), kSlotLabelTag, 0, size, textColour, columns, inset);
-    // The background, not the plain row colour: the running slot shows in the
-    // marked colour (a selected row's background is the selected colour).
-    decorateTableRow(node, row, size, rowBackground, textColour, rowBackground, columns);
+    const ccColor3B background = shownBackground(row, rowColour, rowBackground);
+    decorateTableRow(node, row, size, background, textColour, background, columns);
 }
 
-void PresetCell::refresh(CCNode* node, const DefinitionBase& row, const CCSize& size, ccColor3B,
+void PresetCell::refresh(CCNode* node, const DefinitionBase& row, const CCSize& size, ccColor3B rowColour,
                          ccColor3B textColour, ccColor3B rowBackground, const TableColumns& columns, float)
 {
     const auto& preset = dynamic_cast<const PresetDefinitionBase&>(row);
     setLabel(node, kNameLabelTag, shownName(preset.name, columns.width(nameColumn(columns))), textColour);
     if (isUnitRow(row))
         setLabel(node, kSlotLabelTag, shownSlot(row), textColour);
-    updateTableRow(node, row, size, rowBackground, textColour, rowBackground, columns);
+    const ccColor3B background = shownBackground(row, rowColour, rowBackground);
+    updateTableRow(node, row, size, background, textColour, background, columns);
 }

@@ -7,6 +7,8 @@
 // Names longer than the name column holds (a tenth of its width, in whole
 // characters) are cut and end in "...". The labels are centred vertically in
 // the row, whatever its height, so the taller header rows use them too.
+// A marked row is painted in the table's marked colour, the selected row in
+// its selected colour, also when it is the marked one.
 //
 // Threads: main thread only.
 

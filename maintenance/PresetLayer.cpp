@@ -173,7 +173,7 @@ void PresetLayer::buildControls()
         deviceTable_->addTitle("Presets in the device:", kTitleGap);
         deviceTable_->setSelectedColour(kSelectedRowColor);
         deviceTable_->setSelectedTextColour(ccBLACK);
-        deviceTable_->setMarkedColour(kSelectedRowColor);
+        deviceTable_->setMarkedColour(kRunningRowColor);
         addChild(deviceTable_);
     }
     fileTable_ = FileTable::create(CCPoint(rightCentre, kTableTop), fileRows_.get(), kRowHeight, kVisibleRows,
@@ -184,7 +184,7 @@ void PresetLayer::buildControls()
         fileTable_->addTitle("Presets in the file system:", kTitleGap);
         fileTable_->setSelectedColour(kSelectedRowColor);
         fileTable_->setSelectedTextColour(ccBLACK);
-        fileTable_->setMarkedColour(kSelectedRowColor);
+        fileTable_->setMarkedColour(kRunningRowColor);
         addChild(fileTable_);
     }
 

@@ -28,7 +28,7 @@ void HWLLayer::onFilterMode(const std::string& mode)
 {
     const auto it = controlsByName().find("title");
     if (auto* label = it != controlsByName().end() ? dynamic_cast<cocos2d::CCLabelBMFont*>(it->second) : nullptr)
-        label->setString((std::string(title()) + " ( " + mode + " mode )").c_str());
+        label->setString((std::string(title()) + " (" + mode + " mode)").c_str());
 }
 
 void HWLLayer::onClearButton(cocos2d::CCObject* sender, cocos2d::extension::CCControlEvent event)

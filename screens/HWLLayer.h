@@ -29,7 +29,7 @@ public:
     void buildControls() override;
 
     // The unit reported a filter mode: the "title" label reads
-    // "Howl Guard ( <mode> mode )".
+    // "Howl Guard (<mode> mode)".
     void onFilterMode(const std::string& mode);
     void onClearButton(cocos2d::CCObject* sender, cocos2d::extension::CCControlEvent event);
 

@@ -119,11 +119,11 @@ void AC2GuiControl::unregisterControl()
 }
 
 void AC2GuiControl::createControlSV(int aspect, Crossroads::ControllerManager* manager,
-                                    const Crossroads::NetPath& path, int controlType)
+                                    const Crossroads::NetPath& path, int controlType, bool numberText)
 {
     switch (aspect) {
     case Crossroads::SV_ASPECT_STRING:
-        ControlSVString::create(this, manager, path, controlType);
+        ControlSVString::create(this, manager, path, controlType, numberText);
         break;
     case Crossroads::SV_ASPECT_UNITS:
         ControlSVUnits::create(this, manager, path, controlType);

@@ -80,9 +80,10 @@ public:
     // control and subscribes; then the control enters the registry. Another
     // aspect throws AC2Exception "Unknown aspect type while creating ControlSV"
     // and the control stays unbound; when subscribing throws, the binding stays
-    // attached but the control does not enter the registry.
+    // attached but the control does not enter the registry. `numberText`
+    // makes a text binding one of a number's text (see ControlSVString).
     void createControlSV(int aspect, Crossroads::ControllerManager* manager, const Crossroads::NetPath& path,
-                         int controlType);
+                         int controlType, bool numberText = false);
 
 protected:
     // Leaves the registry, unsubscribes and deletes the binding. The typed

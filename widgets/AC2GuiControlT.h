@@ -64,6 +64,15 @@ public:
     {
         createControlSV(0, manager, path, controlType);
     }
+    // Text controls that show a value's text as the unit formats it: as
+    // bindString, but a text that reads as a number that is not finite never
+    // arrives, so the control keeps its last valid text as a number control
+    // keeps its last valid number.
+    template <typename U = T, std::enable_if_t<std::is_same<U, std::string>::value, int> = 0>
+    void bindNumberText(Crossroads::ControllerManager* manager, const Crossroads::NetPath& path, int controlType)
+    {
+        createControlSV(0, manager, path, controlType, true);
+    }
 
 private:
     ControlSVT<T>* typed_ = nullptr;

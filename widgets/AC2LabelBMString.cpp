@@ -6,7 +6,7 @@ AC2LabelBMString* AC2LabelBMString::create(const char* text, const char* fontFil
                                            cocos2d::CCPoint imageOffset)
 {
     return createLabel(new AC2LabelBMString(text != nullptr ? text : ""), text, fontFile, width, alignment,
-                       imageOffset, [&](AC2LabelBMString* label) { label->bindString(manager, path, 0); });
+                       imageOffset, [&](AC2LabelBMString* label) { label->bindNumberText(manager, path, 0); });
 }
 
 void AC2LabelBMString::setValue(const std::string& text)

@@ -11,7 +11,7 @@ AC2LabelString* AC2LabelString::create(const char* text, const char* fontName, f
             return label->initWithString(text, fontName, fontSize, cocos2d::CCSizeZero, cocos2d::kCCTextAlignmentCenter,
                                          cocos2d::kCCVerticalTextAlignmentTop);
         },
-        [&](AC2LabelString* label) { label->bindString(manager, path, 0); });
+        [&](AC2LabelString* label) { label->bindNumberText(manager, path, 0); });
 }
 
 void AC2LabelString::setValue(const std::string& text)

@@ -16,8 +16,9 @@ class NetPath;
 class AC2LabelString : public AC2LabelT<std::string> {
 public:
     // Natural size, centred, top-aligned; bound to the text representation
-    // with control type 0. Null when no font can be loaded; binding errors
-    // leave as AC2Exception.
+    // with control type 0, as a value's text: one that reads as a number that
+    // is not finite leaves the label as it was (AC2GuiControlT::bindNumberText).
+    // Null when no font can be loaded; binding errors leave as AC2Exception.
     static AC2LabelString* create(const char* text, const char* fontName, float fontSize,
                                   Crossroads::ControllerManager* manager, const Crossroads::NetPath& path);
 

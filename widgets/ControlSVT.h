@@ -49,8 +49,11 @@ protected:
     ControlSVT(int controlType, Crossroads::SV_ASPECT_TYPE nativeAspect, Crossroads::ControllerManager* manager,
                const Crossroads::NetPath& path, const char* notValidMessage);
 
+    // The unit's value as the controls take it; nothing when they keep their
+    // last valid value instead (onValue) and it cannot be read (getValue).
+    virtual std::optional<T> convert(const AC2::ZolValue& value) const;
+
 private:
-    std::optional<T> convert(const AC2::ZolValue& value) const;
 
     std::vector<Control*> controls_;
     const char* const notValidMessage_;

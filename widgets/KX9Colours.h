@@ -7,9 +7,11 @@
 
 #include "framework/ccTypes.h"
 
-// The selected row of every table (its owner sets it), and the preset
-// screen's marked row.
+// The selected row of every table (its owner sets it).
 inline constexpr cocos2d::ccColor3B kSelectedRowColor = {166, 13, 13};
+// The preset screen's marked row, the slot the unit runs: unlike the
+// selection, so that the slot Store would overwrite is never mistaken for it.
+inline constexpr cocos2d::ccColor3B kRunningRowColor = {30, 100, 50};
 // The titles of the buttons the button factories make.
 inline constexpr cocos2d::ccColor3B kButtonLabelColor = {200, 200, 200};
 // Odd and even table rows (row 0 counts as even); also the dialog's box and

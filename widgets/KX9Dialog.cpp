@@ -21,7 +21,8 @@ constexpr int kTouchPriority = INT_MIN + 1;
 constexpr float kFadeDuration = 1.f;
 constexpr GLubyte kShownOpacity = 170;
 constexpr float kTitleTopGap = 33.f;
-constexpr float kTitleSideRoom = 70.f;
+// 20 points each side: a title as wide as "Enter manual device IP address" fits one line.
+constexpr float kTitleSideRoom = 40.f;
 constexpr float kButtonY = 33.f;
 constexpr float kButtonGap = 12.5f;
 constexpr float kButtonWidth = 130.f;

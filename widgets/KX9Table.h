@@ -16,7 +16,8 @@
 // Touch: the table takes touches before everything else (priority
 // -2147483647, swallowing) but claims only those that begin on its scroll
 // bar or knob; the rows take the rest through the view (priority 0). Dragging
-// the knob scrolls; a touch on the bar outside the knob does nothing.
+// the knob scrolls; a touch on the bar outside the knob does nothing. A table
+// without rows shows its bar without a knob.
 //
 // Threads: main thread only.
 
@@ -138,6 +139,9 @@ public:
         cocos2d::CCLayer::draw();
         if (!scrollBarShown_ || knobTouched_ || !knob_)
             return;
+        // No knob over no rows: a knob as tall as the bar would show a list
+        // that is all in sight.
+        knob_->setVisible(source_ != nullptr && source_->size() > 0);
         const float content = view_->getContentSize().height;
         const float view = rowsHeight();
         float knobHeight = view;
@@ -291,7 +295,7 @@ private:
     }
     static bool hits(cocos2d::CCNode* node, cocos2d::CCTouch* touch)
     {
-        if (!node)
+        if (!node || !node->isVisible())
             return false;
         const cocos2d::CCSize& size = node->getContentSize();
         return cocos2d::CCRect(0.f, 0.f, size.width, size.height).containsPoint(node->convertTouchToNodeSpace(touch));

@@ -210,10 +210,27 @@ void KX9TextBox::update(float dt)
     const float view = viewWidth();
     const float label = labelWidth();
     if (m_text.empty()) {
+        // The caret stands where the first character will, like after a text
+        // (its end is the start here), and the placeholder moves over by the
+        // caret's width while the caret shows, so the caret never covers its
+        // first letter. Both at once: the caret shows from the first frame.
+        const bool caretShown = m_caret && m_caret->isVisible();
         if (m_caret)
-            m_caret->setPosition(CCPoint((w - view) - w / 2.f, (w - view) / 2.f));
+            m_caret->setPosition(CCPoint(-w / 2.f, (w - view) / 2.f));
+        const float indent = caretShown ? m_caret->getContentSize().width * m_caret->getScaleX() : 0.f;
+        if (indent != 0.f || m_placeholderIndent != 0.f) {
+            if (indent != m_placeholderIndent && m_scrollView)
+                m_scrollView->setContentOffset(CCPoint(indent, 0.f), false);
+            m_placeholderIndent = indent;
+            return;
+        }
         scrollTo(CCPointZero);
         return;
+    }
+    if (m_placeholderIndent != 0.f && m_scrollView) {
+        // The first character takes the place the caret stood at, at once.
+        m_placeholderIndent = 0.f;
+        m_scrollView->setContentOffset(CCPointZero, false);
     }
     scrollTo(label > view && isFocused() ? CCPoint(view - label, 0.f) : CCPointZero);
     if (m_caret)
@@ -418,6 +435,7 @@ bool KX9TextBox::attachWithIME()
         setKeyboardState(true);
         if (m_caret)
             m_caret->setVisible(true);
+        update(0.f);
     }
     return attached;
 }
@@ -440,6 +458,7 @@ void KX9TextBox::didDetachWithIME()
         setFocused(false);
     if (m_caret)
         m_caret->setVisible(false);
+    update(0.f);
 }
 
 void KX9TextBox::insertText(const char* text, int len)

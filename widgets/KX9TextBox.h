@@ -140,7 +140,8 @@ public:
     cocos2d::CCSprite* getBackground() const { return m_background; }
 
     // Keeps the end of a long text in sight and the caret after the text
-    // (every 0.1 s).
+    // (every 0.1 s); an empty box shows the caret at its start and the
+    // placeholder after it.
     void update(float dt) override;
     void registerWithTouchDispatcher() override;
     // Moves the focus; never claims the touch.
@@ -191,4 +192,6 @@ private:
     cocos2d::CCDictionary* m_events = nullptr;  // retained: event bit -> CCArray of CCInvocation
     float m_margin = 0.f;
     cocos2d::CCPoint m_scrollTarget;
+    // How far the placeholder stands aside for the caret (0 while the caret is hidden).
+    float m_placeholderIndent = 0.f;
 };

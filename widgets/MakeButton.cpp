@@ -17,12 +17,21 @@ constexpr const char* kBackground = "Common/ButtonOn.png";
 constexpr const char* kDisabledBackground = "Common/Button.png";
 constexpr float kHeight = 40.f;
 constexpr float kBoundWidth = 106.f;
+// The room a title keeps clear of the button's left and right edges.
+constexpr float kTitlePadding = 8.f;
 
-CCLabelBMFont* titleLabel(const char* title)
+// A title for a button `width` wide: drawn smaller when it would otherwise
+// come closer to the edges than kTitlePadding ("Rename" on 106), never larger.
+CCLabelBMFont* titleLabel(const char* title, float width)
 {
     CCLabelBMFont* label = CCLabelBMFont::create(title, kTitleFont);
-    if (label != nullptr)
-        label->setColor(kButtonLabelColor);
+    if (label == nullptr)
+        return nullptr;
+    label->setColor(kButtonLabelColor);
+    const float room = width - 2.f * kTitlePadding;
+    const float wide = label->getContentSize().width;
+    if (room > 0.f && wide > room)
+        label->setScale(room / wide);
     return label;
 }
 
@@ -49,7 +58,7 @@ Button* finish(Button* button, CCNode* parent, float x, float y, int tag, float 
 KX9ControlButton* makeControlButton(CCNode* parent, const char* title, float x, float y, SEL_CCControlHandler action,
                                     CCObject* target, int tag, float width, int zOrder, bool zoom)
 {
-    KX9ControlButton* button = KX9ControlButton::create(titleLabel(title), CCScale9Sprite::create(kBackground));
+    KX9ControlButton* button = KX9ControlButton::create(titleLabel(title, width), CCScale9Sprite::create(kBackground));
     if (button != nullptr)
         button->addTargetWithActionForControlEvents(target, action, CCControlEventTouchUpInside);
     return finish(button, parent, x, y, tag, width, zOrder, zoom);
@@ -60,7 +69,7 @@ AC2Button* makeBoundButton(CCNode* parent, const char* title, float x, float y, 
 {
     (void)width;
     AC2Button* button =
-        AC2Button::create(titleLabel(title), CCScale9Sprite::create(kBackground), manager, path, 0.0, 1.0);
+        AC2Button::create(titleLabel(title, kBoundWidth), CCScale9Sprite::create(kBackground), manager, path, 0.0, 1.0);
     return finish(button, parent, x, y, tag, kBoundWidth, zOrder, zoom);
 }
 

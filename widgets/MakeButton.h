@@ -5,7 +5,9 @@
 // coloured kButtonLabelColor, "Common/ButtonOn.png" as the background that
 // every state falls back on and "Common/Button.png" for the disabled state
 // (both nine-slice), height 40, the position (x, y), and the zoom on
-// touch-down as asked. Each is added to the parent with the z-order and tag.
+// touch-down as asked. A title too wide to keep 8 points clear of the
+// button's sides is drawn smaller to fit. Each is added to the parent with
+// the z-order and tag.
 //
 // Threads: main thread only.
 

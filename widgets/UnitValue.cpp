@@ -1,6 +1,7 @@
 #include "widgets/UnitValue.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -73,6 +74,20 @@ std::optional<float> leadingNumber(const char* text, const char** end)
     if (end != nullptr)
         *end = stop;
     return toFloat(value);
+}
+
+bool isNotFiniteNumberText(const char* text)
+{
+    const char* start = text;
+    while (std::isspace(static_cast<unsigned char>(*start)))
+        ++start;
+    const char* stop = nullptr;
+    if (leadingNumber(start, &stop))
+        return false; // a finite number, or none (which reads as 0)
+    const char* first = start + (*start == '+' || *start == '-' ? 1 : 0);
+    const bool spelled = std::isalpha(static_cast<unsigned char>(*first)) != 0;
+    const bool wordGoesOn = std::isalnum(static_cast<unsigned char>(*stop)) != 0 || *stop == '_';
+    return !(spelled && wordGoesOn);
 }
 
 } // namespace UnitValue

@@ -50,4 +50,11 @@ std::optional<float> toCoordinate(double value);
 // when given, receives where the number ends (the text itself when it has none).
 std::optional<float> leadingNumber(const char* text, const char** end = nullptr);
 
+// Whether a text the unit shows for a number ("-inf dB", "nan", "1e+308 Hz")
+// reads as a number that is not finite in single precision: blanks, then a
+// number as leadingNumber reads it. A number spelled in letters (nan, inf,
+// infinity) counts only as a word of its own, so "Nancy" or "Inferno" is no
+// number at all.
+bool isNotFiniteNumberText(const char* text);
+
 } // namespace UnitValue

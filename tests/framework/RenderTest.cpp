@@ -10,6 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+// Xlib last: its macros (None, Status, ...) would reach the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -121,6 +125,40 @@ public:
         backend->drawArrays(CCPrimitiveMode::TriangleStrip, CCVertexLayout::PositionColor, shifted, 4);
         // Leaves (ONE, ONE_MINUS_SRC_ALPHA) like KX9Graph::enableBlend.
         backend->setBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    }
+};
+
+// Draws a half-transparent magenta square with a program of its own but
+// without choosing a blending: what reaches the window depends on the
+// blending the frame starts from.
+class StartStateProbe : public CCNode {
+public:
+    void draw() override
+    {
+        static const GLfloat square[] = {0, 0, 50, 0, 0, 50, 50, 50};
+        CCGLProgram* uColor = CCShaderCache::sharedShaderCache()->programForKey("ShaderPosition_uColor");
+        uColor->use();
+        uColor->setUniformsForBuiltins();
+        uColor->setUniformLocationWith4f(uColor->getUniformLocationForName("u_color"), 1.f, 0.f, 1.f, 0.5f);
+        ccGLEnableVertexAttribs(kCCVertexAttribFlag_Position);
+        CCDirector::sharedDirector()->getRenderBackend()->drawArrays(CCPrimitiveMode::TriangleStrip,
+                                                                     CCVertexLayout::Position, square, 4);
+    }
+};
+
+// Ends a frame with blending that keeps whatever is drawn after it off the
+// window, another program in use and a line-smoothing hint, all through the
+// backend, as draw() code may leave them.
+class StateLeaver : public CCNode {
+public:
+    void draw() override
+    {
+        CCRenderBackend* backend = CCDirector::sharedDirector()->getRenderBackend();
+        CCShaderCache::sharedShaderCache()->programForKey("ShaderPositionColor")->use();
+        backend->setCapability(GL_BLEND, true);
+        backend->setBlendFunc(GL_ZERO, GL_ONE);
+        backend->setCapability(GL_CULL_FACE, true);
+        backend->setHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
     }
 };
 
@@ -281,6 +319,125 @@ TEST_F(RenderTest, OnlyAFrameThatDiffersFromTheOneOnScreenIsDrawn)
     render();
     expectPixel(125, 125, Rgb{0, 255, 0}, "read back after steady frames");
     expectPixel(326, 125, Rgb{255, 0, 255}, "draw() code's strip read back after steady frames");
+}
+
+constexpr int kWindowWidth = 1024;
+constexpr int kWindowHeight = 768;
+
+// What the window shows, read from the X server (not a capture, which would
+// force a frame): rows bottom first, like the captured pixels.
+std::vector<unsigned char> windowPixels()
+{
+    std::vector<unsigned char> rgba;
+    SDL_Window* window = SDL_GL_GetCurrentWindow();
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (window == nullptr || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return rgba;
+    Display* display = info.info.x11.display;
+    XSync(display, 0);
+    XImage* image = XGetImage(display, info.info.x11.window, 0, 0, kWindowWidth,
+                              kWindowHeight, AllPlanes, ZPixmap);
+    if (image == nullptr)
+        return rgba;
+    const auto channel = [](unsigned long pixel, unsigned long mask) {
+        int shift = 0;
+        while (mask != 0 && (mask & 1) == 0) {
+            mask >>= 1;
+            ++shift;
+        }
+        return static_cast<unsigned char>((pixel >> shift) & 0xFF);
+    };
+    const int width = kWindowWidth;
+    const int height = kWindowHeight;
+    rgba.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const unsigned long pixel = XGetPixel(image, x, height - 1 - y);
+            unsigned char* out = &rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                                        static_cast<std::size_t>(x)) * 4];
+            out[0] = channel(pixel, image->red_mask);
+            out[1] = channel(pixel, image->green_mask);
+            out[2] = channel(pixel, image->blue_mask);
+            out[3] = 255;
+        }
+    }
+    XDestroyImage(image);
+    return rgba;
+}
+
+// The first pixel where two pictures differ, or an empty text.
+std::string firstDifference(const std::vector<unsigned char>& expected, const std::vector<unsigned char>& shown)
+{
+    if (expected.size() != shown.size())
+        return "sizes " + std::to_string(expected.size()) + " and " + std::to_string(shown.size());
+    for (std::size_t i = 0; i < expected.size(); i += 4) {
+        if (std::memcmp(&expected[i], &shown[i], 3) != 0) {
+            const std::size_t pixel = i / 4;
+            const auto x = pixel % static_cast<std::size_t>(kWindowWidth);
+            const auto y = pixel / static_cast<std::size_t>(kWindowWidth);
+            const auto rgb = [](const unsigned char* p) {
+                return std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2]);
+            };
+            return "at " + std::to_string(x) + "," + std::to_string(y) + ": " + rgb(&expected[i]) + " expected, " +
+                   rgb(&shown[i]) + " shown";
+        }
+    }
+    return std::string();
+}
+
+// The window after frames that were not drawn, after an expose and after a
+// frame drawn again shows what the first frame of a fresh context drew: a
+// replay starts from the same OpenGL state as that first frame, whatever the
+// frame before it left behind, and a skipped frame leaves the window alone.
+TEST_F(RenderTest, TheWindowShowsTheFrameAsAFreshContextDrawsItAfterSkippedFramesAndExposes)
+{
+    CCDirector* director = CCDirector::sharedDirector();
+    auto* probe = new StartStateProbe();
+    probe->setPosition(CCPoint(100, 100));
+    scene->addChild(probe);
+    probe->release();
+    CCLayerColor* layer = box(ccc4(255, 0, 0, 255), 300, 100);
+    scene->addChild(layer);
+    auto* leaver = new StateLeaver();
+    scene->addChild(leaver);
+    leaver->release();
+    const auto drawnIn = [&](int frames) {
+        const unsigned before = director->getShownFrames();
+        for (int i = 0; i < frames; ++i)
+            director->tick(1.f / 30.f);
+        return director->getShownFrames() - before;
+    };
+
+    ASSERT_EQ(1u, drawnIn(1)) << "the first frame of the window's context";
+    pixels = windowPixels();
+    ASSERT_FALSE(pixels.empty()) << "the window cannot be read";
+    expectPixel(125, 125, Rgb{255, 0, 255}, "the square as a fresh context draws it");
+    expectPixel(325, 125, Rgb{255, 0, 0}, "the layer");
+    const std::vector<unsigned char> fresh = pixels;
+
+    EXPECT_EQ(0u, drawnIn(10));
+    EXPECT_EQ("", firstDifference(fresh, windowPixels())) << "after skipped frames";
+
+    SDL_Event exposed;
+    std::memset(&exposed, 0, sizeof exposed);
+    exposed.type = SDL_WINDOWEVENT;
+    exposed.window.event = SDL_WINDOWEVENT_EXPOSED;
+    CCEGLView::sharedOpenGLView()->queueEvent(exposed);
+    EXPECT_EQ(1u, drawnIn(1));
+    EXPECT_EQ(0u, drawnIn(10));
+    EXPECT_EQ("", firstDifference(fresh, windowPixels())) << "after an expose and skipped frames";
+
+    // Away and back: two frames drawn, each from the same start.
+    layer->setColor(ccc3(0, 255, 0));
+    EXPECT_EQ(1u, drawnIn(1));
+    layer->setColor(ccc3(255, 0, 0));
+    EXPECT_EQ(1u, drawnIn(1));
+    EXPECT_EQ(0u, drawnIn(5));
+    EXPECT_EQ("", firstDifference(fresh, windowPixels())) << "after the frame was drawn again";
+
+    render();
+    EXPECT_EQ("", firstDifference(fresh, pixels)) << "read back before the swap";
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -75,6 +76,33 @@ protected:
         EXPECT_NEAR(actual.r, expected.r, tolerance) << what << " at " << x << "," << y;
         EXPECT_NEAR(actual.g, expected.g, tolerance) << what << " at " << x << "," << y;
         EXPECT_NEAR(actual.b, expected.b, tolerance) << what << " at " << x << "," << y;
+    }
+
+    // How close, in pixels, a light title (green above 150, as the button
+    // titles on red or grey) comes to the left or right side of a node's box
+    // in the last frame; -1 when none shows inside it.
+    int titleClearance(cocos2d::CCNode* node) const
+    {
+        if (node == nullptr || node->getParent() == nullptr)
+            return -1;
+        const cocos2d::CCRect box = node->boundingBox();
+        const cocos2d::CCPoint origin = node->getParent()->convertToWorldSpace(box.origin);
+        const int left = static_cast<int>(std::lround(origin.x));
+        const int right = static_cast<int>(std::lround(origin.x + box.size.width));
+        const int bottom = static_cast<int>(std::lround(origin.y));
+        const int top = static_cast<int>(std::lround(origin.y + box.size.height));
+        int first = -1;
+        int last = -1;
+        for (int x = std::max(left, 0); x < std::min(right, kWidth); ++x) {
+            for (int y = std::max(bottom, 0); y < std::min(top, kHeight); ++y) {
+                if (at(x, y).g > 150) {
+                    first = first < 0 ? x : first;
+                    last = x;
+                    break;
+                }
+            }
+        }
+        return first < 0 ? -1 : std::min(first - left, right - 1 - last);
     }
 
     void saveScreenshot(const std::string& name) const

@@ -1,8 +1,8 @@
 // The preset and utilities screens in a real window (Xvfb with Mesa's software
 // OpenGL under tools/run-tests.sh), built as the main scene builds them. The
-// running slot and the selected file are checked by pixel, the update view's
-// cover by brightness; the screenshots are kept as preset-screen.png and
-// utilities-screen.png among the test artifacts.
+// running slot, the selected slot and the selected file are checked by pixel,
+// the update view's cover by brightness; the screenshots are kept as
+// preset-screen.png and utilities-screen.png among the test artifacts.
 
 #include "tests/device/TempDir.h"
 #include "tests/framework/WindowTest.h"
@@ -12,6 +12,7 @@
 #include "maintenance/UtilitiesLayer.h"
 #include "shell/PanelLoader.h"
 #include "widgets/DeviceDefinition.h"
+#include "widgets/KX9Table.h"
 #include "widgets/TableDataSource.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@
 #include <string>
 
 USING_NS_CC;
+USING_NS_CC_EXT;
 using kx9test::Rgb;
 
 namespace {
@@ -81,7 +83,7 @@ protected:
     kx9test::TempDir dir;
 };
 
-TEST_F(ScreensRenderTest, PresetScreenShowsTheRunningSlotAndTheSelectedFile)
+TEST_F(ScreensRenderTest, PresetScreenShowsTheRunningSlotTheSelectedSlotAndTheSelectedFile)
 {
     std::filesystem::create_directories(dir.file("Presets"));
     for (const char* name : {"Church", "Live", "Theatre"})
@@ -93,6 +95,7 @@ TEST_F(ScreensRenderTest, PresetScreenShowsTheRunningSlotAndTheSelectedFile)
     for (int slot = 1; slot <= 100; ++slot)
         layer->onPresetName(slot > 75 ? "Factory " + std::to_string(slot - 75) : "Show " + std::to_string(slot), slot);
     layer->onCurrentPreset(3);
+    layer->deviceRows().select(6);
     layer->fileRows().select(1);
     CCDirector::sharedDirector()->tick(0.25f); // the screen's first tick fills the tables and shows it
     render();
@@ -100,23 +103,73 @@ TEST_F(ScreensRenderTest, PresetScreenShowsTheRunningSlotAndTheSelectedFile)
 
     // Right ends of the name columns, clear of the texts and the scroll bars:
     // the device table spans x 50 to 386 and the file table 636 to 972.
-    const Rgb red{166, 13, 13};
-    EXPECT_EQ(1, runs(350, red)) << "only the running slot is marked";
-    EXPECT_GE(longestRun(350, red), 30) << "a whole row";
-    EXPECT_EQ(1, runs(940, red)) << "the selected file";
-    EXPECT_GE(longestRun(940, red), 30);
+    const auto rowMiddle = [&](unsigned index) {
+        CCTableViewCell* cell = layer->deviceTable()->view()->cellAtIndex(index);
+        EXPECT_NE(nullptr, cell) << "row " << index << " in sight";
+        return cell == nullptr ? 0 : static_cast<int>(cell->convertToWorldSpace(CCPoint(0.f, 18.f)).y);
+    };
+    const Rgb selected{166, 13, 13};
+    const Rgb running{30, 100, 50};
+    EXPECT_EQ(1, runs(350, selected)) << "only the selected slot is highlighted";
+    EXPECT_GE(longestRun(350, selected), 30) << "a whole row";
+    expectPixel(350, rowMiddle(6), selected, "the selected slot, which Store overwrites");
+    EXPECT_EQ(1, runs(350, running)) << "only the running slot is marked";
+    EXPECT_GE(longestRun(350, running), 30) << "a whole row";
+    expectPixel(350, rowMiddle(2), running, "the running slot");
+    EXPECT_EQ(1, runs(940, selected)) << "the selected file";
+    EXPECT_GE(longestRun(940, selected), 30);
+    EXPECT_EQ(0, runs(940, running)) << "no file runs";
+    for (const int tag : {12, 22}) // the two "Rename" buttons, both enabled now
+        EXPECT_GE(titleClearance(layer->getChildByTag(tag)), 8) << "\"Rename\" clear of its button's sides";
+
+    // The running slot selected: the selection shows, its "*" tells it runs.
+    layer->deviceRows().select(2);
+    CCDirector::sharedDirector()->tick(0.25f);
+    render();
+    expectPixel(350, rowMiddle(2), selected, "the running slot, selected");
+    EXPECT_EQ(1, runs(350, selected));
+    EXPECT_EQ(0, runs(350, running));
+    layer->teardown();
+    layer->removeFromParent();
+}
+
+// No preset files: the file list shows its bar, and no knob over nothing.
+TEST_F(ScreensRenderTest, AnEmptyFileListShowsItsScrollBarWithoutAKnob)
+{
+    PresetLayer* layer = PresetLayer::create();
+    ASSERT_NE(nullptr, layer);
+    scene->addChild(layer);
+    layer->buildPages();
+    CCDirector::sharedDirector()->tick(0.25f);
+    render();
+    ASSERT_EQ(0u, layer->fileRows().size());
+    CCScale9Sprite* bar = layer->fileTable()->scrollBar();
+    ASSERT_NE(nullptr, bar);
+    // Down the middle of the bar, a quarter, a half and three quarters up:
+    // the bar's dark inside, where a knob would show light grey.
+    const CCRect box = bar->boundingBox();
+    for (const float part : {0.25f, 0.5f, 0.75f}) {
+        const CCPoint p =
+            bar->getParent()->convertToWorldSpace(CCPoint(box.getMidX(), box.getMinY() + part * box.size.height));
+        EXPECT_LT(brightness(at(static_cast<int>(p.x), static_cast<int>(p.y))), 3 * 100) << "no knob at " << part;
+    }
     layer->teardown();
     layer->removeFromParent();
 }
 
 TEST_F(ScreensRenderTest, UtilitiesScreenAndItsUpdateCover)
 {
+    // Named as the simulated unit names itself.
+    setCurrentDevice(DeviceDefinition(DeviceDefinition::kDiscovered, "KX9 Sim 127.0.0.2", "127.0.0.2",
+                                      DeviceDefinition::kNoMac, "2.1.4"));
     UtilitiesLayer* layer = UtilitiesLayer::create();
     ASSERT_NE(nullptr, layer);
     scene->addChild(layer);
     layer->buildPages();
     render();
     saveScreenshot("utilities-screen.png");
+    // The unit's facts stay inside their panel, with room to its border.
+    EXPECT_GE(titleClearance(ControlLayer::controlsByName().at("unitFrame")), 16);
     const Rgb before = at(620, 512); // inside the "ProxyEnable" button, beside its text
 
     layer->showError(); // the error view over the screen

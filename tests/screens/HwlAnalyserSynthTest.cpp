@@ -85,15 +85,15 @@ TEST_F(SmallScreens, TheHowlGuardTitleNamesEveryFilterModeTheUnitReports)
     open(kHowlGuardScreen);
     HWLLayer* hwl = screen<HWLLayer>();
     ASSERT_NE(nullptr, hwl);
-    ASSERT_TRUE(framesUntil([&] { return shownTitle() == "Howl Guard ( Live mode )"; })) << shownTitle();
+    ASSERT_TRUE(framesUntil([&] { return shownTitle() == "Howl Guard (Live mode)"; })) << shownTitle();
     for (const char* mode : {"Fixed", "Off", "Live"}) {
         sim.setValue(svPath("Hwl", "FilterMode"), mode);
-        ASSERT_TRUE(framesUntil([&] { return shownTitle() == std::string("Howl Guard ( ") + mode + " mode )"; }))
+        ASSERT_TRUE(framesUntil([&] { return shownTitle() == std::string("Howl Guard (") + mode + " mode)"; }))
             << shownTitle();
     }
     // The user's choice on the mode buttons comes back the same way.
     tap(button("FixedButton"));
-    ASSERT_TRUE(framesUntil([&] { return shownTitle() == "Howl Guard ( Fixed mode )"; })) << shownTitle();
+    ASSERT_TRUE(framesUntil([&] { return shownTitle() == "Howl Guard (Fixed mode)"; })) << shownTitle();
     EXPECT_EQ("Fixed", sim.value(svPath("Hwl", "FilterMode")));
 }
 
@@ -106,7 +106,7 @@ TEST_F(SmallScreens, AHowlGuardModeReportWithoutATitleLabelChangesNothing)
     ASSERT_NE(nullptr, title);
     ControlLayer::controlsByName().erase("title"); // as on a page without a title
     hwl->onFilterMode("Fixed");
-    EXPECT_NE("Howl Guard ( Fixed mode )", std::string(title->getString()));
+    EXPECT_NE("Howl Guard (Fixed mode)", std::string(title->getString()));
 }
 
 TEST_F(SmallScreens, EachClearButtonWritesOnlyItsOwnRequest)

@@ -9,6 +9,8 @@
 #include "tests/shell/SceneFrames.h"
 #include "tests/shell/UnitSimFixture.h"
 
+#include "screens/DiscoLayer.h"
+#include "widgets/KX9ControlButton.h"
 #include "shell/MenuBarLayer.h"
 #include "shell/PanelLoader.h"
 
@@ -134,6 +136,9 @@ TEST_F(ScreensOnWindow, EachScreenDrawsItsPanelUnderThePartOfTheBarItShows)
     render();
     saveScreenshot("screen-discovery.png");
     EXPECT_FALSE(topLeftIsBackground());
+    auto* discovery = dynamic_cast<DiscoLayer*>(main->currentLayer());
+    ASSERT_NE(nullptr, discovery);
+    EXPECT_GE(titleClearance(discovery->manualEntryButton()), 8) << "\"Manual Entry\" clear of its button's sides";
     EXPECT_FALSE(main->menuBar()->image(MenuBarLayer::kHome)->isVisible());
 
     // Logged in: home, with its button lit and the unit's topology drawn.

@@ -1,19 +1,27 @@
 // Bound controls against the simulated unit: the exact lines a touch or a
 // drag sends (read from the unit's log of received lines), the look that
-// follows only the unit's answer, the mini meters' polling and drawing, and
-// the microphone map following the unit.
+// follows only the unit's answer, the mini meters' polling and drawing, the
+// microphone map following the unit, and the value labels through numbers
+// that are not finite.
 
 #include "tests/widgets/SimStage.h"
 
 #include "widgets/AC2Button.h"
 #include "widgets/AC2ButtonBump.h"
 #include "widgets/AC2CompRatioSlider.h"
+#include "widgets/AC2HWLFilterModeBMFloat.h"
+#include "widgets/AC2LabelBMString.h"
+#include "widgets/AC2LabelString.h"
 #include "widgets/AC2Slider.h"
 #include "widgets/MicMap.h"
 #include "widgets/MiniMeters.h"
 #include "widgets/ShellContext.h"
+#include "widgets/UnitValue.h"
+
+#include "framework/CCLabelProtocol.h"
 
 #include <array>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -496,6 +504,70 @@ TEST_F(ControlsOnSim, MicrophoneMapFollowsTheUnitsCountAndPosition)
     HeadlessStage::tick();
     ASSERT_TRUE(unitGets(protocolLine("unsub", kMicPosition + "\\*"), mark));
     ASSERT_TRUE(unitGets(protocolLine("unsub", kMeasurements + "\\*"), mark));
+}
+
+// The three kinds of bound label and numbers a unit should never send: NaN,
+// the infinities and a double beyond float's range, each in the
+// representation the label shows, leave the label with its last valid text,
+// as a slider keeps its last valid position; the next valid value shows.
+TEST_F(ControlsOnSim, EveryKindOfValueLabelKeepsItsLastValidTextThroughNumbersThatAreNotFinite)
+{
+    const std::string numFixedFilters = R"(\\Preset\Hwl\SV\NumFixedFilters)";
+    struct Kind {
+        const char* name;
+        std::string svPath;
+        std::function<CCNode*()> make;
+        const char* forms; // the representation the label shows
+        const char* valid;
+        const char* validText;
+        const char* next;
+        const char* nextText;
+    };
+    const Kind kinds[] = {
+        {"bitmap-font text label", kCompThreshold,
+         [&] {
+             return AC2LabelBMString::create("", "Fonts/HelNeue22.fnt", manager, path(kCompThreshold), -1.f,
+                                             kCCTextAlignmentLeft, CCPointZero);
+         },
+         "text", "-30", "-30.0 dB", "-12", "-12.0 dB"},
+        {"TrueType text label", kCompThreshold,
+         [&] { return AC2LabelString::create("", "Arial", 20.f, manager, path(kCompThreshold)); }, "text", "-30",
+         "-30.0 dB", "-12", "-12.0 dB"},
+        {"filter caption", numFixedFilters,
+         [&] {
+             AC2HWLFilterModeBMFloat* caption = AC2HWLFilterModeBMFloat::create(
+                 "", "Fonts/HelNeue22.fnt", manager, path(numFixedFilters), -1.f, kCCTextAlignmentLeft, CCPointZero);
+             caption->setFilterNum(3);
+             return caption;
+         },
+         "units", "4", "FIXED", "2", "LIVE"},
+    };
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        sim.setValue(kind.svPath, kind.valid);
+        CCNode* label = kind.make();
+        ASSERT_NE(nullptr, label);
+        stage.scene()->addChild(label);
+        auto* text = dynamic_cast<CCLabelProtocol*>(label);
+        auto* bound = dynamic_cast<AC2GuiControl*>(label);
+        ASSERT_TRUE(pollUntil([&] { return bound->hasValue(); }));
+        EXPECT_STREQ(kind.validText, text->getString());
+        Crossroads::GuiSV* handle = bound->getControlSV()->getSV();
+        const bool textForm = std::string(kind.forms) == "text";
+        for (const char* odd : {"nan", "inf", "-inf", "1e308"}) {
+            sim.setOddValue(kind.svPath, odd, kind.forms);
+            ASSERT_TRUE(pollUntil([&] {
+                return textForm ? handle->getValue(Crossroads::SV_ASPECT_STRING).toText() == odd
+                                : !UnitValue::toFloat(handle->getValue(Crossroads::SV_ASPECT_UNITS).asDouble());
+            })) << odd;
+            frames(2);
+            EXPECT_STREQ(kind.validText, text->getString()) << odd;
+        }
+        sim.setValue(kind.svPath, kind.next);
+        ASSERT_TRUE(pollUntil([&] { return std::string(text->getString()) == kind.nextText; }))
+            << "the next valid value; shown: " << text->getString();
+        label->removeFromParent();
+    }
 }
 
 } // namespace

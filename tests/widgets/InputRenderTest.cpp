@@ -18,6 +18,7 @@
 
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 USING_NS_CC;
@@ -132,6 +133,63 @@ TEST_F(InputRenderTest, DialogComboListAndBusyMessageBox)
     // busy animation below the text.
     expectPixel(700, 200, over(imageMiddle("Common/Button.png"), 240.f / 255.f, dimmed), "message panel");
     EXPECT_GT(lightPixelsIn(CCRect(480, 58, 64, 64)), 30) << "a busy frame";
+}
+
+// The discovery screen's address dialog as it opens, empty: its title on one
+// line, and the caret at the start of the box, clear of the placeholder's
+// first letter (the caret is white, the placeholder grey). The screenshot is
+// kept as widgets-input-address.png.
+TEST_F(InputRenderTest, AnEmptyDialogShowsItsTitleOnOneLineAndTheCaretClearOfThePlaceholder)
+{
+    scene->addChild(CCLayerColor::create(ccc4(kScreen.r, kScreen.g, kScreen.b, 255)));
+    CCLayer* owner = CCLayer::create();
+    scene->addChild(owner);
+    KX9Dialog* dialog = KX9Dialog::create(owner, CCPoint(512, 500), nullptr, 1, 2, 3,
+                                          "Enter manual device IP address", "IP Address", 7, INT_MAX - 1);
+    ASSERT_NE(dialog, nullptr);
+    owner->addChild(dialog);
+    dialog->show(true, nullptr, nullptr);
+    frames(35); // past the dialog's 1 s fade; the caret is fading in again
+    render();
+    saveScreenshot("widgets-input-address.png");
+
+    CCLabelBMFont* title = dialog->getTitleLabel();
+    ASSERT_NE(title, nullptr);
+    EXPECT_FLOAT_EQ(title->getContentSize().height, title->getConfiguration()->getLineHeight())
+        << "one line";
+
+    // The text box's columns of pixels, left to right from its left edge:
+    // where the caret (near white) and the placeholder (grey, away from the
+    // caret's own smoothed edges) show.
+    KX9TextBox* box = dialog->getTextBox();
+    ASSERT_NE(box, nullptr);
+    const CCPoint centre = box->getParent()->convertToWorldSpace(box->getPosition());
+    const int left = static_cast<int>(centre.x - box->getContentSize().width / 2.f);
+    const int bottom = static_cast<int>(centre.y - box->getContentSize().height / 2.f);
+    constexpr int kColumns = 40;
+    bool caretIn[kColumns] = {};
+    bool greyIn[kColumns] = {};
+    for (int i = 0; i < kColumns; ++i) {
+        for (int y = bottom; y < bottom + static_cast<int>(box->getContentSize().height); ++y) {
+            const Rgb p = at(left + i, y);
+            caretIn[i] = caretIn[i] || (p.r > 180 && p.g > 180 && p.b > 180);
+            greyIn[i] = greyIn[i] || (p.r > 85 && p.r < 140 && std::abs(p.r - p.g) < 6 && std::abs(p.g - p.b) < 6);
+        }
+    }
+    int caretFrom = -1, caretTo = -1, letterFrom = -1;
+    for (int i = 0; i < kColumns; ++i) {
+        const bool nearCaret = caretIn[i] || (i > 0 && caretIn[i - 1]) || (i + 1 < kColumns && caretIn[i + 1]);
+        if (caretIn[i] && caretFrom < 0)
+            caretFrom = left + i;
+        if (caretIn[i])
+            caretTo = left + i;
+        if (greyIn[i] && !nearCaret && letterFrom < 0)
+            letterFrom = left + i;
+    }
+    ASSERT_GE(caretFrom, 0) << "a caret";
+    ASSERT_GE(letterFrom, 0) << "a placeholder";
+    EXPECT_LT(caretTo, letterFrom) << "the caret ends before the placeholder's first letter begins";
+    EXPECT_LE(caretFrom - left, 6) << "the caret stands at the start of the box";
 }
 
 } // namespace

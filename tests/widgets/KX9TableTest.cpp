@@ -361,7 +361,7 @@ TEST_F(TableOnStage, DraggingTheKnobScrollsTheRowsAndATouchOnTheBarDoesNothing)
     EXPECT_FALSE(source.hasSelection());
 }
 
-TEST_F(TableOnStage, AnEmptyTableShowsAKnobAsTallAsTheBarThatDoesNotMove)
+TEST_F(TableOnStage, AnEmptyTableShowsItsBarWithoutAKnobUntilRowsArrive)
 {
     Table* table = place();
     tick(table);
@@ -371,14 +371,24 @@ TEST_F(TableOnStage, AnEmptyTableShowsAKnobAsTallAsTheBarThatDoesNotMove)
     EXPECT_EQ(CCSize(24, 200), bar->getContentSize());
     EXPECT_EQ(CCPoint(276, 0), bar->getPosition());
     EXPECT_EQ(10, bar->getZOrder());
-    EXPECT_EQ(CCSize(24, 200), knob->getContentSize());
-    EXPECT_EQ(CCPoint(276, 0), knob->getPosition());
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_FALSE(knob->isVisible()) << "no knob over no rows";
     EXPECT_TRUE(colourBands().empty()) << "no rows";
 
+    // A drag where a knob would be moves nothing.
+    const CCPoint offset = table->view()->getContentOffset();
     press(650, 500);
     drag(650, 420);
     release(650, 420);
     tick(table);
+    EXPECT_FALSE(knob->isVisible());
+    EXPECT_EQ(offset, table->view()->getContentOffset());
+
+    // Rows that all fit: the knob fills the bar.
+    addRows(3);
+    tick(table);
+    EXPECT_TRUE(knob->isVisible());
+    EXPECT_EQ(CCSize(24, 200), knob->getContentSize());
     EXPECT_EQ(CCPoint(276, 0), knob->getPosition());
 
     // The backdrop behind the rows.

@@ -92,6 +92,25 @@ TEST(UnitValue, TheLeadingNumberOfAText)
     }
 }
 
+// What a value's text the unit shows reads as: held back only when it is a
+// number that is not finite, never when it is a word that starts like one.
+TEST(UnitValue, ATextThatReadsAsANumberThatIsNotFinite)
+{
+    const struct {
+        const char* text;
+        bool notFinite;
+    } cases[] = {
+        {"nan", true},        {"NaN", true},          {"-nan", true},        {"nan(0x1)", true},
+        {"inf", true},        {"-inf dB", true},      {"+Infinity", true},   {" inf Hz", true},
+        {"inf%", true},       {"1e308", true},        {"-1e39 ms", true},    {"1e308dB", true},
+        {"-12.0 dB", false},  {"0", false},           {"-0", false},         {"3.4e38", false},
+        {"", false},          {"Off", false},         {"Butterworth 24", false},
+        {"Nancy", false},     {"Inferno", false},     {"info", false},       {"nan_1", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.notFinite, UnitValue::isNotFiniteNumberText(c.text)) << c.text;
+}
+
 TEST(Utf8Text, CutsWholeCharacters)
 {
     const std::string name = "Caf\xC3\xA9 \xE2\x82\xAC" "5"; // "Café €5": 7 characters, 10 bytes
