@@ -113,4 +113,32 @@ TEST(Utf8Text, CutsWholeCharacters)
     }
 }
 
+TEST(Utf8Text, ATextIsBoundedToItsFirstCharactersBetweenCharacters)
+{
+    constexpr std::size_t kBound = Utf8Text::kLongestShownText;
+    const std::string ascii(kBound, 'a');
+    // Two-byte letters: the bound falls where bytes alone would cut one in two.
+    std::string wide;
+    for (std::size_t i = 0; i < kBound + 10; ++i)
+        wide += "\xC3\x86";
+    const struct {
+        std::string text;
+        std::string bounded;
+    } cases[] = {
+        {"", ""},
+        {"Main Hall", "Main Hall"},
+        {ascii, ascii},
+        {ascii + "b", ascii},
+        {ascii + std::string(60000, 'c'), ascii},
+        {wide, wide.substr(0, 2 * kBound)},
+        {"x" + wide, "x" + wide.substr(0, 2 * (kBound - 1))},
+    };
+    for (const auto& c : cases) {
+        const std::string bounded = Utf8Text::bounded(c.text);
+        EXPECT_EQ(c.bounded.size(), bounded.size()) << c.text.size();
+        EXPECT_TRUE(c.bounded == bounded) << c.text.size();
+        EXPECT_LE(Utf8Text::characterCount(bounded), kBound);
+    }
+}
+
 } // namespace

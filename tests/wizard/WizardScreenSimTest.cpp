@@ -11,6 +11,7 @@
 #include "widgets/KnobAdjust.h"
 #include "graphs/PEQGraph.h"
 #include "widgets/NamedDefinition.h"
+#include "widgets/Utf8Text.h"
 
 #include "framework/CCLabelBMFont.h"
 #include "framework/CCSprite.h"
@@ -258,6 +259,11 @@ TEST_F(WizardScreen, MeasurementPrompts)
     const std::string output = unitPath("Wizard", "LevelAssistOutput");
     const std::string single = R"(\\Preset\LevelAssist\SV\SingleSpeakerAdjustAmountMeter)";
     const std::string adjust = R"(\\Preset\LevelAssist\SV\AdjustAmountMeter)";
+    // An error far longer than any page shows keeps its first characters.
+    std::string longError;
+    for (int i = 0; i < 3000; ++i)
+        longError += "Err\xC3\xB6r ";
+    const std::string shownError = Utf8Text::firstCharacters(longError, Utf8Text::kLongestShownText);
     const Case cases[] = {
         {16, {{output, "HighRight"}}, "Text1", "Checking right high level..."},
         {24, {{output, "Centre"}}, "Text1", "Checking unknown level..."},
@@ -269,10 +275,11 @@ TEST_F(WizardScreen, MeasurementPrompts)
          "Start measurement for mic position 3."},
         {88, {{unitPath("Wizard", "LastLoadStatus"), "Amplifier file missing"}}, "ErrorMessage",
          "Amplifier file missing"},
+        {88, {{unitPath("Wizard", "LastLoadStatus"), longError}}, "ErrorMessage", shownError.c_str()},
     };
     login();
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.page) + " " + c.text);
+        SCOPED_TRACE(std::to_string(c.page) + " " + std::string(c.text).substr(0, 60));
         for (const auto& value : c.values)
             sim.setValue(value.first, value.second);
         open(c.page);
