@@ -65,13 +65,15 @@ TEST(UnitValue, AnIndexNamesAnEntryOrNothing)
         EXPECT_EQ(c.index, UnitValue::toIndex(c.value, c.count, c.first)) << c.value;
 }
 
-TEST(UnitValue, CoordinatesStayWithinTheLimit)
+TEST(UnitValue, CoordinatesStayWithinTheirDrawingsBounds)
 {
-    EXPECT_EQ(UnitValue::kCoordinateLimit, UnitValue::toCoordinate(1e300));
-    EXPECT_EQ(-UnitValue::kCoordinateLimit, UnitValue::toCoordinate(-1e30));
-    EXPECT_EQ(120.f, UnitValue::toCoordinate(120.0));
-    EXPECT_FALSE(UnitValue::toCoordinate(kNaN));
-    EXPECT_FALSE(UnitValue::toCoordinate(-kInf));
+    EXPECT_EQ(700.f, UnitValue::toCoordinate(1e300, 16.f, 700.f));
+    EXPECT_EQ(16.f, UnitValue::toCoordinate(-1e30, 16.f, 700.f));
+    EXPECT_EQ(120.f, UnitValue::toCoordinate(120.0, 16.f, 700.f));
+    EXPECT_EQ(0.f, UnitValue::toCoordinate(-0.0, -5.f, 5.f));
+    EXPECT_EQ(5.f, UnitValue::toCoordinate(1.0, 8.f, 5.f)); // bounds the wrong way round
+    EXPECT_FALSE(UnitValue::toCoordinate(kNaN, 0.f, 1.f));
+    EXPECT_FALSE(UnitValue::toCoordinate(-kInf, 0.f, 1.f));
 }
 
 TEST(UnitValue, TheLeadingNumberOfAText)
