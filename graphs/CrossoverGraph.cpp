@@ -234,15 +234,19 @@ void CrossoverGraph::traceBand(int band, std::vector<CCPoint>& points, bool& clo
     if (closed) {
         points.insert(points.begin(), CCPoint(points.front().x, marginBottom));
         points.emplace_back(points.back().x, marginBottom);
-        lowPass = onGraph(valueToPoint(b.lpFrequency, bandResponseDb(b.lpFrequency, band)));
-        highPass = onGraph(valueToPoint(b.hpFrequency, bandResponseDb(b.hpFrequency, band)));
+        lowPass = valueToPoint(b.lpFrequency, bandResponseDb(b.lpFrequency, band));
+        highPass = valueToPoint(b.hpFrequency, bandResponseDb(b.hpFrequency, band));
     }
     const bool selected = band == selectedBand;
+    const float scale = selected ? 1.0f : 0.8f;
     for (const int edge : {0, 1}) {
         CCSprite* sprite = handleSprites_[band][edge];
         if (sprite == nullptr)
             continue;
-        sprite->setPosition(edge == 0 ? highPass : lowPass);
+        const CCSize size = sprite->getContentSize();
+        const CCPoint& at = edge == 0 ? highPass : lowPass;
+        sprite->setPosition(closed ? onGraph(at, CCSize(size.width * scale / 2.0f, size.height * scale / 2.0f))
+                                   : kHidden);
         CachedTexture& picture = handleTextures_[band][selected ? 1 : 0];
         if (!picture.resolved())
             picture.resolve(handleImage(band, selected));
@@ -255,17 +259,18 @@ void CrossoverGraph::traceBand(int band, std::vector<CCPoint>& points, bool& clo
             // their new order now, not one frame late.
             sortAllChildren();
         }
-        sprite->setScale(selected ? 1.0f : 0.8f);
+        sprite->setScale(scale);
     }
 }
 
-CCPoint CrossoverGraph::onGraph(const CCPoint& point) const
+CCPoint CrossoverGraph::onGraph(const CCPoint& point, const CCSize& half) const
 {
-    // However far the band's response lies, its handle stays on the graph
-    // (a corner off the axis, as a switched-off filter's, keeps its place in
-    // the margin); a point that is no number hides it.
+    // However far the band's response lies, its handle stays whole on the
+    // graph (a corner off the axis, as a switched-off filter's, keeps its
+    // place in the margin); a point that is no number hides it.
     const CCSize area = getGraphSize();
-    const CCPoint held(heldTo(point.x, 0.0f, area.width), heldTo(point.y, 0.0f, area.height));
+    const CCPoint held(heldTo(point.x, half.width, area.width - half.width),
+                       heldTo(point.y, half.height, area.height - half.height));
     return std::isnan(held.x) || std::isnan(held.y) ? kHidden : held;
 }
 

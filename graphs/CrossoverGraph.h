@@ -5,7 +5,7 @@
 // axis, with a handle on each corner frequency that drags along the
 // frequency axis. A drag sends the new corner; the curves follow the values
 // the unit reports back. Far but finite settings stay on the graph: the
-// curves and fills within the plot, the handles within the graph's area. Which bands exist and which state variables feed
+// curves and fills within the plot, the handles whole within the graph's area. Which bands exist and which state variables feed
 // them follows the unit's output configuration (shellContext().outputConfig()).
 //
 // The panel loader makes it for the element "CrossoverGraph"; the crossover
@@ -81,8 +81,9 @@ private:
     // response) and the place and look of its handles.
     void traceBand(int band, std::vector<cocos2d::CCPoint>& points, bool& closed);
     void fillBand(int band, const std::vector<cocos2d::CCPoint>& points, bool closed, float width) const;
-    // A handle's place: the point held to the graph's area; hidden for no number.
-    cocos2d::CCPoint onGraph(const cocos2d::CCPoint& point) const;
+    // A handle's place: the point held to the graph's area, less the
+    // handle's half size at each edge; hidden for no number.
+    cocos2d::CCPoint onGraph(const cocos2d::CCPoint& point, const cocos2d::CCSize& half) const;
 
     std::vector<std::unique_ptr<AC2GuiControl>> boundValues_;
     // Per band: [0] the high-pass handle, [1] the low-pass handle; children of the graph.

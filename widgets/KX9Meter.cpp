@@ -150,8 +150,8 @@ void KX9Meter::needsLayout()
     const float barLength = horizontal_ ? size.width : size.height;
     // Overfilled as the reading says, but never beyond the screen's edge (the
     // fill grows along its parent's axis from that parent's origin).
-    const float screenEdge =
-        horizontal_ ? ScreenReach::alongX(*backgroundSprite_) : ScreenReach::alongY(*backgroundSprite_);
+    const cocos2d::CCRect screen = ScreenReach::visibleArea(*backgroundSprite_);
+    const float screenEdge = horizontal_ ? screen.getMaxX() : screen.getMaxY();
     const float filled =
         UnitValue::toCoordinate(static_cast<double>(barLength) * f, 0.f, std::max(barLength, screenEdge)).value_or(0.f);
     // Short fills keep the image's length and are scaled to the filled length.

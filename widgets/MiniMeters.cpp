@@ -123,7 +123,7 @@ void MiniMeters::draw()
 {
     const float scale = shellContext().deviceKind() == 1 ? 1.f : kMobileScale;
     // A bar's top, in the strip's unscaled units, stays on the screen.
-    const float screenTop = ScreenReach::alongY(*this) / scale;
+    const float screenTop = ScreenReach::visibleArea(*this).getMaxY() / scale;
     const auto rect = [scale](float x0, float y0, float x1, float y1, const ccColor4F& colour) {
         ccDrawSolidRect(CCPoint(x0 * scale, y0 * scale), CCPoint(x1 * scale, y1 * scale), colour);
     };

@@ -182,7 +182,7 @@ TEST_F(CrossoverOffline, HostileValuesNeverReachTheVertices)
 }
 
 // Far but finite settings: the fills and curves stay inside the plot (a
-// response above it runs along its top edge) and the handles on the graph.
+// response above it runs along its top edge) and the handles whole on the graph.
 TEST_F(CrossoverOffline, FarSettingsStayInsideThePlot)
 {
     struct Case {
@@ -225,9 +225,12 @@ TEST_F(CrossoverOffline, FarSettingsStayInsideThePlot)
         }
         for (int band = 0; band < 3; ++band) {
             for (int edge : {0, 1}) {
-                const CCPoint at = graph->handle(band, edge)->getPosition();
-                if (!at.equals(CCPoint(-1000.f, -1000.f))) // hidden
-                    extend(handles, at);
+                CCSprite* handle = graph->handle(band, edge);
+                if (handle->getPosition().equals(CCPoint(-1000.f, -1000.f)))
+                    continue; // hidden
+                const CCRect box = handle->boundingBox();
+                extend(handles, CCPoint(box.getMinX(), box.getMinY()));
+                extend(handles, CCPoint(box.getMaxX(), box.getMaxY()));
             }
         }
         if (bands.size.width >= 0.f) {
