@@ -4,9 +4,10 @@
 // section (each a high-pass, a low-pass and a gain) on a frequency and a dB
 // axis, with a handle on each corner frequency that drags along the
 // frequency axis. A drag sends the new corner; the curves follow the values
-// the unit reports back. Far but finite settings stay on the graph: the
-// curves and fills within the plot, the handles whole within the graph's area. Which bands exist and which state variables feed
+// the unit reports back. Which bands exist and which state variables feed
 // them follows the unit's output configuration (shellContext().outputConfig()).
+// Far but finite settings stay on the graph: the curves and fills within the
+// plot, the handles whole within the graph's area.
 //
 // The panel loader makes it for the element "CrossoverGraph"; the crossover
 // screen finds it as "graph", calls subscribeBands once, writes and reads
