@@ -33,6 +33,14 @@ private:
     const CCBMFontConfiguration& m_font;
 };
 
+float widestLine(const std::vector<CCTextLayout::Line>& lines)
+{
+    float widest = 0.f;
+    for (const auto& line : lines)
+        widest = std::max(widest, line.width);
+    return widest;
+}
+
 // The text as the font can show it: '\n' stays, a missing glyph becomes
 // '?' when the font has one, otherwise it is dropped.
 std::u32string showable(const std::u32string& text, const CCBMFontConfiguration& font)
@@ -172,18 +180,34 @@ CCSprite* CCLabelBMFont::getGlyph(unsigned int index) const
     return index < m_usedGlyphs ? m_glyphs[index] : nullptr;
 }
 
+std::u32string CCLabelBMFont::lineBroken(const std::string& text, std::vector<CCTextLayout::Line>& lines) const
+{
+    const CCBMFontConfiguration& font = *m_pConfiguration;
+    const FontMetrics metrics(font);
+    std::u32string shown = showable(CCTextLayout::decodeUtf8(text), font);
+    lines = CCTextLayout::breakLines(shown, m_fWidth, metrics);
+    ++m_textCost.passes;
+    m_textCost.characters += shown.size();
+    return shown;
+}
+
+float CCLabelBMFont::measureString(const std::string& text) const
+{
+    if (!m_pConfiguration)
+        return 0.f;
+    std::vector<CCTextLayout::Line> lines;
+    lineBroken(text, lines);
+    return widestLine(lines);
+}
+
 void CCLabelBMFont::updateLabel()
 {
     if (!m_pConfiguration)
         return;
     const CCBMFontConfiguration& font = *m_pConfiguration;
-    const FontMetrics metrics(font);
-    const std::u32string text = showable(CCTextLayout::decodeUtf8(m_sString), font);
-    const std::vector<CCTextLayout::Line> lines = CCTextLayout::breakLines(text, m_fWidth, metrics);
-
-    float widest = 0.f;
-    for (const auto& line : lines)
-        widest = std::max(widest, line.width);
+    std::vector<CCTextLayout::Line> lines;
+    const std::u32string text = lineBroken(m_sString, lines);
+    const float widest = widestLine(lines);
     const float lineHeight = font.getLineHeight();
     const float height = lineHeight * static_cast<float>(lines.size());
     setContentSize(CCSize(widest, height));

@@ -22,6 +22,7 @@
 #include "framework/CCBMFontConfiguration.h"
 #include "framework/CCLabelProtocol.h"
 #include "framework/CCNodeRGBA.h"
+#include "framework/CCTextLayout.h"
 
 #include <string>
 #include <vector>
@@ -66,6 +67,20 @@ public:
     unsigned int getGlyphCount() const { return m_usedGlyphs; }
     CCSprite* getGlyph(unsigned int index) const;
 
+    // The content width the label would take with `text` in its font, width
+    // and wrapping as they are, found without laying out a glyph: a caller
+    // that fits a text tries candidates here and shows only the one it keeps.
+    float measureString(const std::string& text) const;
+
+    // What the label's texts have cost so far: each layout (setString and
+    // the other setters) and each measurement counts once, and every
+    // character it went through counts too. Read by tests and benchmarks.
+    struct TextCost {
+        unsigned long long passes = 0;
+        unsigned long long characters = 0;
+    };
+    const TextCost& getTextCost() const { return m_textCost; }
+
     bool drawsThroughBackendOnly() const override;
 
 protected:
@@ -80,10 +95,13 @@ protected:
 
 private:
     bool loadFont(const char* fntFile);
+    // The text as the font shows it, broken into lines at the label's width; counted in m_textCost.
+    std::u32string lineBroken(const std::string& text, std::vector<CCTextLayout::Line>& lines) const;
 
     std::vector<CCTexture2D*> m_pages;  // retained
     std::vector<CCSprite*> m_glyphs;    // children, reused across updates
     unsigned int m_usedGlyphs = 0;
+    mutable TextCost m_textCost;
 };
 
 NS_CC_END

@@ -43,9 +43,11 @@ std::string handleImage(int band, bool selected)
     return name;
 }
 
-bool isFinite(const CCPoint& p)
+// A coordinate held to [low, high]; an infinity, where the response of far
+// but finite settings overflowed, is held like any far number. NaN stays NaN.
+float heldTo(float value, float low, float high)
 {
-    return std::isfinite(p.x) && std::isfinite(p.y);
+    return value < low ? low : (value > high ? high : value);
 }
 
 } // namespace
@@ -218,11 +220,13 @@ void CrossoverGraph::traceBand(int band, std::vector<CCPoint>& points, bool& clo
 {
     const CrossoverBand& b = bands[static_cast<std::size_t>(band)];
     const float width = std::trunc(xToPixel(xAxis.max) - xToPixel(xAxis.min));
+    const float plotTop = getGraphSize().height - marginTop;
     for (float x = std::trunc(marginLeft); x <= width + marginLeft; x += kSampleStep) {
         const float y = yToPixel(bandResponseDb(pixelToX(x), band));
-        // A response that is no number (a hostile report) joins nothing.
-        if (y > marginBottom && std::isfinite(y))
-            points.emplace_back(x, y);
+        // A response that is no number (a hostile report) joins nothing; one
+        // above the plot (a far gain) runs along its top edge.
+        if (y > marginBottom)
+            points.emplace_back(x, std::min(y, plotTop));
     }
     CCPoint lowPass = kHidden;
     CCPoint highPass = kHidden;
@@ -234,12 +238,15 @@ void CrossoverGraph::traceBand(int band, std::vector<CCPoint>& points, bool& clo
         highPass = valueToPoint(b.hpFrequency, bandResponseDb(b.hpFrequency, band));
     }
     const bool selected = band == selectedBand;
+    const float scale = selected ? 1.0f : 0.8f;
     for (const int edge : {0, 1}) {
         CCSprite* sprite = handleSprites_[band][edge];
         if (sprite == nullptr)
             continue;
-        const CCPoint at = edge == 0 ? highPass : lowPass;
-        sprite->setPosition(isFinite(at) ? at : kHidden);
+        const CCSize size = sprite->getContentSize();
+        const CCPoint& at = edge == 0 ? highPass : lowPass;
+        sprite->setPosition(closed ? onGraph(at, CCSize(size.width * scale / 2.0f, size.height * scale / 2.0f))
+                                   : kHidden);
         CachedTexture& picture = handleTextures_[band][selected ? 1 : 0];
         if (!picture.resolved())
             picture.resolve(handleImage(band, selected));
@@ -252,8 +259,19 @@ void CrossoverGraph::traceBand(int band, std::vector<CCPoint>& points, bool& clo
             // their new order now, not one frame late.
             sortAllChildren();
         }
-        sprite->setScale(selected ? 1.0f : 0.8f);
+        sprite->setScale(scale);
     }
+}
+
+CCPoint CrossoverGraph::onGraph(const CCPoint& point, const CCSize& half) const
+{
+    // However far the band's response lies, its handle stays whole on the
+    // graph (a corner off the axis, as a switched-off filter's, keeps its
+    // place in the margin); a point that is no number hides it.
+    const CCSize area = getGraphSize();
+    const CCPoint held(heldTo(point.x, half.width, area.width - half.width),
+                       heldTo(point.y, half.height, area.height - half.height));
+    return std::isnan(held.x) || std::isnan(held.y) ? kHidden : held;
 }
 
 void CrossoverGraph::fillBand(int band, const std::vector<CCPoint>& points, bool closed, float width) const

@@ -6,6 +6,8 @@
 // frequency axis. A drag sends the new corner; the curves follow the values
 // the unit reports back. Which bands exist and which state variables feed
 // them follows the unit's output configuration (shellContext().outputConfig()).
+// Far but finite settings stay on the graph: the curves and fills within the
+// plot, the handles whole within the graph's area.
 //
 // The panel loader makes it for the element "CrossoverGraph"; the crossover
 // screen finds it as "graph", calls subscribeBands once, writes and reads
@@ -76,9 +78,13 @@ public:
 private:
     void bindBand(int band, const std::string& prefix);
     // The band's curve (closed down to the plot's lower edge when it has more
-    // than two points) and the place and look of its handles.
+    // than two points, and held below its upper edge however high the
+    // response) and the place and look of its handles.
     void traceBand(int band, std::vector<cocos2d::CCPoint>& points, bool& closed);
     void fillBand(int band, const std::vector<cocos2d::CCPoint>& points, bool closed, float width) const;
+    // A handle's place: the point held to the graph's area, less the
+    // handle's half size at each edge; hidden for no number.
+    cocos2d::CCPoint onGraph(const cocos2d::CCPoint& point, const cocos2d::CCSize& half) const;
 
     std::vector<std::unique_ptr<AC2GuiControl>> boundValues_;
     // Per band: [0] the high-pass handle, [1] the low-pass handle; children of the graph.

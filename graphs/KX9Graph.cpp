@@ -3,6 +3,7 @@
 #include "graphs/GraphGL.h"
 
 #include "widgets/DeviceDefinition.h"
+#include "widgets/ScreenReach.h"
 #include "widgets/ShellContext.h"
 #include "widgets/UnitValue.h"
 
@@ -281,6 +282,19 @@ CCPoint KX9Graph::graphPointToDb(const CCPoint& pixel) const
                    (pixel.y - marginBottom) * kLevelRange / (size.height - marginTop - marginBottom) - kLevelRange);
 }
 
+std::pair<float, float> KX9Graph::levelsOnScreen(float inset) const
+{
+    const CCRect screen = ScreenReach::visibleArea(*this);
+    const CCPoint low = graphPointToDb(CCPoint(screen.getMinX() + inset, screen.getMinY() + inset));
+    const CCPoint high = graphPointToDb(CCPoint(screen.getMaxX() - inset, screen.getMaxY() - inset));
+    const float lowest = std::max(low.x, low.y);
+    const float highest = std::min(high.x, high.y);
+    // No number (a graph without size) is no room either.
+    if (!(lowest <= highest))
+        return {1.0f, 0.0f};
+    return {lowest, highest};
+}
+
 void KX9Graph::setDrawColor(int kind)
 {
     switch (kind) {
@@ -315,6 +329,7 @@ void KX9Graph::drawGraphHandle(int kind, float width, const CCPoint& level, bool
     constexpr float kRadius = 15.0f;
     constexpr unsigned int kSegments = 45;
     constexpr float kGrabbedScale = 1.2f;
+    static_assert(kRadius * kGrabbedScale == kHandleReach, "the handle's reach");
     setDrawColor(kind);
     GraphGL::lineWidth(width);
     const CCPoint centre = levelToPoint(level);

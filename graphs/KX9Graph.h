@@ -81,14 +81,20 @@ public:
     // A level point (input dB, output dB) to pixels, and back; no clamping.
     cocos2d::CCPoint levelToPoint(const cocos2d::CCPoint& level) const;
     cocos2d::CCPoint graphPointToDb(const cocos2d::CCPoint& pixel) const;
+    // The levels whose points on the 1:1 line lie on the screen at least
+    // `inset` pixels inside its edges (low, high); low > high when the graph
+    // has no such room (not sized, or off the screen).
+    std::pair<float, float> levelsOnScreen(float inset) const;
     // The draw colour of a kind: 0 light grey, 1 half-transparent grey, 2 dark
     // grey, 3 and 4 yellow, 5 red, 6 green; another kind leaves it unchanged.
     static void setDrawColor(int kind);
     void drawLevelLine(int kind, float width, const cocos2d::CCPoint& from, const cocos2d::CCPoint& to) const;
     void drawLevelCircle(int kind, float width, float radius, const cocos2d::CCPoint& level) const;
     // A handle of radius 15: filled (a disc scaled 1.2 with a light-grey
-    // outline) while grabbed, else an outline in its colour.
+    // outline) while grabbed, else an outline in its colour; it reaches
+    // kHandleReach pixels from its centre.
     void drawGraphHandle(int kind, float width, const cocos2d::CCPoint& level, bool filled) const;
+    static constexpr float kHandleReach = 15.0f * 1.2f;
 
     const std::string& objectName() const { return objectName_; }
     const std::vector<cocos2d::CCLabelBMFont*>& axisLabels() const { return axisLabels_; }

@@ -62,6 +62,12 @@ LimiterGraph::Settings LimiterGraph::settings() const
 {
     Settings s;
     s.threshold = UnitValue::limited(threshold, -200.0f, 200.0f).value_or(0.0f);
+    // A threshold beyond the screen is drawn at its edge, the handle whole on
+    // it, not out of all proportion to it (the plot's own range is narrower
+    // than the unit's thresholds, which are drawn as they are).
+    const auto [lowest, highest] = levelsOnScreen(kHandleReach);
+    if (lowest <= highest)
+        s.threshold = std::min(std::max(s.threshold, lowest), highest);
     s.knee = static_cast<float>(std::min(std::max(softlane, 0), 200));
     s.level = UnitValue::limited(static_cast<double>(maxInputLevel) * 60.0 / 100.0 - 60.0, -60.0f, 0.0f).value_or(-60.0f);
     return s;

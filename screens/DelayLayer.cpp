@@ -177,8 +177,10 @@ void DelayLayer::onAmountPercent(int band, float percent)
     cocos2d::CCNode* marker = speakerMarkers_[index];
     if (marker == nullptr || amountPercentControls_[index] == nullptr || marker->getParent() == nullptr)
         return;
-    const double width = marker->getParent()->getContentSize().width;
-    if (const std::optional<float> x = UnitValue::toCoordinate(static_cast<double>(percent) * width / 100.0))
+    // Along the track, from its start to its end, however far the percent reaches.
+    const float width = marker->getParent()->getContentSize().width;
+    if (const std::optional<float> x =
+            UnitValue::toCoordinate(static_cast<double>(percent) * static_cast<double>(width) / 100.0, 0.f, width))
         marker->setPositionX(*x);
 }
 

@@ -9,6 +9,7 @@
 #include "widgets/ControlRegistry.h"
 #include "widgets/DeviceDefinition.h"
 #include "widgets/MakeControl.h"
+#include "widgets/Utf8Text.h"
 
 #include "device/AC2Exception.h"
 #include "device/ControllerManager.h"
@@ -595,10 +596,13 @@ void MainScene::onCurrentPreset(int number)
     presetNumber_ = number;
     presetName_.clear();
     presetNameValue_.reset();
-    presetNameValue_ = makeControl<AC2GuiSVString>(
-        manager_, unitPath("Storage", "Presets", "Name_" + std::to_string(number)),
-        AC2GuiSVString::ValueCallback([this](std::string name) { onPresetName(name); }), 0);
-    presetNameValue_->unregisterControl();
+    // Only a slot has a name: a number outside 1 to 100 asks the unit for none.
+    if (number >= 1 && number <= kLastPreset) {
+        presetNameValue_ = makeControl<AC2GuiSVString>(
+            manager_, unitPath("Storage", "Presets", "Name_" + std::to_string(number)),
+            AC2GuiSVString::ValueCallback([this](std::string name) { onPresetName(name); }), 0);
+        presetNameValue_->unregisterControl();
+    }
     refreshMenuBar();
 }
 
@@ -610,7 +614,8 @@ void MainScene::onPresetChanged(const std::string& text)
 
 void MainScene::onPresetName(const std::string& text)
 {
-    presetName_ = text;
+    // Far longer than the bar shows: bounded here, so that fitting it costs little.
+    presetName_ = Utf8Text::bounded(text);
     refreshMenuBar();
 }
 

@@ -152,8 +152,11 @@ public:
     void onLoadedConfig(const std::string& text);
     void onWizardState(const std::string& text);
     void onWizardExit(const std::string& text);
+    // The number as reported; the name of slot 1 to 100 is bound ("Name_<n>"),
+    // no name for any other number.
     void onCurrentPreset(int number);
     void onPresetChanged(const std::string& text);
+    // Kept to its first Utf8Text::kLongestShownText characters.
     void onPresetName(const std::string& text);
 
     // Writers of the wizard screen; nothing while the value is not bound.

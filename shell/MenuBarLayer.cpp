@@ -3,7 +3,7 @@
 #include "shell/MainScene.h"
 #include "shell/PanelLoader.h"
 #include "widgets/MiniMeters.h"
-#include "widgets/Utf8Text.h"
+#include "widgets/FitText.h"
 
 #include "framework/CCDirector.h"
 #include "framework/CCLabelBMFont.h"
@@ -208,14 +208,8 @@ void MenuBarLayer::showName(const std::string& name)
 {
     if (nameLabel_ == nullptr)
         return;
-    // Shortened one (UTF-8) character at a time, with "...", until it fits.
-    const std::size_t characters = Utf8Text::characterCount(name);
-    for (std::size_t cut = 0; cut <= characters; ++cut) {
-        const std::string text = cut == 0 ? name : Utf8Text::firstCharacters(name, characters - cut) + "...";
-        nameLabel_->setString(text.c_str());
-        if (nameLabel_->getContentSize().width <= nameWidthLimit_)
-            return;
-    }
+    // Shortened by whole (UTF-8) characters, with "...", until it fits.
+    FitText::show(*nameLabel_, name, nameWidthLimit_);
 }
 
 void MenuBarLayer::setButtonHighlighted(int image, bool highlighted)

@@ -1,5 +1,7 @@
 #include "widgets/AC2ComboBox.h"
 
+#include "widgets/Utf8Text.h"
+
 AC2ComboBox* AC2ComboBox::create(const std::vector<std::string>& items,
                                  const std::map<std::string, std::string>& labels, int selectedIndex,
                                  const cocos2d::CCSize& size, const char* mainBackground, const char* dropDownButton,
@@ -30,7 +32,8 @@ void AC2ComboBox::setValue(std::string value)
 
 void AC2ComboBox::setValue(const std::string& value)
 {
-    showValue(value);
+    // A value outside the list is shown as it is: no more than a box can ever show.
+    showValue(Utf8Text::bounded(value));
 }
 
 void AC2ComboBox::showEnabled(bool on)

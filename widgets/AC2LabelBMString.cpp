@@ -1,5 +1,7 @@
 #include "widgets/AC2LabelBMString.h"
 
+#include "widgets/Utf8Text.h"
+
 AC2LabelBMString* AC2LabelBMString::create(const char* text, const char* fontFile,
                                            Crossroads::ControllerManager* manager, const Crossroads::NetPath& path,
                                            float width, cocos2d::CCTextAlignment alignment,
@@ -11,7 +13,8 @@ AC2LabelBMString* AC2LabelBMString::create(const char* text, const char* fontFil
 
 void AC2LabelBMString::setValue(const std::string& text)
 {
-    setString(text.c_str());
+    // Whatever the unit sends, no more than a label can ever show is laid out.
+    setString(Utf8Text::bounded(text).c_str());
 }
 
 void AC2LabelBMString::sendText(std::string text)

@@ -1,6 +1,7 @@
 #include "widgets/AC2LabelString.h"
 
 #include "widgets/CreateBound.h"
+#include "widgets/Utf8Text.h"
 
 AC2LabelString* AC2LabelString::create(const char* text, const char* fontName, float fontSize,
                                        Crossroads::ControllerManager* manager, const Crossroads::NetPath& path)
@@ -16,7 +17,8 @@ AC2LabelString* AC2LabelString::create(const char* text, const char* fontName, f
 
 void AC2LabelString::setValue(const std::string& text)
 {
-    setString(text.c_str());
+    // Whatever the unit sends, no more than a label can ever show is drawn.
+    setString(Utf8Text::bounded(text).c_str());
 }
 
 void AC2LabelString::sendText(std::string text)

@@ -1,6 +1,7 @@
 #include "widgets/CellLabels.h"
 
 #include "widgets/TableColumns.h"
+#include "widgets/Utf8Text.h"
 
 #include "framework/CCLabelBMFont.h"
 
@@ -18,8 +19,8 @@ void addCellLabels(CCNode* node, const std::vector<std::string>& texts, ccColor3
                    const TableColumns& columns, float inset)
 {
     for (std::size_t i = 0; i < texts.size(); ++i) {
-        CCLabelBMFont* label = CCLabelBMFont::create(texts[i].c_str(), kCellFont, columns.width(i) - 2.f * inset,
-                                                     kCCTextAlignmentLeft);
+        CCLabelBMFont* label = CCLabelBMFont::create(Utf8Text::bounded(texts[i]).c_str(), kCellFont,
+                                                     columns.width(i) - 2.f * inset, kCCTextAlignmentLeft);
         if (!label)
             continue;
         label->setAnchorPoint(CCPoint(0.f, 0.5f));
@@ -33,7 +34,7 @@ void refreshCellLabels(CCNode* node, const std::vector<std::string>& texts, ccCo
 {
     for (std::size_t i = 0; i < texts.size(); ++i) {
         if (auto* label = dynamic_cast<CCLabelBMFont*>(node->getChildByTag(static_cast<int>(i)))) {
-            label->setString(texts[i].c_str());
+            label->setString(Utf8Text::bounded(texts[i]).c_str());
             label->setColor(textColour);
         }
     }

@@ -3,7 +3,8 @@
 // The labels of a table row, one per column, as every cell class lays them
 // out: "Fonts/HelMid15pt.fnt", left-aligned and as wide as the column less
 // twice the inset, anchored at their left middle at (column offset + inset,
-// 17) whatever the row height, tagged with the column index.
+// 17) whatever the row height, tagged with the column index. A text (a name
+// from the unit or a file) keeps at most Utf8Text::kLongestShownText characters.
 //
 // Threads: main thread only.
 

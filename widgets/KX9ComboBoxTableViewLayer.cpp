@@ -1,5 +1,7 @@
 #include "widgets/KX9ComboBoxTableViewLayer.h"
 
+#include "widgets/Utf8Text.h"
+
 #include "framework/cocos-ext.h"
 
 USING_NS_CC;
@@ -68,7 +70,8 @@ std::string KX9ComboBoxTableViewLayer::rowText(unsigned int idx) const
         return std::string();
     const std::string& value = (*m_items)[idx];
     const auto label = m_labels->find(value);
-    return label != m_labels->end() ? label->second : value;
+    // An entry of the unit's list, however long: no more than a row can ever show.
+    return Utf8Text::bounded(label != m_labels->end() ? label->second : value);
 }
 
 CCTableViewCell* KX9ComboBoxTableViewLayer::tableCellAtIndex(CCTableView* table, unsigned int idx)

@@ -1,6 +1,7 @@
 #include "widgets/KX9Meter.h"
 
 #include "widgets/RetainedPart.h"
+#include "widgets/ScreenReach.h"
 #include "widgets/UnitValue.h"
 
 #include "framework/CCScale9Sprite.h"
@@ -147,8 +148,12 @@ void KX9Meter::needsLayout()
     const float f = inverted_ ? 1.f - fraction_ : fraction_;
     const CCSize size = getContentSize();
     const float barLength = horizontal_ ? size.width : size.height;
-    // Overfilled as the reading says, but never beyond the coordinate limit.
-    const float filled = std::max(UnitValue::toCoordinate(static_cast<double>(barLength) * f).value_or(0.f), 0.f);
+    // Overfilled as the reading says, but never beyond the screen's edge (the
+    // fill grows along its parent's axis from that parent's origin).
+    const cocos2d::CCRect screen = ScreenReach::visibleArea(*backgroundSprite_);
+    const float screenEdge = horizontal_ ? screen.getMaxX() : screen.getMaxY();
+    const float filled =
+        UnitValue::toCoordinate(static_cast<double>(barLength) * f, 0.f, std::max(barLength, screenEdge)).value_or(0.f);
     // Short fills keep the image's length and are scaled to the filled length.
     const float drawnLength = filled >= kFillCapLength ? filled : kFillCapLength;
     const float scale = filled >= kFillCapLength ? 1.f : filled / kFillCapLength;

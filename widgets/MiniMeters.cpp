@@ -2,6 +2,7 @@
 
 #include "widgets/DeviceDefinition.h"
 #include "widgets/MakeControl.h"
+#include "widgets/ScreenReach.h"
 #include "widgets/ShellContext.h"
 #include "widgets/UnitValue.h"
 
@@ -121,6 +122,8 @@ void MiniMeters::update(float dt)
 void MiniMeters::draw()
 {
     const float scale = shellContext().deviceKind() == 1 ? 1.f : kMobileScale;
+    // A bar's top, in the strip's unscaled units, stays on the screen.
+    const float screenTop = ScreenReach::visibleArea(*this).getMaxY() / scale;
     const auto rect = [scale](float x0, float y0, float x1, float y1, const ccColor4F& colour) {
         ccDrawSolidRect(CCPoint(x0 * scale, y0 * scale), CCPoint(x1 * scale, y1 * scale), colour);
     };
@@ -138,8 +141,9 @@ void MiniMeters::draw()
                 colour = kMutedGrey;
                 height = 1.f;
             }
-            // No upper clamp, but a level far beyond any meter's stops at the coordinate limit.
-            const float top = UnitValue::toCoordinate(16.0 + 40.0 * static_cast<double>(height)).value_or(16.f);
+            // No upper clamp, but a level beyond what the screen shows stops at its edge.
+            const float top =
+                UnitValue::toCoordinate(16.0 + 40.0 * static_cast<double>(height), 16.f, screenTop).value_or(16.f);
             rect(x, 16.f, x + 6.f, top, colour);
         } else if (i < 10) {
             rect(x, 61.f, x + 6.f, 67.f, level == 1.f ? kRed : kBlack);

@@ -59,12 +59,11 @@ std::optional<float> limited(double value, float low, float high)
     return shown(std::min(std::max(value, static_cast<double>(low)), static_cast<double>(high)));
 }
 
-std::optional<float> toCoordinate(double value)
+std::optional<float> toCoordinate(double value, float low, float high)
 {
     if (!std::isfinite(value))
         return std::nullopt;
-    const double limit = kCoordinateLimit;
-    return shown(std::min(std::max(value, -limit), limit));
+    return shown(std::min(std::max(value, static_cast<double>(low)), static_cast<double>(high)));
 }
 
 std::optional<float> leadingNumber(const char* text, const char** end)

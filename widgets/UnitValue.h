@@ -19,11 +19,6 @@
 
 namespace UnitValue {
 
-// The farthest, in points, that a position or length drawn from a unit's
-// number reaches from its origin: many screens, so that nothing a control
-// means to show is cut, while the arithmetic on it stays finite.
-constexpr float kCoordinateLimit = 16384.f;
-
 // The number in single precision; nothing when it is not finite there.
 std::optional<float> toFloat(double value);
 
@@ -39,10 +34,12 @@ std::optional<std::size_t> toIndex(double value, std::size_t count, int first = 
 // The number held to [low, high]; nothing when it is not finite in single precision.
 std::optional<float> limited(double value, float low, float high);
 
-// A position or length, held to kCoordinateLimit either way; nothing when the
-// number is not finite (compute products in double, so that only the unit's
-// own number decides).
-std::optional<float> toCoordinate(double value);
+// A position or length drawn from a unit's number, held to the bounds of
+// the drawing it belongs to (a plot, a track, the room a bar has on the
+// screen: see ScreenReach); nothing when the number is not finite (compute
+// products in double, so that only the unit's own number decides). Bounds
+// the wrong way round give `high`.
+std::optional<float> toCoordinate(double value, float low, float high);
 
 // The decimal number at the start of a text (blanks before it allowed), read
 // as the usual text-to-number conversion reads it (a text without one reads

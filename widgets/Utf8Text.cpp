@@ -46,4 +46,12 @@ std::string shortened(const std::string& text, std::size_t count)
     return end < text.size() ? text.substr(0, end) + "..." : text;
 }
 
+std::string bounded(const std::string& text)
+{
+    // No character is shorter than a byte.
+    if (text.size() <= kLongestShownText)
+        return text;
+    return firstCharacters(text, kLongestShownText);
+}
+
 } // namespace Utf8Text

@@ -21,4 +21,14 @@ std::string firstCharacters(const std::string& text, std::size_t count);
 // otherwise the text itself.
 std::string shortened(const std::string& text, std::size_t count);
 
+// The most characters that a text from a unit keeps on its way to the
+// screen: several times what the widest label shows, so that a name is only
+// ever cut for its width, while a name of tens of thousands of characters
+// costs no more to show than a long one.
+constexpr std::size_t kLongestShownText = 1024;
+
+// The text's first kLongestShownText characters (the whole text when it has
+// no more).
+std::string bounded(const std::string& text);
+
 } // namespace Utf8Text

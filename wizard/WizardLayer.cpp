@@ -20,6 +20,7 @@
 #include "widgets/KnobAdjust.h"
 #include "widgets/TuningsTable.h"
 #include "widgets/UnitValue.h"
+#include "widgets/Utf8Text.h"
 
 #include "device/AC2Exception.h"
 #include "framework/CCLabelBMFont.h"
@@ -501,7 +502,7 @@ void WizardLayer::updatePrompts()
         break;
     case kDisplayError:
         if (readValue(0, text))
-            setLabel("ErrorMessage", text);
+            setLabel("ErrorMessage", Utf8Text::bounded(text));
         break;
     default:
         break;

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 namespace WizardPages {
 
@@ -97,16 +98,22 @@ std::string amplifierAdjustPrompt(const std::string& outputName)
 
 std::optional<std::string> turnPrompt(const std::string& amountText)
 {
-    // Single precision, as the unit's meters are; the sign is the text's, so
-    // that "-0.3" still asks to turn down.
-    const std::optional<float> amount = UnitValue::leadingNumber(amountText.c_str());
+    // The number at the start of the text (blanks before it allowed), read
+    // once: its sign gives the direction, so that "-0.3" and "-0" still ask
+    // to turn down, and its magnitude, in single precision as the unit's
+    // meters are, the amount.
+    const char* const text = amountText.c_str();
+    char* end = nullptr;
+    const double parsed = std::strtod(text, &end);
+    if (end == text)
+        return std::nullopt; // no number: nothing to ask for
+    const std::optional<float> amount = UnitValue::limited(parsed, -kLargestTurn, kLargestTurn);
     if (!amount)
         return std::nullopt;
     const std::optional<int> n = UnitValue::toInt(std::fabs(*amount) + 0.5f, 0);
     if (!n)
         return std::nullopt;
-    const bool down = !amountText.empty() && amountText[0] == '-';
-    return (down ? "Turn down " : "Turn up ") + std::to_string(*n) + " dB.";
+    return (std::signbit(parsed) ? "Turn down " : "Turn up ") + std::to_string(*n) + " dB.";
 }
 
 std::string micPositionPrompt(const std::string& position)

@@ -46,9 +46,15 @@ std::string micPositionDigit(const std::string& position);
 std::string levelCheckPrompt(const std::string& outputName);
 // "Adjust your <word> amp level."
 std::string amplifierAdjustPrompt(const std::string& outputName);
-// "Turn down <n> dB." when the amount's text begins with "-", else
-// "Turn up <n> dB.", with n its magnitude rounded half up; nothing when the
-// amount is no number a prompt can show (the page keeps its prompt).
+// No amplifier is turned by more than the whole range the level-assist
+// pages read (a meter without a reading counts as -120 dB): a larger amount
+// is held to it.
+constexpr float kLargestTurn = 120.0f;
+// "Turn down <n> dB." when the number at the start of the amount's text
+// (blanks before it allowed) is negative, -0 included, else "Turn up <n>
+// dB.", with n its magnitude, held to kLargestTurn, rounded half up; nothing
+// when the text starts with no number or with one a prompt cannot show (the
+// page keeps its prompt).
 std::optional<std::string> turnPrompt(const std::string& amountText);
 // "Start measurement for mic position <digit>.", at most 259 characters.
 std::string micPositionPrompt(const std::string& position);

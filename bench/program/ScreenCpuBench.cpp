@@ -6,6 +6,13 @@
 // and their ratio. The program is logged in to the simulated unit; on
 // "meters, live" the unit's input and output levels move ten times a second.
 //
+// The preset name's frames: the longest frame of a screen switch, and of the
+// frames in which a new name of the current preset arrives, with a name of
+// many characters against the same frames with a short name (the anchor),
+// and their ratio. The unit's report carries at most about 32,000 characters
+// (its line holds the text twice and the link takes lines of up to 64 KiB);
+// the scene's name handler takes 60,000 as well.
+//
 // Needs an X display with OpenGL and a network namespace of its own (the
 // unit runs on loopback; the program refuses to run where any other network
 // interface exists), e.g. from the build folder:
@@ -36,7 +43,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -129,6 +138,33 @@ public:
         std::filesystem::remove_all(writable_);
     }
 
+    MainScene& scene() { return *scene_; }
+    // The unit-level values bound as after a login, and the current preset's number in.
+    void subscribe()
+    {
+        scene_->subscribeDevice();
+        const auto deadline = Clock::now() + std::chrono::seconds(5);
+        while (scene_->currentPresetNumber() == 0 && Clock::now() < deadline)
+            cocos2d::CCDirector::sharedDirector()->tick(1.f / 30.f);
+    }
+    kx9test::SimUnit& sim() { return sim_; }
+
+    // One frame of the program, 1/30 s after the last one began (as
+    // CCApplication::run paces them: the scene's update runs once per such
+    // frame), `before` run first inside the frame's time; its length in seconds.
+    static double timedFrame(const std::function<void()>& before = {})
+    {
+        static Clock::time_point last;
+        const auto interval = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / 30.0));
+        std::this_thread::sleep_until(last + interval);
+        const auto start = Clock::now();
+        last = start;
+        if (before)
+            before();
+        cocos2d::CCDirector::sharedDirector()->mainLoop();
+        return std::chrono::duration<double>(Clock::now() - start).count();
+    }
+
     void show(int menuState, int subState)
     {
         scene_->setMenuState(menuState);
@@ -190,6 +226,84 @@ void screen(benchmark::State& state, int menuState, int subState, bool live)
         meters.join();
 }
 
+// A preset name of `length` characters, told apart from the last one by its
+// first letter.
+std::string presetName(std::size_t length, char first)
+{
+    std::string name(length, 'n');
+    for (std::size_t i = 1; i < length; i += 7)
+        name[i] = ' ';
+    name[0] = first;
+    return name;
+}
+
+// The longest frame of switches between two screens with the current
+// preset's name `length` characters long.
+void presetNameSwitch(benchmark::State& state, std::size_t length)
+{
+    g_program->subscribe();
+    g_program->show(MainScene::kHomeScreen, 0);
+    MainScene& scene = g_program->scene();
+    if (scene.currentPresetNumber() == 0) {
+        state.SkipWithError("the unit reported no current preset");
+        return;
+    }
+    Program::timedFrame([&] { scene.onPresetName(presetName(length, 'A')); });
+    constexpr int kSwitches = 8;
+    for (auto _ : state) {
+        double longest = 0.0;
+        for (int i = 0; i < kSwitches; ++i) {
+            const int menuState = i % 2 == 0 ? 7 : MainScene::kHomeScreen;
+            longest = std::max(longest, Program::timedFrame([&] { scene.setMenuState(menuState); }));
+            Program::timedFrame(); // the new screen's first answers
+            if (scene.menuState() != menuState) {
+                state.SkipWithError("the screen did not switch");
+                return;
+            }
+        }
+        state.SetIterationTime(longest);
+        state.counters["longest_frame_ms"] = longest * 1e3;
+    }
+}
+
+// The longest frame while a new name of `length` characters arrives from the
+// unit (`fromUnit`) or reaches the scene's handler inside a frame.
+void presetNameReport(benchmark::State& state, std::size_t length, bool fromUnit)
+{
+    g_program->subscribe();
+    g_program->show(MainScene::kHomeScreen, 0);
+    MainScene& scene = g_program->scene();
+    if (scene.currentPresetNumber() == 0) {
+        state.SkipWithError("the unit reported no current preset");
+        return;
+    }
+    constexpr int kReports = 8;
+    for (auto _ : state) {
+        double longest = 0.0;
+        for (int i = 0; i < kReports; ++i) {
+            const char first = i % 2 == 0 ? 'B' : 'C';
+            const std::string name = presetName(length, first);
+            if (!fromUnit) {
+                longest = std::max(longest, Program::timedFrame([&] { scene.onPresetName(name); }));
+                continue;
+            }
+            g_program->sim().setValue(R"(\\Storage\Presets\SV\Name_1)", name);
+            const auto deadline = Clock::now() + std::chrono::seconds(10);
+            while (Clock::now() < deadline) {
+                longest = std::max(longest, Program::timedFrame());
+                if (!scene.presetName().empty() && scene.presetName()[0] == first)
+                    break;
+            }
+            if (scene.presetName().empty() || scene.presetName()[0] != first) {
+                state.SkipWithError("the name did not arrive");
+                return;
+            }
+        }
+        state.SetIterationTime(longest);
+        state.counters["longest_frame_ms"] = longest * 1e3;
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -216,6 +330,24 @@ int main(int argc, char** argv)
         benchmark::RegisterBenchmark(c.name, [c](benchmark::State& state) {
             screen(state, c.menuState, c.subState, c.live);
         })->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+    }
+    struct NameCase {
+        const char* name;
+        std::size_t length;
+        int kind; // 0 switch, 1 the unit's report, 2 the handler
+    };
+    for (const NameCase& c : {NameCase{"preset_name_switch/anchor_12", 12, 0},
+                              NameCase{"preset_name_switch/60000", 60000, 0},
+                              NameCase{"preset_name_report/anchor_12", 12, 1},
+                              NameCase{"preset_name_report/32000", 32000, 1},
+                              NameCase{"preset_name_handler/anchor_12", 12, 2},
+                              NameCase{"preset_name_handler/60000", 60000, 2}}) {
+        benchmark::RegisterBenchmark(c.name, [c](benchmark::State& state) {
+            if (c.kind == 0)
+                presetNameSwitch(state, c.length);
+            else
+                presetNameReport(state, c.length, c.kind == 1);
+        })->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,6 +1,6 @@
 // The crossover graph: filter slopes, band responses, the bands of every
 // output configuration against the simulated unit, handles and their drags,
-// the frame that stops at a zero frequency, and hostile values.
+// the frame that stops at a zero frequency, hostile values and far ones.
 
 #include "tests/graphs/GraphSimFixture.h"
 #include "tests/widgets/OfflineUnit.h"
@@ -178,6 +178,76 @@ TEST_F(CrossoverOffline, HostileValuesNeverReachTheVertices)
             setBand(band, c.hp, c.hpType, c.lp, c.lpType, c.gain);
         frame();
         EXPECT_TRUE(frameIsFinite()) << c.hp << " " << c.lp << " " << c.gain;
+    }
+}
+
+// Far but finite settings: the fills and curves stay inside the plot (a
+// response above it runs along its top edge) and the handles whole on the graph.
+TEST_F(CrossoverOffline, FarSettingsStayInsideThePlot)
+{
+    struct Case {
+        float hp;
+        float lp;
+        float gain;
+        bool reachesTheTop; // the fill runs along the plot's top edge
+    };
+    const Case cases[] = {
+        {100, 1000, 60, true},      {100, 1000, 500, true},    {100, 1000, 1e30f, true},
+        {100, 1000, 3e9f, true},    {100, 1000, -3e38f, false}, {1e30f, 3e9f, 0, false},
+        {-3e38f, 1e30f, 6, false},  {100, -3e38f, 0, false},   {1e-30f, 3e9f, 500, true},
+    };
+    shell.output = 5;
+    const float plotTop = kSize.height - graph->marginTop;
+    const float plotRight = kSize.width - graph->marginRight;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.hp) + " " + std::to_string(c.lp) + " " + std::to_string(c.gain));
+        for (int band = 0; band < 3; ++band)
+            setBand(band, c.hp, 3, c.lp, 3, c.gain);
+        const std::vector<Drawn> drawn = frame();
+        EXPECT_TRUE(frameIsFinite());
+        // What the bands drew, and where their handles are, as two boxes.
+        CCRect bands(1e9f, 1e9f, -2e9f, -2e9f);
+        CCRect handles = bands;
+        const auto extend = [](CCRect& box, const CCPoint& p) {
+            const float right = std::max(box.origin.x + box.size.width, p.x);
+            const float top = std::max(box.origin.y + box.size.height, p.y);
+            box.origin = CCPoint(std::min(box.origin.x, p.x), std::min(box.origin.y, p.y));
+            box.size = CCSize(right - box.origin.x, top - box.origin.y);
+        };
+        for (const Drawn& d : drawn) {
+            bool band = false;
+            for (int b = 0; b < 3; ++b)
+                band = band || sameColor(kBandFill[b], d.color) || sameColor(kBandLine[b], d.color);
+            for (const CCPoint& p : d.points) {
+                if (band)
+                    extend(bands, p);
+            }
+        }
+        for (int band = 0; band < 3; ++band) {
+            for (int edge : {0, 1}) {
+                CCSprite* handle = graph->handle(band, edge);
+                if (handle->getPosition().equals(CCPoint(-1000.f, -1000.f)))
+                    continue; // hidden
+                const CCRect box = handle->boundingBox();
+                extend(handles, CCPoint(box.getMinX(), box.getMinY()));
+                extend(handles, CCPoint(box.getMaxX(), box.getMaxY()));
+            }
+        }
+        if (bands.size.width >= 0.f) {
+            EXPECT_GE(bands.getMinX(), graph->marginLeft - 1e-3f);
+            EXPECT_LE(bands.getMaxX(), plotRight + 1e-3f);
+            EXPECT_GE(bands.getMinY(), graph->marginBottom - 1e-3f);
+            EXPECT_LE(bands.getMaxY(), plotTop + 1e-3f);
+        }
+        if (c.reachesTheTop) {
+            EXPECT_NEAR(plotTop, bands.getMaxY(), 1e-3f);
+        }
+        if (handles.size.width >= 0.f) {
+            EXPECT_GE(handles.getMinX(), 0.f);
+            EXPECT_LE(handles.getMaxX(), kSize.width);
+            EXPECT_GE(handles.getMinY(), 0.f);
+            EXPECT_LE(handles.getMaxY(), kSize.height);
+        }
     }
 }
 

@@ -1,6 +1,6 @@
 // The limiter graph: the soft knee at known points, its fills up to the
-// reported level, hostile values, and the threshold drag along the diagonal
-// against the simulated unit.
+// reported level, hostile values, far thresholds held to the screen, and the
+// threshold drag along the diagonal against the simulated unit.
 
 #include "tests/graphs/GraphSimFixture.h"
 
@@ -156,6 +156,54 @@ TEST_F(LimiterOffline, HostileValuesNeverReachTheVertices)
         frame(c.threshold, c.softlane, c.level);
         EXPECT_TRUE(frameIsFinite()) << c.threshold << " " << c.softlane << " " << c.level;
     }
+}
+
+// A threshold far beyond the plot is drawn as far as the screen goes: the
+// handle whole on the screen at its edge, every line and fill on it or wholly
+// beyond it; one the screen shows is drawn where it is.
+TEST_F(LimiterOffline, AFarThresholdIsDrawnAtTheScreensEdge)
+{
+    using Command = CCRecordingBackend::Command;
+    const ccColor4F kHandle = {1.f, 1.f, 0.f, 1.f};
+    // The graph reaches from (175, 47) to (850, 722); the plot's corner at 0 dB is (820, 692).
+    for (const float threshold : {1e30f, 3e9f, 200.f, 60.f, -3e38f, -200.f}) {
+        SCOPED_TRACE(threshold);
+        frame(threshold, 3, 100);
+        CCRecordingBackend* backend = HeadlessStage::backend();
+        int handles = 0;
+        for (const Command& command : backend->commands()) {
+            if (command.vertexCount == 0)
+                continue;
+            float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+            for (unsigned i = 0; i < command.vertexCount; ++i) {
+                const ccVertex2F v = backend->vertex(command.firstVertex + i).vertices;
+                x0 = std::min(x0, v.x);
+                y0 = std::min(y0, v.y);
+                x1 = std::max(x1, v.x);
+                y1 = std::max(y1, v.y);
+            }
+            const bool touches = x1 > 0.f && x0 < 1024.f && y1 > 0.f && y0 < 768.f;
+            if (touches) {
+                EXPECT_GE(x0, -1.f);
+                EXPECT_GE(y0, -1.f);
+                EXPECT_LE(x1, 1025.f);
+                EXPECT_LE(y1, 769.f);
+            }
+            if (command.type == Command::Type::Primitive && command.mode == CCPrimitiveMode::LineStrip &&
+                sameColor(kHandle, command.color) && command.vertexCount > 20) {
+                ++handles;
+                // Whole on the screen, and as near its edge as a grabbed handle may come.
+                const float edge = KX9Graph::kHandleReach - 15.f + 1.f;
+                EXPECT_TRUE(x0 < edge || y0 < edge || x1 > 1024.f - edge || y1 > 768.f - edge)
+                    << x0 << " " << y0 << " " << x1 << " " << y1;
+            }
+        }
+        EXPECT_EQ(1, handles);
+    }
+    // On the screen: where it is, beyond the plot as the unit says.
+    frame(5, 3, 100);
+    EXPECT_TRUE(near(CCPoint(5, 5), graph->graphPointToDb(graph->levelToPoint(CCPoint(5, 5)))));
+    EXPECT_FLOAT_EQ(5.f, graph->softKneeOutput(20.f));
 }
 
 class LimiterOnSim : public GraphsOnSim {

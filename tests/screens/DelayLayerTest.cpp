@@ -109,8 +109,14 @@ TEST_F(DelayScreen, TheUnitsFiguresFillTheBoxesAndItsPercentagePlacesTheMarker)
     EXPECT_THAT(figures(0), ElementsAre("0.00", "0.00", "0.00"));
     cocos2d::CCNode* marker = delay()->speakerMarker(1);
     ASSERT_NE(nullptr, marker);
-    EXPECT_FLOAT_EQ(marker->getParent()->getContentSize().width / 2.f, marker->getPositionX());
+    const float track = marker->getParent()->getContentSize().width;
+    EXPECT_FLOAT_EQ(track / 2.f, marker->getPositionX());
     EXPECT_FLOAT_EQ(0.f, delay()->speakerMarker(0)->getPositionX());
+    // A percentage beyond the range keeps the marker on its track, at the end it points to.
+    for (const float percent : {150.f, 3e9f, 1e30f, -20.f, -3e38f}) {
+        delay()->onAmountPercent(1, percent);
+        EXPECT_FLOAT_EQ(percent > 0.f ? track : 0.f, marker->getPositionX()) << percent;
+    }
 
     // One figure fills the milliseconds box only; figures read from their start.
     delay()->showDelayValue(1, "7.126 ms");

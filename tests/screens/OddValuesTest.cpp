@@ -3,9 +3,10 @@
 // range, -0, and numbers far beyond every control's range. Each screen's
 // whole recorded frame, the menu bar with its mini meters included, is
 // compared: after a number that is not finite every control shows its last
-// valid state, -0 shows as 0, and a number far out of range shows as the
-// limit its control holds it to. Run under UndefinedBehaviorSanitizer (with
-// float-to-int overflow checks), a conversion these numbers reach aborts.
+// valid state, -0 shows as 0, a number far out of range shows as the limit
+// its control holds it to, and whatever a far number draws stays on the
+// screen. Run under UndefinedBehaviorSanitizer (with float-to-int overflow
+// checks), a conversion these numbers reach aborts.
 
 #include "tests/graphs/GraphTestSupport.h"
 #include "tests/screens/ModuleScreenOnSim.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -27,16 +29,19 @@ using namespace kx9test;
 namespace {
 
 const char* const kNotFinite[] = {"nan", "inf", "-inf", "1e308", "-1e308"};
-constexpr const char* kFarAbove = "1e30";
-constexpr const char* kFarBelow = "-1e30";
+// Far but finite: beyond every control's range, int's (3e9) and nearly float's (-3e38).
+const char* const kFar[] = {"-3e38", "3e9", "1e30"};
+const std::vector<const char*> kFarAbove = {"1e30", "3e9"};
+const std::vector<const char*> kFarBelow = {"-1e30", "-3e38"};
 
 // One value of the unit that a screen shows.
 struct Feed {
     std::string path;
     std::string valid; // a value the unit may hold, set as the unit sets it
-    // The number whose display kFarAbove (kFarBelow) must equal: the limit
-    // every control of the value holds it to. Empty: the last valid value
-    // (every control ignores it); kUnchecked: no control limits it alike.
+    // The number whose display the numbers of kFarAbove (kFarBelow) must
+    // equal: the limit every control of the value holds it to. Empty: the
+    // last valid value (every control ignores it); kUnchecked: no control
+    // limits it alike (its far numbers are only held to the screen).
     std::string above;
     std::string below;
     std::string forms; // the representations the odd numbers go to (empty: the numbers)
@@ -250,6 +255,42 @@ std::string frameNumbers()
     return out;
 }
 
+// The commands of the last frame that run over the screen's edge: drawn
+// partly on the screen and partly beyond it (what lies wholly beyond it, as
+// a handle parked out of sight, is no part of the picture). One line each.
+std::vector<std::string> spillsOverTheScreen()
+{
+    using Command = cocos2d::CCRecordingBackend::Command;
+    constexpr float kWidth = 1024.f;
+    constexpr float kHeight = 768.f;
+    constexpr float kSlack = 1.f; // smoothing and rounding at an edge
+    cocos2d::CCRecordingBackend* backend = HeadlessStage::backend();
+    std::vector<std::string> spills;
+    std::size_t index = 0;
+    for (const Command& command : backend->commands()) {
+        ++index;
+        if (command.vertexCount == 0 ||
+            (command.type != Command::Type::Quad && command.type != Command::Type::Primitive))
+            continue;
+        float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+        for (unsigned i = 0; i < command.vertexCount; ++i) {
+            const cocos2d::ccVertex2F v = backend->vertex(command.firstVertex + i).vertices;
+            x0 = std::min(x0, v.x);
+            y0 = std::min(y0, v.y);
+            x1 = std::max(x1, v.x);
+            y1 = std::max(y1, v.y);
+        }
+        const bool touches = x1 > 0.f && x0 < kWidth && y1 > 0.f && y0 < kHeight;
+        const bool inside = x0 >= -kSlack && x1 <= kWidth + kSlack && y0 >= -kSlack && y1 <= kHeight + kSlack;
+        if (touches && !inside) {
+            char text[160];
+            std::snprintf(text, sizeof text, "command %zu: (%.1f %.1f) to (%.1f %.1f)", index, x0, y0, x1, y1);
+            spills.push_back(text);
+        }
+    }
+    return spills;
+}
+
 class OddValues : public ModuleScreenOnSim {
 protected:
     // Logged in as the program is: the menu bar's mini meters and preset
@@ -327,7 +368,8 @@ protected:
                       << shown.size() << "\n  expected: " << line(expected, i) << "\n  shown:    " << line(shown, i);
     }
     // Far out of range, on the feeds that have a limit alike for all their controls.
-    void checkFarOutOfRange(const std::vector<Feed>& all, const char* far, std::string Feed::*reference)
+    void checkFarOutOfRange(const std::vector<Feed>& all, const std::vector<const char*>& fars,
+                            std::string Feed::*reference)
     {
         std::vector<Feed> feeds;
         for (const Feed& feed : all) {
@@ -338,10 +380,23 @@ protected:
             return;
         setAll(all, &Feed::valid);
         arrived();
-        oddAll(feeds, far);
-        const std::vector<std::string> shown = arrived();
-        referenceAll(feeds, reference);
-        expectSameFrame(arrived(), shown, std::string(far) + " as the limit its controls hold it to");
+        for (const char* far : fars) {
+            oddAll(feeds, far);
+            const std::vector<std::string> shown = arrived();
+            referenceAll(feeds, reference);
+            expectSameFrame(arrived(), shown, std::string(far) + " as the limit its controls hold it to");
+        }
+    }
+    // Far but finite numbers on every feed, limited alike or not: whatever
+    // the frame shows of them lies on the screen.
+    void checkFarStaysOnTheScreen(const std::vector<Feed>& all)
+    {
+        for (const char* far : kFar) {
+            oddAll(all, far);
+            arrived();
+            for (const std::string& spill : spillsOverTheScreen())
+                ADD_FAILURE() << far << " runs over the screen's edge: " << spill;
+        }
     }
 };
 
@@ -364,6 +419,7 @@ TEST_F(OddValues, EveryControlKeepsItsLastValidStateAndHoldsNumbersFarOutOfRange
         oddAll(c.feeds, "-0");
         expectSameFrame(zero, arrived(), "-0 as 0");
 
+        checkFarStaysOnTheScreen(c.feeds);
         checkFarOutOfRange(c.feeds, kFarAbove, &Feed::above);
         checkFarOutOfRange(c.feeds, kFarBelow, &Feed::below);
         setAll(c.feeds, &Feed::valid);

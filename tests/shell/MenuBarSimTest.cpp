@@ -1,7 +1,8 @@
 // The menu bar against the simulated unit: the mini meters, bound when the
 // unit is subscribed, poll every meter with "asyncget" again and again, show
 // what the unit reports and fall silent when the unit is left; a preset name
-// too wide for the bar is cut by whole characters.
+// too wide for the bar is cut by whole characters, and a very long one costs
+// no more than a few measurements.
 
 #include "tests/shell/UnitSimFixture.h"
 
@@ -102,6 +103,64 @@ TEST_F(MenuBarOnSim, ANameIsShortenedByWholeCharacters)
             (Utf8Text::firstCharacters(name, characters + 1) + "...").c_str(), "Fonts/HelLight43pt.fnt");
         ASSERT_NE(nullptr, longer);
         EXPECT_GT(longer->getContentSize().width, bar->nameWidthLimit());
+    }
+}
+
+// A preset name of 32,000 characters, about the longest the unit can send
+// (its subscription line carries the text twice, and the link takes lines of
+// up to 64 KiB), is kept to its first Utf8Text::kLongestShownText characters
+// when it arrives, cut between characters, and shortening it for the bar
+// costs the name label a few measurements and one layout, at the name's
+// report and at a screen switch alike, not one layout per character cut.
+TEST_F(MenuBarOnSim, AVeryLongNameIsBoundedOnArrivalAndFittedInAFewMeasurements)
+{
+    constexpr std::size_t kBound = Utf8Text::kLongestShownText;
+    std::string name;
+    for (std::size_t i = 0; i < 32000; ++i) {
+        if (i + 3 >= kBound && i < kBound + 3)
+            name += "\xC3\x86"; // two bytes across the bound
+        else
+            name += static_cast<char>('a' + i % 26);
+    }
+    // One measurement of the whole name, the halving search over its
+    // characters (log2 of the bound, rounded up, plus one) and one layout.
+    constexpr unsigned long long kFewPasses = 1 + 12 + 1;
+    constexpr unsigned long long kFewCharacters = kFewPasses * (kBound + 3);
+
+    stage->show(MainScene::kHomeScreen);
+    scene->subscribeDevice();
+    ASSERT_TRUE(framesUntil([&] { return scene->currentPresetNumber() == 1 && !scene->presetName().empty(); }));
+    settle();
+    MenuBarLayer* bar = scene->menuBar();
+    cocos2d::CCLabelBMFont* label = bar->nameLabel();
+    const auto expectFitted = [&] {
+        const std::string shown = label->getString();
+        ASSERT_GT(shown.size(), 3u);
+        ASSERT_EQ("...", shown.substr(shown.size() - 3));
+        const std::string kept = shown.substr(0, shown.size() - 3);
+        EXPECT_EQ(Utf8Text::firstCharacters(name, Utf8Text::characterCount(kept)), kept);
+        EXPECT_LE(label->getContentSize().width, bar->nameWidthLimit());
+        EXPECT_GT(label->measureString(Utf8Text::firstCharacters(name, Utf8Text::characterCount(kept) + 1) + "..."),
+                  bar->nameWidthLimit());
+    };
+
+    cocos2d::CCLabelBMFont::TextCost before = label->getTextCost();
+    sim.setValue(R"(\\Storage\Presets\SV\Name_1)", name);
+    ASSERT_TRUE(framesUntil([&] { return scene->presetName().size() > 100; }, kAnswerBound));
+    EXPECT_EQ(kBound + 3, scene->presetName().size()); // three two-byte letters among them
+    EXPECT_TRUE(Utf8Text::firstCharacters(name, kBound) == scene->presetName()) << "not the name's first characters";
+    expectFitted();
+    EXPECT_LE(label->getTextCost().passes - before.passes, kFewPasses) << "at the report";
+    EXPECT_LE(label->getTextCost().characters - before.characters, kFewCharacters) << "at the report";
+
+    for (const int screen : {MainScene::kHelpScreen, MainScene::kHomeScreen}) {
+        SCOPED_TRACE(screen);
+        before = label->getTextCost();
+        stage->show(screen);
+        ASSERT_EQ(screen, scene->menuState());
+        expectFitted();
+        EXPECT_LE(label->getTextCost().passes - before.passes, kFewPasses) << "at the switch";
+        EXPECT_LE(label->getTextCost().characters - before.characters, kFewCharacters) << "at the switch";
     }
 }
 

@@ -284,6 +284,38 @@ TEST_F(UnitLevel, ThePresetIndicatorFollowsTheUnit)
     EXPECT_THAT(sim.subscriptions(), ::testing::Not(Contains(HasSubstr("Name_80"))));
 }
 
+// Only a slot (1 to 100) has a name: for any other current preset number the
+// scene asks the unit for no "Name_<n>", and lets go of the last slot's.
+TEST_F(UnitLevel, OnlyASlotsNameIsAskedFor)
+{
+    login();
+    const auto nameLines = [&](std::uint64_t from, const std::string& number) {
+        std::vector<std::string> lines;
+        for (const std::string& line : received(from)) {
+            if (line.find("Name_" + number + "\\") != std::string::npos)
+                lines.push_back(line);
+        }
+        return lines;
+    };
+    for (const char* number : {"0", "-1", "101", "2147483647"}) {
+        SCOPED_TRACE(number);
+        const std::uint64_t from = sim.receivedCount();
+        sim.setOddValue(kCurrentPreset, number);
+        ASSERT_TRUE(framesUntil([&] { return scene->presetNumber() == std::stoi(number); }));
+        settle();
+        EXPECT_THAT(nameLines(from, number), ::testing::IsEmpty());
+        EXPECT_THAT(sim.subscriptions(), ::testing::Not(Contains(HasSubstr("Name_"))));
+        EXPECT_EQ(0, scene->currentPresetNumber());
+        EXPECT_EQ("", scene->presetName());
+    }
+    const std::uint64_t from = sim.receivedCount();
+    sim.setValue(kCurrentPreset, "7");
+    ASSERT_TRUE(framesUntil([&] { return scene->presetNumber() == 7; }));
+    settle();
+    EXPECT_THAT(nameLines(from, "7"), Contains(HasSubstr("sub ")));
+    EXPECT_THAT(sim.subscriptions(), Contains(HasSubstr("Name_7")));
+}
+
 TEST_F(UnitLevel, ALostLoginGoesToDiscoveryWhichReleasesTheUnitLevelValues)
 {
     login();

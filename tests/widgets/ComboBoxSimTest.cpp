@@ -1,12 +1,14 @@
 // The bound combo box against the simulated unit: a chosen row leaves as a
 // text "set" (read from the unit's log), its label shows before the unit
-// answers, the unit's own changes show as labels (or as themselves), and the
+// answers, the unit's own changes show as labels (or as themselves, a very
+// long one bounded), and the
 // unit's enabled flag enables and disables the box.
 
 #include "tests/widgets/InputStage.h"
 #include "tests/widgets/SimStage.h"
 
 #include "widgets/AC2ComboBox.h"
+#include "widgets/Utf8Text.h"
 
 #include <gtest/gtest.h>
 
@@ -67,6 +69,11 @@ TEST_F(ComboBoxOnSim, AValueWithoutARowShowsItselfAndTheUnitsEnabledFlagRulesThe
     ASSERT_TRUE(pollUntil([&] { return box->hasValue(); }));
     sim.setValue(kPolarity, "Inverted");
     ASSERT_TRUE(pollUntil([&] { return box->getLabelText() == "Inverted"; }));
+    // However long, no more than a box can ever show.
+    const std::string longer(3 * Utf8Text::kLongestShownText, 'L');
+    sim.setOddValue(kPolarity, longer, "text"); // no entry of the list
+    ASSERT_TRUE(pollUntil([&] { return box->getLabelText().size() > 8; }));
+    EXPECT_EQ(longer.substr(0, Utf8Text::kLongestShownText), box->getLabelText());
 
     sim.control({"enable", kPolarity, "false"});
     ASSERT_TRUE(pollUntil([&] { return !box->KX9ComboBox::isEnabled(); }));

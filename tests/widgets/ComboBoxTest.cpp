@@ -8,6 +8,7 @@
 #include "widgets/KX9ComboBox.h"
 #include "widgets/KX9ComboBoxTableViewLayer.h"
 #include "widgets/KX9ControlButton.h"
+#include "widgets/Utf8Text.h"
 
 #include <gtest/gtest.h>
 
@@ -188,6 +189,23 @@ TEST_F(ComboBoxTest, RowsShowEachValuesOwnLabelInNewAndReusedCells)
     EXPECT_EQ(box->getLabels().size(), 2u) << "showing a row adds no label";
     box->showValue("C");
     EXPECT_EQ(box->getLabelText(), "C");
+}
+
+// An entry far longer than any row shows (a list from the unit) keeps its
+// first characters in its row; the value itself is the entry's.
+TEST_F(ComboBoxTest, AVeryLongEntryShowsItsFirstCharactersInItsRow)
+{
+    std::string entry;
+    for (int i = 0; i < 20000; ++i)
+        entry += i % 3 == 0 ? "\xC3\x86" : "e";
+    KX9ComboBox* box = makeBox({"A", entry}, {{"A", "Alpha"}});
+    box->setOpen(true);
+    const std::vector<std::string> rows = rowTexts(box);
+    ASSERT_EQ(2u, rows.size());
+    EXPECT_EQ("Alpha", rows[0]);
+    EXPECT_EQ(Utf8Text::firstCharacters(entry, Utf8Text::kLongestShownText).size(), rows[1].size());
+    EXPECT_TRUE(Utf8Text::firstCharacters(entry, Utf8Text::kLongestShownText) == rows[1]);
+    EXPECT_TRUE(entry == box->getItems()[1]);
 }
 
 TEST_F(ComboBoxTest, ShowingAValueUsesItsLabelOrTheValueAndKeepsTheIndex)

@@ -403,6 +403,32 @@ TEST_F(MiniMetersOnSim, LevelBarsClipLightsAndLimiterLightsFollowTheirThresholds
     }
 }
 
+// In the menu bar the strip sits 70 points below the screen's top edge: a
+// level bar has no upper clamp, but one far above any meter's stops at that
+// edge; what fits is drawn as it reads.
+TEST_F(MiniMetersOnSim, AFarLevelStopsAtTheScreensTopEdge)
+{
+    MiniMeters* strip = placeStrip();
+    strip->setPosition(CCPoint(896.f, 698.f));
+    strip->bindMeters();
+    ASSERT_TRUE(pollUntil([&] {
+        frames(1);
+        return strip->meterValues()[0]->hasValue();
+    }, std::chrono::milliseconds(4000)));
+    struct Bar {
+        float level;
+        float top; // on the screen
+    };
+    for (const Bar c : {Bar{3.f, 698.f + 60.f}, Bar{10.f, 698.f + 16.f + 40.f * (10.f / 30.f + 1.f)},
+                        Bar{20.f, 768.f}, Bar{150000.f, 768.f}, Bar{3e9f, 768.f}, Bar{1e30f, 768.f},
+                        Bar{3.4e38f, 768.f}, Bar{-3e38f, 698.f + 16.f}}) {
+        reading(strip, 0, c.level);
+        const Rect bar = drawnRects()[0];
+        EXPECT_NEAR(698.f + 16.f, bar.y0, 1e-3f) << c.level;
+        EXPECT_NEAR(c.top, bar.y1, 1e-3f) << c.level;
+    }
+}
+
 // The mobile layout, as the shell would report it.
 class MobileShell : public ShellContext {
 public:

@@ -6,12 +6,14 @@
 #include "tests/widgets/TablePresetCell.h"
 #include "tests/widgets/TableTestKit.h"
 
+#include "widgets/CellLabels.h"
 #include "widgets/KX9Colours.h"
 #include "widgets/KX9Table.h"
 #include "widgets/Line.h"
 #include "widgets/Rect.h"
 #include "widgets/TableDataSource.h"
 #include "widgets/TableRowDecoration.h"
+#include "widgets/Utf8Text.h"
 
 #include "device/AC2Exception.h"
 
@@ -143,6 +145,24 @@ protected:
     TableDataSource source; // outlives the stage's nodes
     HeadlessStage stage;
 };
+
+// A row's text far longer than any column shows (a name from the unit or a
+// file) keeps its first characters, made or refreshed.
+TEST_F(TableOnStage, ACellLabelKeepsAtMostTheFirstCharactersOfAVeryLongText)
+{
+    std::string longer;
+    for (int i = 0; i < 30000; ++i)
+        longer += i % 4 == 0 ? "\xC3\x98 " : "o";
+    const std::string kept = Utf8Text::firstCharacters(longer, Utf8Text::kLongestShownText);
+    CCNode* row = CCNode::create();
+    stage.scene()->addChild(row);
+    addCellLabels(row, {longer, "Slot 4"}, ccWHITE, TableColumns{200.f, 100.f}, 10.f);
+    EXPECT_TRUE(kept == text(row, 0)) << text(row, 0).size();
+    EXPECT_EQ("Slot 4", text(row, 1));
+    refreshCellLabels(row, {"Short", "x" + longer}, ccWHITE);
+    EXPECT_EQ("Short", text(row, 0));
+    EXPECT_TRUE(Utf8Text::firstCharacters("x" + longer, Utf8Text::kLongestShownText) == text(row, 1));
+}
 
 TEST_F(TableOnStage, RowsAreDrawnTopDownInAlternatingColoursWithSeparators)
 {

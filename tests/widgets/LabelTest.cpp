@@ -1,6 +1,6 @@
-// Bound labels against an offline unit: the texts they show, their opposite
-// looks while disabled, the caption of a feedback-suppression filter, their
-// names, and factories that fail cleanly.
+// Bound labels against an offline unit: the texts they show (a very long one
+// bounded), their opposite looks while disabled, the caption of a
+// feedback-suppression filter, their names, and factories that fail cleanly.
 
 #include "tests/widgets/OfflineUnit.h"
 #include "tests/widgets/WidgetStage.h"
@@ -8,6 +8,7 @@
 #include "widgets/AC2HWLFilterModeBMFloat.h"
 #include "widgets/AC2LabelBMString.h"
 #include "widgets/AC2LabelString.h"
+#include "widgets/Utf8Text.h"
 
 #include <gtest/gtest.h>
 
@@ -108,6 +109,28 @@ TEST_F(LabelsOffline, TrueTypeLabelIsInvisibleWhileEnabledAndShowsWhileDisabled)
     EXPECT_EQ(255, label->getOpacity());
     answer(protocolLine("set", kPresetName + "\\Enabled", {"true"}));
     EXPECT_EQ(0, label->getOpacity());
+}
+
+// A text of 60,000 characters from the unit reaches either label kept to its
+// first Utf8Text::kLongestShownText characters: no label lays out more.
+TEST_F(LabelsOffline, ALabelTakesAVeryLongTextBoundedToItsFirstCharacters)
+{
+    std::string text;
+    for (int i = 0; i < 60000; ++i)
+        text += i % 5 == 0 ? "\xC3\x98" : "o";
+    const std::string bounded = Utf8Text::firstCharacters(text, Utf8Text::kLongestShownText);
+    AC2LabelBMString* bitmap = bitmapLabel("Preset", kPresetName);
+    AC2LabelString* trueType = place(AC2LabelString::create("Preset", "Arial", 16.f, &manager, path(kPresetName)));
+    ASSERT_NE(nullptr, trueType);
+    const CCLabelBMFont::TextCost before = bitmap->getTextCost();
+    reportName(text.c_str());
+    const CCLabelProtocol* const labels[] = {bitmap, trueType};
+    for (const CCLabelProtocol* label : labels) {
+        const std::string shown = label->getString();
+        EXPECT_EQ(bounded.size(), shown.size());
+        EXPECT_TRUE(bounded == shown) << "not the text's first characters";
+    }
+    EXPECT_LE(bitmap->getTextCost().characters - before.characters, Utf8Text::kLongestShownText);
 }
 
 TEST_F(LabelsOffline, LabelOnATextTheUnitHasReportedShowsItAtOnce)

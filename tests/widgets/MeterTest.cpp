@@ -1,8 +1,9 @@
 // Bar meters on the headless stage: the fill for linear and segmented
 // scales, the fill geometry of every orientation, the range rules of the
 // plain and the bound meters with their refusals, the bound meter's two
-// representations, the peak meter's display levels and falling peak on the
-// stage's clock, and the pace at which every polled meter asks the unit.
+// representations (a far reading stops at the screen's edge), the peak
+// meter's display levels and falling peak on the stage's clock, and the pace
+// at which every polled meter asks the unit.
 
 #include "tests/widgets/OfflineUnit.h"
 #include "tests/widgets/WidgetStage.h"
@@ -15,9 +16,11 @@
 #include "widgets/PeakMeter.h"
 
 #include "device/GuiSVCallback.h"
+#include "framework/CCRecordingBackend.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -202,6 +205,63 @@ TEST_F(MetersOffline, BoundMeterOfZeroToHundredShowsThePercentUnclamped)
     answer(protocolLine("get", kLeftMeter + "\\f", {"-15"}));
     EXPECT_FLOAT_EQ(0.75f, units->getFraction());
     EXPECT_EQ(-15.f, units->getValue());
+}
+
+// A far reading overfills a bar only as far as the screen's edge, whichever
+// way the bar grows; an ordinary overfill is as the reading says.
+TEST_F(MetersOffline, AFarReadingOverfillsTheBarNoFurtherThanTheScreensEdge)
+{
+    // Where the frame drew: the box around every recorded quad's corners.
+    const auto drawnBox = [] {
+        HeadlessStage::tick();
+        CCRecordingBackend* backend = HeadlessStage::backend();
+        float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+        for (const auto& command : backend->commands()) {
+            if (command.type != CCRecordingBackend::Command::Type::Quad)
+                continue;
+            for (unsigned i = 0; i < command.vertexCount; ++i) {
+                const ccVertex2F v = backend->vertex(command.firstVertex + i).vertices;
+                x0 = std::min(x0, v.x);
+                y0 = std::min(y0, v.y);
+                x1 = std::max(x1, v.x);
+                y1 = std::max(y1, v.y);
+            }
+        }
+        return CCRect(x0, y0, x1 - x0, y1 - y0);
+    };
+    const std::string paths[] = {kLeftMeter, kRightMeter, kGain, kThreshold};
+    int next = 0;
+    for (const bool horizontal : {false, true}) {
+        for (const bool inverted : {false, true}) {
+            SCOPED_TRACE(std::string(horizontal ? "horizontal" : "vertical") + (inverted ? " inverted" : ""));
+            AC2Meter* meter = boundMeter(paths[next++], 0.f, 100.f, 2, horizontal, inverted);
+            if (horizontal)
+                meter->setMeterSize(160.f, 27.f);
+            show(meter, 120.f); // as the reading says: 1.2 bars, or none when inverted
+            EXPECT_NEAR(inverted ? 0.f : 1.2f * (horizontal ? 160.f : 100.f), drawnFill(meter), 1e-3f);
+            for (const float far : {1e30f, 3e9f, -3e38f, 150000.f, -150000.f}) {
+                SCOPED_TRACE(far);
+                show(meter, far);
+                const bool grows = (far > 0.f) != inverted;
+                if (!grows) {
+                    EXPECT_EQ(0.f, drawnFill(meter));
+                    continue;
+                }
+                EXPECT_GT(drawnFill(meter), 2.f * (horizontal ? 160.f : 100.f));
+                const CCRect box = drawnBox();
+                // On the screen, up to its edge in the direction the bar grows.
+                EXPECT_GE(box.getMinX(), -1e-2f);
+                EXPECT_GE(box.getMinY(), -1e-2f);
+                EXPECT_LE(box.getMaxX(), 1024.f + 1e-2f);
+                EXPECT_LE(box.getMaxY(), 768.f + 1e-2f);
+                if (horizontal) {
+                    EXPECT_NEAR(inverted ? 0.f : 1024.f, inverted ? box.getMinX() : box.getMaxX(), 1e-2f);
+                } else {
+                    EXPECT_NEAR(inverted ? 0.f : 768.f, inverted ? box.getMinY() : box.getMaxY(), 1e-2f);
+                }
+            }
+        }
+    }
 }
 
 TEST_F(MetersOffline, PeakHoldsThenFallsByItsStepEveryTickUntilItMeetsTheValue)

@@ -65,13 +65,15 @@ TEST(UnitValue, AnIndexNamesAnEntryOrNothing)
         EXPECT_EQ(c.index, UnitValue::toIndex(c.value, c.count, c.first)) << c.value;
 }
 
-TEST(UnitValue, CoordinatesStayWithinTheLimit)
+TEST(UnitValue, CoordinatesStayWithinTheirDrawingsBounds)
 {
-    EXPECT_EQ(UnitValue::kCoordinateLimit, UnitValue::toCoordinate(1e300));
-    EXPECT_EQ(-UnitValue::kCoordinateLimit, UnitValue::toCoordinate(-1e30));
-    EXPECT_EQ(120.f, UnitValue::toCoordinate(120.0));
-    EXPECT_FALSE(UnitValue::toCoordinate(kNaN));
-    EXPECT_FALSE(UnitValue::toCoordinate(-kInf));
+    EXPECT_EQ(700.f, UnitValue::toCoordinate(1e300, 16.f, 700.f));
+    EXPECT_EQ(16.f, UnitValue::toCoordinate(-1e30, 16.f, 700.f));
+    EXPECT_EQ(120.f, UnitValue::toCoordinate(120.0, 16.f, 700.f));
+    EXPECT_EQ(0.f, UnitValue::toCoordinate(-0.0, -5.f, 5.f));
+    EXPECT_EQ(5.f, UnitValue::toCoordinate(1.0, 8.f, 5.f)); // bounds the wrong way round
+    EXPECT_FALSE(UnitValue::toCoordinate(kNaN, 0.f, 1.f));
+    EXPECT_FALSE(UnitValue::toCoordinate(-kInf, 0.f, 1.f));
 }
 
 TEST(UnitValue, TheLeadingNumberOfAText)
@@ -129,6 +131,34 @@ TEST(Utf8Text, CutsWholeCharacters)
     for (const auto& c : cases) {
         EXPECT_EQ(c.first, Utf8Text::firstCharacters(name, c.count)) << c.count;
         EXPECT_EQ(c.shortened, Utf8Text::shortened(name, c.count)) << c.count;
+    }
+}
+
+TEST(Utf8Text, ATextIsBoundedToItsFirstCharactersBetweenCharacters)
+{
+    constexpr std::size_t kBound = Utf8Text::kLongestShownText;
+    const std::string ascii(kBound, 'a');
+    // Two-byte letters: the bound falls where bytes alone would cut one in two.
+    std::string wide;
+    for (std::size_t i = 0; i < kBound + 10; ++i)
+        wide += "\xC3\x86";
+    const struct {
+        std::string text;
+        std::string bounded;
+    } cases[] = {
+        {"", ""},
+        {"Main Hall", "Main Hall"},
+        {ascii, ascii},
+        {ascii + "b", ascii},
+        {ascii + std::string(60000, 'c'), ascii},
+        {wide, wide.substr(0, 2 * kBound)},
+        {"x" + wide, "x" + wide.substr(0, 2 * (kBound - 1))},
+    };
+    for (const auto& c : cases) {
+        const std::string bounded = Utf8Text::bounded(c.text);
+        EXPECT_EQ(c.bounded.size(), bounded.size()) << c.text.size();
+        EXPECT_TRUE(c.bounded == bounded) << c.text.size();
+        EXPECT_LE(Utf8Text::characterCount(bounded), kBound);
     }
 }
 

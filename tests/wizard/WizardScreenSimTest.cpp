@@ -11,6 +11,7 @@
 #include "widgets/KnobAdjust.h"
 #include "graphs/PEQGraph.h"
 #include "widgets/NamedDefinition.h"
+#include "widgets/Utf8Text.h"
 
 #include "framework/CCLabelBMFont.h"
 #include "framework/CCSprite.h"
@@ -258,6 +259,11 @@ TEST_F(WizardScreen, MeasurementPrompts)
     const std::string output = unitPath("Wizard", "LevelAssistOutput");
     const std::string single = R"(\\Preset\LevelAssist\SV\SingleSpeakerAdjustAmountMeter)";
     const std::string adjust = R"(\\Preset\LevelAssist\SV\AdjustAmountMeter)";
+    // An error far longer than any page shows keeps its first characters.
+    std::string longError;
+    for (int i = 0; i < 3000; ++i)
+        longError += "Err\xC3\xB6r ";
+    const std::string shownError = Utf8Text::firstCharacters(longError, Utf8Text::kLongestShownText);
     const Case cases[] = {
         {16, {{output, "HighRight"}}, "Text1", "Checking right high level..."},
         {24, {{output, "Centre"}}, "Text1", "Checking unknown level..."},
@@ -269,10 +275,11 @@ TEST_F(WizardScreen, MeasurementPrompts)
          "Start measurement for mic position 3."},
         {88, {{unitPath("Wizard", "LastLoadStatus"), "Amplifier file missing"}}, "ErrorMessage",
          "Amplifier file missing"},
+        {88, {{unitPath("Wizard", "LastLoadStatus"), longError}}, "ErrorMessage", shownError.c_str()},
     };
     login();
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.page) + " " + c.text);
+        SCOPED_TRACE(std::to_string(c.page) + " " + std::string(c.text).substr(0, 60));
         for (const auto& value : c.values)
             sim.setValue(value.first, value.second);
         open(c.page);
@@ -328,9 +335,53 @@ TEST_F(WizardScreen, LevelKnobShowsTheUnitsLevel)
     EXPECT_TRUE(sets(from).empty());
 }
 
+// The turn prompt of an amplifier adjustment, from the number the amount's
+// text starts with: its sign the direction, its magnitude (held to the
+// largest turn there is) the amount. A text without a number asks for
+// nothing: the prompt stays as it was.
+TEST_F(WizardScreen, TheTurnPromptTakesDirectionAndAmountFromOneNumber)
+{
+    const std::string adjust = R"(\\Preset\LevelAssist\SV\AdjustAmountMeter)";
+    const char* const before = "Turn up 7 dB.";
+    const struct {
+        const char* amount;
+        const char* shown; // null: the prompt before
+    } cases[] = {
+        {"-3", "Turn down 3 dB."},       {" -3", "Turn down 3 dB."},     {"3", "Turn up 3 dB."},
+        {"+3", "Turn up 3 dB."},         {"-2.5 dB", "Turn down 3 dB."}, {"-0", "Turn down 0 dB."},
+        {"0.4", "Turn up 0 dB."},        {"2147483647", "Turn up 120 dB."}, {"1e30", "Turn up 120 dB."},
+        {"3e9", "Turn up 120 dB."},      {"-3e38", "Turn down 120 dB."}, {"-120.4", "Turn down 120 dB."},
+        {"nan", nullptr},                {"-inf", nullptr},              {"", nullptr},
+        {"dB", nullptr},                 {"- 3", nullptr},
+    };
+    login();
+    sim.setValue(adjust, "2.4");
+    open(31); // MatchReferenceAdjust
+    ASSERT_TRUE(framesUntil([&] { return label("Text2") == "Turn up 2 dB."; })) << label("Text2");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("\"") + c.amount + "\"");
+        sim.setOddValue(adjust, "7", "text");
+        ASSERT_TRUE(framesUntil([&] { return label("Text2") == before; })) << label("Text2");
+        if (*c.amount != '\0') {
+            sim.setOddValue(adjust, c.amount, "text");
+        } else {
+            // The unit's value with an empty text: a line of the unit's own.
+            sim.control({"send", "all", "set \"" + adjust + "\\*\" \"\" \"0\" \"50\" \"0\""});
+        }
+        if (c.shown != nullptr) {
+            EXPECT_TRUE(framesUntil([&] { return label("Text2") == c.shown; })) << label("Text2");
+        } else {
+            settle();
+            framesFor(std::chrono::milliseconds(250)); // more than two of the page's ticks
+            EXPECT_EQ(before, label("Text2"));
+        }
+    }
+}
+
 // Texts of numbers that a page cannot show (not a number, infinite, beyond a
 // float) leave the turn prompts and the level knob as they were; -0 is 0 and
-// keeps the sign its text has; a number far out of range is held to int's.
+// keeps the sign its text has; a number far out of range is held to the
+// largest turn (the prompts) or to int's (the knob).
 TEST_F(WizardScreen, OddNumbersLeaveThePromptsAndTheKnobAsTheyWere)
 {
     const std::string single = R"(\\Preset\LevelAssist\SV\SingleSpeakerAdjustAmountMeter)";
@@ -369,7 +420,7 @@ TEST_F(WizardScreen, OddNumbersLeaveThePromptsAndTheKnobAsTheyWere)
         const char* zero = knob != nullptr ? "0%" : "Turn down 0 dB.";
         EXPECT_TRUE(framesUntil([&] { return shown() == zero; })) << shown();
         sim.setOddValue(c.path, "1e30", "text");
-        const char* far = knob != nullptr ? "2147483647%" : "Turn up 2147483647 dB.";
+        const char* far = knob != nullptr ? "2147483647%" : "Turn up 120 dB.";
         EXPECT_TRUE(framesUntil([&] { return shown() == far; })) << shown();
         sim.setValue(c.path, c.valid);
     }
