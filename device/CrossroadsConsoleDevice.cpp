@@ -37,6 +37,7 @@ constexpr const char* kOutputException = "EXCEPTION in deviceOutputThread() : ";
 constexpr const char* kInputFlooded = "Unit sends more than can be handled; connection dropped\n";
 constexpr const char* kEnumListTooLong = "Enumeration list too long; dropped, the last complete list stays\n";
 constexpr const char* kUnitSilent = "Unit stopped answering";
+constexpr const char* kLineTooLong = "Unit sent a line longer than 65536 bytes; the line is dropped\n";
 
 enum class Answer { None, Setr, Set, Bumpr, Get, Subr, Unsub };
 
@@ -607,8 +608,15 @@ void CrossroadsConsoleDevice::runConnection()
     try {
         bool room = true;
         while (room && socket_->isOpen()) {
-            stream_->readLine(line, '\n');
+            const bool whole = stream_->readBoundedLine(line, '\n');
             liveness_.received(line, LinkLiveness::Clock::now());
+            if (!whole) {
+                // Its value cannot be read whole; the unit still answered,
+                // and its other lines go on as before (dropping the
+                // connection would bring the same line back at every login).
+                log(kLineTooLong);
+                continue;
+            }
             {
                 const std::lock_guard<std::mutex> guard(inputMutex_);
                 room = inputHasRoom(line.size());

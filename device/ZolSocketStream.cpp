@@ -101,7 +101,18 @@ void ZolSocketStream::writeThrough(const void* data, std::size_t n)
 
 void ZolSocketStream::readLine(std::string& line, char terminator)
 {
+    readLineUpTo(line, terminator, false);
+}
+
+bool ZolSocketStream::readBoundedLine(std::string& line, char terminator)
+{
+    return readLineUpTo(line, terminator, true);
+}
+
+bool ZolSocketStream::readLineUpTo(std::string& line, char terminator, bool skipOverlong)
+{
     line.clear();
+    bool whole = true;
     for (;;) {
         std::size_t position = readPosition();
         if (position >= readFill_) {
@@ -113,12 +124,19 @@ void ZolSocketStream::readLine(std::string& line, char terminator)
         const void* hit = std::memchr(next, static_cast<unsigned char>(terminator), inBuffer);
         const std::size_t take =
             hit != nullptr ? static_cast<std::size_t>(static_cast<const unsigned char*>(hit) - next) + 1 : inBuffer;
-        if (line.size() + take > kMaxLineLength)
-            throw ZolStreamReadException();
-        line.append(reinterpret_cast<const char*>(next), take);
+        if (whole && line.size() + take > kMaxLineLength) {
+            if (!skipOverlong)
+                throw ZolStreamReadException();
+            // The head stays for the caller to tell what the line was; the
+            // rest is passed over.
+            line.append(reinterpret_cast<const char*>(next), kMaxLineLength - line.size());
+            whole = false;
+        } else if (whole) {
+            line.append(reinterpret_cast<const char*>(next), take);
+        }
         setReadWindow(next + take, readBuffer_.data() + readFill_);
         if (hit != nullptr)
-            return;
+            return whole;
     }
 }
 

@@ -33,12 +33,21 @@ public:
     // As the base, but a line longer than kMaxLineLength throws
     // ZolStreamReadException instead of growing without bound.
     void readLine(std::string& line, char terminator) override;
+    // As readLine, but a line longer than kMaxLineLength is read on to its
+    // terminator and dropped: line keeps its first kMaxLineLength bytes and
+    // the result is false. A peer that sends one overlong line stays usable;
+    // one that never ends its line is still bounded in memory (and by the
+    // caller's watch on how long a whole line may take).
+    bool readBoundedLine(std::string& line, char terminator);
 
 private:
     std::size_t readPosition() const;
     std::size_t writeFill() const;
     // Refills the read buffer from the socket (at least one byte).
     void refill();
+    // Reads a line; one longer than kMaxLineLength throws or, with skip,
+    // is read to its end and reported by false.
+    bool readLineUpTo(std::string& line, char terminator, bool skipOverlong);
 
     ZolSocket& socket_;
     std::array<unsigned char, kBufferSize> readBuffer_{};

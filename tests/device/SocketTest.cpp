@@ -18,8 +18,9 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -333,6 +334,31 @@ TEST_F(Connected, OverlongLineIsAStreamError)
     writer.join();
 }
 
+// The link's own read: a line that ends, however long, is passed over whole
+// and the next one read as usual; the caller gets the head to tell what it was.
+TEST_F(Connected, BoundedReadPassesOverAnOverlongLineAndReadsTheNext)
+{
+    ZolSocketStream stream(*socket);
+    const std::string overlong = "get \"x\" " + std::string(3 * ZolSocketStream::kMaxLineLength, 'z') + "\n";
+    std::thread writer([&] {
+        boost::system::error_code error;
+        asio::write(peer, asio::buffer(overlong + "next\n"), error);
+    });
+    std::string line;
+    EXPECT_FALSE(stream.readBoundedLine(line, '\n'));
+    EXPECT_EQ(ZolSocketStream::kMaxLineLength, line.size());
+    EXPECT_EQ(0u, line.rfind("get \"x\" zzz", 0));
+    EXPECT_TRUE(stream.readBoundedLine(line, '\n'));
+    EXPECT_EQ("next\n", line);
+    writer.join();
+    // A line that fits exactly is whole.
+    const std::string fits = std::string(ZolSocketStream::kMaxLineLength - 1, 'f') + "\n";
+    std::thread second([&] { asio::write(peer, asio::buffer(fits)); });
+    EXPECT_TRUE(stream.readBoundedLine(line, '\n'));
+    EXPECT_EQ(fits, line);
+    second.join();
+}
+
 TEST_F(Connected, StreamTurnsSocketFailuresIntoStreamErrors)
 {
     ZolSocketStream stream(*socket);
@@ -342,33 +368,34 @@ TEST_F(Connected, StreamTurnsSocketFailuresIntoStreamErrors)
     EXPECT_THROW(stream.flush(), ZolStreamWriteException);
 }
 
-// A unit whose first connection sends a line far beyond any limit and whose
-// second behaves: the link must drop the first, not grow with it, and start
-// the second with nothing left over from the first.
-TEST(LinkOverSocket, OverlongLineEndsTheConnectionAndTheNextStartsClean)
+// A unit that sends a line far beyond any limit (a value no line of the link
+// can carry) and then behaves: the link passes over that line to its end,
+// says so, and goes on with the next lines on the same connection; dropping
+// the connection would meet the same line again at every login. Nothing of
+// the overlong line is read as a line of its own: its tail past the limit is
+// a whole command the link must never act on.
+TEST(LinkOverSocket, OverlongLineIsPassedOverAndTheConnectionGoesOn)
 {
+    const std::string threshold = "\"\\\\Preset\\Compressor\\SV\\Threshold\\f\"";
+    const std::string attack = "\"\\\\Preset\\Compressor\\SV\\Attack\\f\"";
     asio::io_context io;
     tcp::acceptor acceptor(io, tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
-    std::thread unit([&acceptor, &io] {
-        for (int connection = 1; connection <= 2; ++connection) {
-            tcp::socket socket(io);
-            acceptor.accept(socket);
-            boost::system::error_code error;
-            asio::write(socket, asio::buffer(std::string("greeting\n")), error);
-            asio::streambuf input;
-            asio::read_until(socket, input, '\n', error);
-            asio::write(socket, asio::buffer(std::string(Crossroads::CrossroadsConsoleDevice::kLoginAccepted)), error);
-            if (connection == 1) {
-                // The limit is crossed inside the last buffer load, which
-                // still holds a line the link must never see again.
-                const std::string tail = std::string(40, 'y') + "\nconnect refused\n";
-                asio::write(socket, asio::buffer(std::string(64 * 1024 - 20, 'x') + tail), error);
-                asio::read(socket, input, error); // until the link hangs up
-            } else {
-                asio::write(socket, asio::buffer(std::string("set \"\\\\Preset\\Compressor\\SV\\Threshold\\f\" \"-7\"\n")), error);
-                asio::read(socket, input, error);
-            }
-        }
+    std::atomic<int> connections{0};
+    std::thread unit([&] {
+        tcp::socket socket(io);
+        acceptor.accept(socket);
+        ++connections;
+        boost::system::error_code error;
+        asio::write(socket, asio::buffer(std::string("greeting\n")), error);
+        asio::streambuf input;
+        asio::read_until(socket, input, '\n', error);
+        asio::write(socket, asio::buffer(std::string(Crossroads::CrossroadsConsoleDevice::kLoginAccepted)), error);
+        const std::string overlong =
+            std::string(AC2::ZolSocketStream::kMaxLineLength, 'x') + "set " + threshold + " \"-99\"\n";
+        asio::write(socket,
+                    asio::buffer("set " + threshold + " \"-7\"\n" + overlong + "set " + attack + " \"12\"\n"),
+                    error);
+        asio::read(socket, input, error); // until the link hangs up
     });
 
     Crossroads::ControllerManager manager;
@@ -381,17 +408,23 @@ TEST(LinkOverSocket, OverlongLineEndsTheConnectionAndTheNextStartsClean)
     });
     auto link = std::make_shared<Crossroads::CrossroadsConsoleDevice>(
         &manager, manager.ioContext(), kx9test::nodePath("127.0.0.1"), std::to_string(acceptor.local_endpoint().port()));
-    const auto sv = link->createSV(kx9test::onNode("127.0.0.1", "\\\\Preset\\Compressor\\SV\\Threshold"), 0, 129);
+    const auto thresholdSV = link->createSV(kx9test::onNode("127.0.0.1", "\\\\Preset\\Compressor\\SV\\Threshold"), 0, 129);
+    const auto attackSV = link->createSV(kx9test::onNode("127.0.0.1", "\\\\Preset\\Compressor\\SV\\Attack"), 0, 129);
     link->start();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!sv->isValid(Crossroads::SV_ASPECT_UNITS) && std::chrono::steady_clock::now() < deadline) {
+    while (!attackSV->isValid(Crossroads::SV_ASPECT_UNITS) && std::chrono::steady_clock::now() < deadline) {
         link->processReplies();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    EXPECT_EQ(-7.0, sv->getValue(Crossroads::SV_ASPECT_UNITS).asDouble());
+    EXPECT_EQ(12.0, attackSV->getValue(Crossroads::SV_ASPECT_UNITS).asDouble());
+    EXPECT_EQ(-7.0, thresholdSV->getValue(Crossroads::SV_ASPECT_UNITS).asDouble());
+    EXPECT_EQ(1, connections.load());
     {
         const std::lock_guard<std::mutex> guard(logMutex);
-        EXPECT_NE(logged.end(), std::find(logged.begin(), logged.end(), "EXCEPTION in deviceInputThread() : Stream read error"));
+        EXPECT_NE(logged.end(), std::find(logged.begin(), logged.end(),
+                                          "Unit sent a line longer than 65536 bytes; the line is dropped\n"));
+        for (const std::string& line : logged)
+            EXPECT_EQ(std::string::npos, line.find("EXCEPTION")) << line;
     }
     link->stop();
     unit.join();

@@ -164,4 +164,26 @@ TEST_F(MenuBarOnSim, AVeryLongNameIsBoundedOnArrivalAndFittedInAFewMeasurements)
     }
 }
 
+// A name longer than a line of the link can carry (its subscription line
+// passes 64 KiB) is dropped with its line; the link stays logged in rather
+// than dropping and meeting the same line at every new login, and what the
+// unit sends after it arrives as usual.
+TEST_F(MenuBarOnSim, ANameBeyondWhatALineCarriesIsDroppedAndTheLinkGoesOn)
+{
+    stage->show(MainScene::kHomeScreen);
+    scene->subscribeDevice();
+    ASSERT_TRUE(framesUntil([&] { return scene->currentPresetNumber() == 1 && !scene->presetName().empty(); }));
+    settle();
+    const std::string before = scene->presetName();
+    MiniMeters* meters = scene->menuBar()->miniMeters();
+
+    sim.setValue(R"(\\Storage\Presets\SV\Name_1)", std::string(40000, 'n'));
+    sim.setValue(kLeftInput, "-7");
+    ASSERT_TRUE(framesUntil([&] { return meters->levels()[0] == -7.f; }, kAnswerBound));
+    EXPECT_EQ(before, scene->presetName());
+    sim.setValue(R"(\\Storage\Presets\SV\Name_1)", "After");
+    ASSERT_TRUE(framesUntil([&] { return scene->presetName() == "After"; }, kAnswerBound));
+    EXPECT_EQ(1, sim.status()["logins_accepted"]);
+}
+
 } // namespace
