@@ -165,6 +165,22 @@ void CCRecordingBackend::applyScissor()
     m_commands.push_back(command);
 }
 
+CCRect CCRecordingBackend::bounds(const Command& command) const
+{
+    if (command.vertexCount == 0)
+        return CCRect();
+    ccVertex2F low = m_vertices[command.firstVertex].vertices;
+    ccVertex2F high = low;
+    for (unsigned i = 1; i < command.vertexCount; ++i) {
+        const ccVertex2F v = m_vertices[command.firstVertex + i].vertices;
+        low.x = std::min(low.x, v.x);
+        low.y = std::min(low.y, v.y);
+        high.x = std::max(high.x, v.x);
+        high.y = std::max(high.y, v.y);
+    }
+    return CCRect(low.x, low.y, high.x - low.x, high.y - low.y);
+}
+
 std::vector<ccV2F_C4B_T2F_Quad> CCRecordingBackend::quads() const
 {
     std::vector<ccV2F_C4B_T2F_Quad> result;

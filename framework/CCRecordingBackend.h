@@ -78,6 +78,9 @@ public:
     // --- Inspection ------------------------------------------------------
     const std::vector<Command>& commands() const { return m_commands; }
     const ccV2F_C4B_T2F& vertex(unsigned index) const { return m_vertices[index]; }
+    // The smallest rectangle around a quad's or primitive's vertices, in
+    // world points; empty at the origin for a command without vertices.
+    CCRect bounds(const Command& command) const;
     // Quads of the frame in drawing order.
     std::vector<ccV2F_C4B_T2F_Quad> quads() const;
     // Live textures by id.

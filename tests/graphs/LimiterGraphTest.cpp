@@ -174,14 +174,8 @@ TEST_F(LimiterOffline, AFarThresholdIsDrawnAtTheScreensEdge)
         for (const Command& command : backend->commands()) {
             if (command.vertexCount == 0)
                 continue;
-            float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
-            for (unsigned i = 0; i < command.vertexCount; ++i) {
-                const ccVertex2F v = backend->vertex(command.firstVertex + i).vertices;
-                x0 = std::min(x0, v.x);
-                y0 = std::min(y0, v.y);
-                x1 = std::max(x1, v.x);
-                y1 = std::max(y1, v.y);
-            }
+            const CCRect box = backend->bounds(command);
+            const float x0 = box.getMinX(), y0 = box.getMinY(), x1 = box.getMaxX(), y1 = box.getMaxY();
             const bool touches = x1 > 0.f && x0 < 1024.f && y1 > 0.f && y0 < 768.f;
             if (touches) {
                 EXPECT_GE(x0, -1.f);

@@ -170,6 +170,20 @@ private:
     std::vector<unsigned char> rgba_ = std::vector<unsigned char>(static_cast<std::size_t>(kWidth) * kHeight * 4);
 };
 
+// Asks the window to close, as a window manager's close button does.
+void closeWindow(Display* display, Window window)
+{
+    XEvent close{};
+    close.xclient.type = ClientMessage;
+    close.xclient.window = window;
+    close.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    close.xclient.format = 32;
+    close.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    close.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &close);
+    XFlush(display);
+}
+
 // A click of the left button at (x, y) of the window, from the top left: the
 // pointer moves there, then the button goes down and up.
 void click(Display* display, Window window, int x, int y)
@@ -317,15 +331,7 @@ TEST(ProgramWindow, TheProgramOpensItsWindowDrawsAndEndsWhenTheWindowIsClosed)
     }
 
     // Closing the window ends the program cleanly.
-    XEvent close{};
-    close.xclient.type = ClientMessage;
-    close.xclient.window = window;
-    close.xclient.message_type = XInternAtom(display.get(), "WM_PROTOCOLS", False);
-    close.xclient.format = 32;
-    close.xclient.data.l[0] = static_cast<long>(XInternAtom(display.get(), "WM_DELETE_WINDOW", False));
-    close.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display.get(), window, False, NoEventMask, &close);
-    XFlush(display.get());
+    closeWindow(display.get(), window);
     const int status = ChildProcess::reap(pid, milliseconds(10000));
     if (status == -1)
         ChildProcess::end(pid, milliseconds(1000));
@@ -412,15 +418,7 @@ TEST(ProgramWindow, TheReadmesTryCommandShowsTheSimulatedUnitAndEndsWithTheWindo
     EXPECT_EQ(1u, running.count("kx9-sim"));
 
     // Closing the window ends everything the command started.
-    XEvent close{};
-    close.xclient.type = ClientMessage;
-    close.xclient.window = window;
-    close.xclient.message_type = XInternAtom(display.get(), "WM_PROTOCOLS", False);
-    close.xclient.format = 32;
-    close.xclient.data.l[0] = static_cast<long>(XInternAtom(display.get(), "WM_DELETE_WINDOW", False));
-    close.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display.get(), window, False, NoEventMask, &close);
-    XFlush(display.get());
+    closeWindow(display.get(), window);
     const int status = ChildProcess::reap(pid, milliseconds(20000));
     if (status == -1)
         ChildProcess::end(pid, milliseconds(1000));

@@ -272,14 +272,8 @@ std::vector<std::string> spillsOverTheScreen()
         if (command.vertexCount == 0 ||
             (command.type != Command::Type::Quad && command.type != Command::Type::Primitive))
             continue;
-        float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
-        for (unsigned i = 0; i < command.vertexCount; ++i) {
-            const cocos2d::ccVertex2F v = backend->vertex(command.firstVertex + i).vertices;
-            x0 = std::min(x0, v.x);
-            y0 = std::min(y0, v.y);
-            x1 = std::max(x1, v.x);
-            y1 = std::max(y1, v.y);
-        }
+        const cocos2d::CCRect box = backend->bounds(command);
+        const float x0 = box.getMinX(), y0 = box.getMinY(), x1 = box.getMaxX(), y1 = box.getMaxY();
         const bool touches = x1 > 0.f && x0 < kWidth && y1 > 0.f && y0 < kHeight;
         const bool inside = x0 >= -kSlack && x1 <= kWidth + kSlack && y0 >= -kSlack && y1 <= kHeight + kSlack;
         if (touches && !inside) {

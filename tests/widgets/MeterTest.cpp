@@ -217,15 +217,13 @@ TEST_F(MetersOffline, AFarReadingOverfillsTheBarNoFurtherThanTheScreensEdge)
         CCRecordingBackend* backend = HeadlessStage::backend();
         float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
         for (const auto& command : backend->commands()) {
-            if (command.type != CCRecordingBackend::Command::Type::Quad)
+            if (command.type != CCRecordingBackend::Command::Type::Quad || command.vertexCount == 0)
                 continue;
-            for (unsigned i = 0; i < command.vertexCount; ++i) {
-                const ccVertex2F v = backend->vertex(command.firstVertex + i).vertices;
-                x0 = std::min(x0, v.x);
-                y0 = std::min(y0, v.y);
-                x1 = std::max(x1, v.x);
-                y1 = std::max(y1, v.y);
-            }
+            const CCRect box = backend->bounds(command);
+            x0 = std::min(x0, box.getMinX());
+            y0 = std::min(y0, box.getMinY());
+            x1 = std::max(x1, box.getMaxX());
+            y1 = std::max(y1, box.getMaxY());
         }
         return CCRect(x0, y0, x1 - x0, y1 - y0);
     };
