@@ -237,17 +237,28 @@ std::string presetName(std::size_t length, char first)
     return name;
 }
 
-// The longest frame of switches between two screens with the current
-// preset's name `length` characters long.
-void presetNameSwitch(benchmark::State& state, std::size_t length)
+// The home screen of the subscribed unit, once the unit has reported its
+// current preset; null (the benchmark skipped) when it has not.
+MainScene* homeWithAPreset(benchmark::State& state)
 {
     g_program->subscribe();
     g_program->show(MainScene::kHomeScreen, 0);
     MainScene& scene = g_program->scene();
     if (scene.currentPresetNumber() == 0) {
         state.SkipWithError("the unit reported no current preset");
-        return;
+        return nullptr;
     }
+    return &scene;
+}
+
+// The longest frame of switches between two screens with the current
+// preset's name `length` characters long.
+void presetNameSwitch(benchmark::State& state, std::size_t length)
+{
+    MainScene* const shown = homeWithAPreset(state);
+    if (shown == nullptr)
+        return;
+    MainScene& scene = *shown;
     Program::timedFrame([&] { scene.onPresetName(presetName(length, 'A')); });
     constexpr int kSwitches = 8;
     for (auto _ : state) {
@@ -270,13 +281,10 @@ void presetNameSwitch(benchmark::State& state, std::size_t length)
 // unit (`fromUnit`) or reaches the scene's handler inside a frame.
 void presetNameReport(benchmark::State& state, std::size_t length, bool fromUnit)
 {
-    g_program->subscribe();
-    g_program->show(MainScene::kHomeScreen, 0);
-    MainScene& scene = g_program->scene();
-    if (scene.currentPresetNumber() == 0) {
-        state.SkipWithError("the unit reported no current preset");
+    MainScene* const shown = homeWithAPreset(state);
+    if (shown == nullptr)
         return;
-    }
+    MainScene& scene = *shown;
     constexpr int kReports = 8;
     for (auto _ : state) {
         double longest = 0.0;
