@@ -171,11 +171,13 @@ void DelayLayer::showDelayValue(int band, const std::string& text)
 
 void DelayLayer::onAmountPercent(int band, float percent)
 {
+    // The percent the binding holds already arrives while it is made, before
+    // the screen has it in its list: the marker takes it all the same.
     const auto index = static_cast<std::size_t>(band);
-    if (index >= speakerMarkers_.size() || index >= amountPercentControls_.size())
+    if (index >= speakerMarkers_.size())
         return;
     cocos2d::CCNode* marker = speakerMarkers_[index];
-    if (marker == nullptr || amountPercentControls_[index] == nullptr || marker->getParent() == nullptr)
+    if (marker == nullptr || marker->getParent() == nullptr)
         return;
     // Along the track, from its start to its end, however far the percent reaches.
     const float width = marker->getParent()->getContentSize().width;

@@ -126,6 +126,12 @@ void HomeLayer::subscribeModuleStates()
             onModuleStateChanged(sv, aspect);
         }, 0);
         subscription->subscribe(Crossroads::SV_ASPECT_STRING);
+        // A state the handle holds while something else still follows it is
+        // not reported again: it shows at once, as a bound control's would.
+        const Crossroads::GuiSV* sv = subscription->source();
+        if (sv != nullptr && sv->isValid(Crossroads::SV_ASPECT_STRING) &&
+            sv->getValue(Crossroads::SV_ASPECT_AVAILABLE).asDouble() != 0.0)
+            onModuleStateChanged(*sv, Crossroads::SV_ASPECT_STRING);
         moduleHandles_.push_back(std::move(subscription));
     }
 }

@@ -361,8 +361,10 @@ CCNode* PanelFactories::makeMeter(const PanelElement& element)
     const std::string steps(PanelText::shortText(element.text("step")));
     for (std::string_view step : PanelText::split(steps, ','))
         meter->addBreakpoint(static_cast<float>(PanelText::leadingNumber(step)));
+    // A bound meter's panel value stands in only until the unit's first
+    // answer: a value the shared handle already holds stays on the bar.
     if (element.isBound())
-        static_cast<AC2GuiControlT<float>*>(static_cast<AC2Meter*>(meter))->setValue(value); // as if the unit said it
+        static_cast<AC2Meter*>(meter)->showStandIn(value);
     else
         meter->setValue(value);
     meter->setSize(element.size());
@@ -386,8 +388,8 @@ CCNode* PanelFactories::makePeakMeter(const PanelElement& element)
     meter->setAnchorPoint(CCPoint(0.5f, 0.5f));
     meter->setMinimum(static_cast<float>(element.number("min", 0.0)));
     meter->setMaximum(static_cast<float>(element.number("max", 1.0)));
-    static_cast<KX9Meter*>(meter)->setValue(value);
-    meter->setPeak(value);
+    if (meter->showStandIn(value))
+        meter->setPeak(value);
     meter->setUpperThreshold(static_cast<float>(element.number("ust", 1.0)));
     meter->setLowerThreshold(static_cast<float>(element.number("lst", 1.0)));
     return meter;

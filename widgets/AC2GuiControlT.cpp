@@ -4,6 +4,8 @@
 
 #include "device/AC2Exception.h"
 
+#include <optional>
+
 template <typename T>
 AC2GuiControlT<T>::~AC2GuiControlT()
 {
@@ -18,6 +20,28 @@ void AC2GuiControlT<T>::setParent(ControlSV* binding)
     typed_ = dynamic_cast<ControlSVT<T>*>(binding);
     if (typed_ == nullptr)
         throw AC2::AC2Exception("Expected parent while initilialising AC2GuiControl");
+}
+
+template <typename T>
+bool AC2GuiControlT<T>::showStandIn(const T& value)
+{
+    if (hasValue() || (typed_ != nullptr && typed_->heldValue()))
+        return false;
+    setValue(value);
+    return true;
+}
+
+template <typename T>
+bool AC2GuiControlT<T>::showHeldValue()
+{
+    if (!isEnabled() || typed_ == nullptr)
+        return false;
+    const std::optional<T> held = typed_->heldValue();
+    if (!held)
+        return false;
+    setValue(*held);
+    setHasValue(true);
+    return true;
 }
 
 template <typename T>

@@ -5,6 +5,14 @@
 // without a widget. The unit's values arrive through setValue; the user's
 // values leave through sendValue.
 //
+// Only the unit's values reach setValue. A value of the program's own (a
+// panel's default, a placeholder) stands in through showStandIn, which the
+// binding refuses once the unit has given a value: a screen built again on a
+// state variable whose value the shared handle already holds shows that
+// value, whatever its factory does after binding. A widget whose way of
+// showing a value changes after binding (its range, its thresholds) shows
+// the held value again through showHeldValue.
+//
 // Threads: main thread only.
 
 #include "widgets/AC2GuiControl.h"
@@ -31,7 +39,16 @@ public:
     void setParent(ControlSV* binding) override;
 
     // The unit's value for the control. Widgets show it and send nothing back.
+    // Only the binding calls it.
     virtual void setValue(const T& value) = 0;
+    // A value of the program's own that stands in until the unit's first
+    // answer: shown as setValue shows the unit's, only while the control has
+    // no value of the unit and its binding holds none (unbound, or bound to a
+    // state variable the unit has not reported yet). True when shown.
+    bool showStandIn(const T& value);
+    // Shows again the unit's value that the binding holds, while the control
+    // takes values (enabled); false when there is none.
+    bool showHeldValue();
 
     // The user's value to the unit ("set"), only while the control is enabled
     // and bound; otherwise it is dropped without a word.

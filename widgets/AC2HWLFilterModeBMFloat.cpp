@@ -18,6 +18,12 @@ void AC2HWLFilterModeBMFloat::setValue(const float& value)
     setString(static_cast<double>(value) >= number ? "FIXED" : "LIVE");
 }
 
+void AC2HWLFilterModeBMFloat::setFilterNumber(int number)
+{
+    filterNumber_ = number;
+    showHeldValue();
+}
+
 void AC2HWLFilterModeBMFloat::sendValue(float value)
 {
     AC2GuiControlT<float>::sendValue(value);

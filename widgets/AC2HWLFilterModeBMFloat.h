@@ -29,7 +29,8 @@ public:
     // To the unit while the binding has enabled the label.
     virtual void sendValue(float value);
 
-    void setFilterNumber(int number) { filterNumber_ = number; }
+    // Shows the unit's value that the binding holds against the new number.
+    void setFilterNumber(int number);
     // The name the panels use.
     void setFilterNum(int number) { setFilterNumber(number); }
     int filterNumber() const { return filterNumber_; }

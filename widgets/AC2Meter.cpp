@@ -42,12 +42,20 @@ void AC2Meter::setMinimumValue(float value)
 {
     BoundRange::checkMinimum(value, getMaximumValue());
     storeMinimum(value);
+    showHeldValue();
 }
 
 void AC2Meter::setMaximumValue(float value)
 {
     BoundRange::checkMaximum(value, getMinimumValue());
     storeMaximum(value);
+    showHeldValue();
+}
+
+void AC2Meter::addBreakpoint(float value)
+{
+    KX9Meter::addBreakpoint(value);
+    showHeldValue();
 }
 
 void AC2Meter::update(float dt)

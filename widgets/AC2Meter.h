@@ -9,15 +9,18 @@
 //
 // Its bounds refuse to cross instead of moving each other: a minimum above the
 // maximum throws AC2Exception "AC2Meter attempt to set min > max", a maximum
-// below the minimum "AC2Meter attempt to set max < min"; the old bound stays
-// and the value is not re-applied. A new meter's range is 0 to 1 and create
-// sets the maximum first: a negative maximum, or a minimum above the new
-// maximum, is refused there.
+// below the minimum "AC2Meter attempt to set max < min"; the old bound stays.
+// A new meter's range is 0 to 1 and create sets the maximum first: a negative
+// maximum, or a minimum above the new maximum, is refused there. A value of
+// the meter's own is not re-applied when a bound or a breakpoint changes; the
+// unit's value that the binding holds is, so that a meter bound before its
+// panel's scale is set shows that value on the scale it ends with.
 //
 // Two setValue overloads meet here: setValue(float) is the meter's (which a
 // bound meter sends to the unit, like every bound widget) and
 // setValue(const float&) the binding's (the unit's value, shown). An
-// unqualified call is ambiguous; show a value through AC2GuiControlT<float>.
+// unqualified call is ambiguous; a panel's value stands in through
+// showStandIn.
 // Likewise setEnabled, isEnabled, getParent, setParent and addChild
 // unqualified are the framework's.
 //
@@ -53,6 +56,7 @@ public:
     void setValue(const float& value) override;
     void setMinimumValue(float value) override;
     void setMaximumValue(float value) override;
+    void addBreakpoint(float value) override;
     // Both bases' update; nothing to do on it here.
     void update(float dt) override;
 

@@ -89,8 +89,13 @@ void AC2Slider::showEnabled(bool on)
 {
     KX9Slider::setEnabled(on);
     setTouchEnabled(on);
+    // The knob rests at the start while disabled and goes back to the
+    // unit's value when enabled again: the unit does not report an unchanged
+    // value anew.
     if (!on)
         KX9Slider::setValue(0.f);
+    else
+        showHeldValue();
     if (CCSprite* thumb = getThumbSprite())
         thumb->setOpacity(on ? kEnabledOpacity : kDisabledThumbOpacity);
     if (CCScale9Sprite* progress = getProgressSprite())

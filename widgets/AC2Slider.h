@@ -13,7 +13,8 @@
 // still 0 to 0, so a range starting above 0 is refused there.
 //
 // Disabled by its binding, the slider takes no touches, its knob drops to the
-// minimum at opacity 100 and the progress bar disappears.
+// minimum at opacity 100 and the progress bar disappears; enabled again, the
+// knob returns to the unit's value that the binding holds.
 //
 // Two setValue overloads meet here: setValue(float) is the slider's (the
 // user's value, sent to the unit) and setValue(const float&) the binding's

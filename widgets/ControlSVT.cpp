@@ -85,12 +85,18 @@ void ControlSVT<T>::setControlsEnabledAlt(bool on)
 }
 
 template <typename T>
-T ControlSVT<T>::getValue() const
+std::optional<T> ControlSVT<T>::heldValue() const
 {
     const GuiSV* sv = getSV();
     if (sv == nullptr || !sv->isValid(nativeAspect()))
-        throw AC2::AC2Exception(notValidMessage_);
-    const std::optional<T> value = convert(sv->getValue(nativeAspect()));
+        return std::nullopt;
+    return convert(sv->getValue(nativeAspect()));
+}
+
+template <typename T>
+T ControlSVT<T>::getValue() const
+{
+    const std::optional<T> value = heldValue();
     if (!value)
         throw AC2::AC2Exception(notValidMessage_);
     return *value;

@@ -34,6 +34,9 @@ public:
     // "<class> cannot retrieve value as not valid" while there is none (or
     // while the unit's number is not finite as a float).
     virtual T getValue() const;
+    // The unit's value the handle holds, as the controls take it; nothing
+    // before the unit's first answer (or while its number is not finite).
+    std::optional<T> heldValue() const;
     // "set" of the native representation (only the newest value waits while
     // one is in flight). The source control is not used.
     virtual void setValue(const T& value, AC2GuiControl* source);

@@ -88,6 +88,18 @@ void PeakMeter::setValue(float value)
     peakStep(true);
 }
 
+void PeakMeter::setFloorLevel(float level)
+{
+    floorLevel_ = level;
+    showHeldValue();
+}
+
+void PeakMeter::setMinimumVisibleLevel(float level)
+{
+    minimumVisibleLevel_ = level;
+    showHeldValue();
+}
+
 void PeakMeter::setValue(const float& value)
 {
     KX9Meter& meter = *this;

@@ -45,10 +45,11 @@ public:
     // Never below the shown value (reaching it stops the timer), never above
     // the maximum.
     virtual void setPeakValue(float peak);
+    // Each level shows the unit's value that the binding holds again.
     virtual float getFloorLevel() const { return floorLevel_; }
-    virtual void setFloorLevel(float level) { floorLevel_ = level; }
+    virtual void setFloorLevel(float level);
     virtual float getMinimumVisibleLevel() const { return minimumVisibleLevel_; }
-    virtual void setMinimumVisibleLevel(float level) { minimumVisibleLevel_ = level; }
+    virtual void setMinimumVisibleLevel(float level);
     virtual cocos2d::extension::CCScale9Sprite* getPeakSprite() const { return peakSprite_; }
     virtual void setPeakSprite(cocos2d::extension::CCScale9Sprite* sprite);
 

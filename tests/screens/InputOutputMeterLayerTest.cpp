@@ -1,8 +1,8 @@
 // The input/output meter screen on the simulated unit: its title, the eight
 // level bars drawn from the unit's levels at the frames' pace while the menu
-// bar's mini meters poll the same meters, the inputs' clip lamps, the output
-// limiters' threshold LEDs on both sides of a band, and "MuteAll" muting
-// every output.
+// bar's mini meters poll the same meters, on the first visit and every later
+// one, the inputs' clip lamps, the output limiters' threshold LEDs on both
+// sides of a band, and "MuteAll" muting every output.
 
 #include "tests/framework/HeadlessStage.h"
 #include "tests/screens/ModuleScreenOnSim.h"
@@ -216,6 +216,37 @@ TEST_F(MeterScreenAfterLogin, TheBarsDrawTheUnitsLevelsAskingAtMostOncePerFrameW
     programFrames(kFewFrames);
     EXPECT_EQ(std::vector<std::size_t>(polls.size(), 0u), percentPolls(gone));
     EXPECT_FALSE(receivedWith("asyncget", gone).empty()) << "the mini meters stopped polling";
+}
+
+// The unit's levels held steady, as a test tone or an output held by its
+// limiter holds them: every visit of the screen draws each bar at its own
+// level within a few frames, and every visit draws the same bars. From the
+// second visit on the bars' handles, which the menu bar's meters keep, hold
+// the levels already, and the unit's answers to the bars' polls are no news.
+TEST_F(MeterScreenAfterLogin, EveryVisitDrawsEachBarAtTheUnitsSteadyLevel)
+{
+    const std::vector<float> levels = {-3, -9, -15, -21, -27, -33, -39, -45};
+    setLevels(levels);
+    ASSERT_TRUE(framesUntil([&] {
+        const MiniMeters* strip = scene->menuBar()->miniMeters();
+        return std::equal(levels.begin(), levels.end(), strip->levels().begin());
+    })) << "the mini meters take the levels before the screen is opened";
+
+    constexpr int kVisits = 3;
+    std::vector<std::string> drawnOnVisit;
+    for (int visit = 1; visit <= kVisits; ++visit) {
+        SCOPED_TRACE("visit " + std::to_string(visit));
+        stage->show(kMeterScreen);
+        ASSERT_NE(nullptr, meters());
+        EXPECT_TRUE(programFramesUntil(kFewFrames, [&] { return barsShow(levels); })) << drawn();
+        programFrames(kFewFrames); // and they stay
+        EXPECT_TRUE(barsShow(levels)) << drawn();
+        drawnOnVisit.push_back(drawn());
+        stage->show(MainScene::kHomeScreen);
+        programFrames(3);
+    }
+    for (int visit = 2; visit <= kVisits; ++visit)
+        EXPECT_EQ(drawnOnVisit[0], drawnOnVisit[static_cast<std::size_t>(visit - 1)]) << "visit " << visit;
 }
 
 TEST_F(MeterScreen, TheInputsClipValuesShowTheirLamps)

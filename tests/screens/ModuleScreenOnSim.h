@@ -39,10 +39,10 @@ protected:
         stage->show(MainScene::kHomeScreen); // the screen lets go of its bindings while the unit is there
     }
 
-    // Shows a screen and lets the unit's first answers arrive.
-    void open(int menuState, int subState = 0)
+    // Shows a screen (a wizard screen at its page) and lets the unit's first answers arrive.
+    void open(int menuState, int subState = 0, int wizardPage = 0)
     {
-        stage->show(menuState, subState);
+        stage->show(menuState, subState, wizardPage);
         framesFor(std::chrono::milliseconds(150));
     }
     // The screen shown, as its class.

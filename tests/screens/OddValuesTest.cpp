@@ -9,17 +9,13 @@
 // checks), a conversion these numbers reach aborts.
 
 #include "tests/graphs/GraphTestSupport.h"
-#include "tests/screens/ModuleScreenOnSim.h"
+#include "tests/screens/RecordedFrame.h"
 
-#include "framework/CCLabelProtocol.h"
 #include "framework/CCRecordingBackend.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -164,97 +160,6 @@ std::vector<ScreenCase> screens()
     };
 }
 
-// The last frame as text: the texts of the screen's named labels (so that a
-// difference is told by name), then one line per recorded command: what is
-// drawn where, in which colours and with which part of which picture.
-std::vector<std::string> recordedFrame()
-{
-    using Command = cocos2d::CCRecordingBackend::Command;
-    cocos2d::CCRecordingBackend* backend = HeadlessStage::backend();
-    std::vector<std::string> lines;
-    for (const auto& [id, node] : ControlLayer::controlsByName()) {
-        if (auto* label = dynamic_cast<cocos2d::CCLabelProtocol*>(node))
-            lines.push_back("label " + id + " \"" + label->getString() + "\"");
-    }
-    char text[160];
-    for (const Command& command : backend->commands()) {
-        std::string line = std::to_string(static_cast<int>(command.type));
-        if (command.type == Command::Type::Scissor) {
-            std::snprintf(text, sizeof text, " %d %.3f %.3f %.3f %.3f", command.scissorEnabled ? 1 : 0,
-                          command.scissor.origin.x, command.scissor.origin.y, command.scissor.size.width,
-                          command.scissor.size.height);
-            line += text;
-        }
-        if (command.type == Command::Type::Primitive) {
-            std::snprintf(text, sizeof text, " mode %d colour %.3f %.3f %.3f %.3f", static_cast<int>(command.mode),
-                          command.color.r, command.color.g, command.color.b, command.color.a);
-            line += text;
-        }
-        for (unsigned i = 0; i < command.vertexCount; ++i) {
-            const cocos2d::ccV2F_C4B_T2F& v = backend->vertex(command.firstVertex + i);
-            std::snprintf(text, sizeof text, " (%.3f %.3f #%02x%02x%02x%02x %.4f %.4f)", v.vertices.x, v.vertices.y,
-                          v.colors.r, v.colors.g, v.colors.b, v.colors.a, v.texCoords.u, v.texCoords.v);
-            line += text;
-        }
-        lines.push_back(line);
-    }
-    return lines;
-}
-
-// The last frame as recordedFrame tells it, in the numbers it prints at the
-// precision it prints them: equal exactly when the texts are (but for a
-// rounding tie or the sign of a zero), and cheap enough to take after every
-// tick.
-std::string frameNumbers()
-{
-    using Command = cocos2d::CCRecordingBackend::Command;
-    cocos2d::CCRecordingBackend* backend = HeadlessStage::backend();
-    std::string out;
-    const auto put = [&out](long long number) { out.append(reinterpret_cast<const char*>(&number), sizeof number); };
-    const auto at = [](float value, double scale) -> long long {
-        const double scaled = static_cast<double>(value) * scale;
-        if (std::fabs(scaled) < 1e15)
-            return std::llround(scaled);
-        long long bits = 0; // beyond what a long long holds, or no number: the float itself
-        std::memcpy(&bits, &value, sizeof value);
-        return bits | 1LL << 62;
-    };
-    for (const auto& [id, node] : ControlLayer::controlsByName()) {
-        if (auto* label = dynamic_cast<cocos2d::CCLabelProtocol*>(node)) {
-            const std::string text = label->getString();
-            put(static_cast<long long>(id.size()));
-            out += id;
-            put(static_cast<long long>(text.size()));
-            out += text;
-        }
-    }
-    for (const Command& command : backend->commands()) {
-        put(static_cast<int>(command.type));
-        if (command.type == Command::Type::Scissor) {
-            put(command.scissorEnabled ? 1 : 0);
-            for (float f : {command.scissor.origin.x, command.scissor.origin.y, command.scissor.size.width,
-                            command.scissor.size.height})
-                put(at(f, 1e3));
-        }
-        if (command.type == Command::Type::Primitive) {
-            put(static_cast<int>(command.mode));
-            for (float f : {command.color.r, command.color.g, command.color.b, command.color.a})
-                put(at(f, 1e3));
-        }
-        put(static_cast<long long>(command.vertexCount));
-        for (unsigned i = 0; i < command.vertexCount; ++i) {
-            const cocos2d::ccV2F_C4B_T2F& v = backend->vertex(command.firstVertex + i);
-            put(at(v.vertices.x, 1e3));
-            put(at(v.vertices.y, 1e3));
-            put(static_cast<long long>(v.colors.r) << 24 | static_cast<long long>(v.colors.g) << 16 |
-                static_cast<long long>(v.colors.b) << 8 | static_cast<long long>(v.colors.a));
-            put(at(v.texCoords.u, 1e4));
-            put(at(v.texCoords.v, 1e4));
-        }
-    }
-    return out;
-}
-
 // The commands of the last frame that run over the screen's edge: drawn
 // partly on the screen and partly beyond it (what lies wholly beyond it, as
 // a handle parked out of sight, is no part of the picture). One line each.
@@ -285,46 +190,12 @@ std::vector<std::string> spillsOverTheScreen()
     return spills;
 }
 
-class OddValues : public ModuleScreenOnSim {
+class OddValues : public ScreenFramesOnSim {
 protected:
-    // Logged in as the program is: the menu bar's mini meters and preset
-    // indicator follow the unit on every screen.
-    OddValues()
-    {
-        scene->onDeviceConnected();
-        EXPECT_TRUE(framesUntil([&] { return scene->menuState() == MainScene::kHomeScreen; }));
-    }
-
-    // The unit's numbers have arrived, those that are polled too and those
-    // of controls a value moves to another state variable, and the frames
-    // drawn with them have come to rest (an analyser's peak holds for half a
-    // second, then falls): the frame then.
+    // At rest, every frame on the way drawn with finite numbers only.
     std::vector<std::string> arrived()
     {
-        std::vector<std::string> before;
-        for (;;) {
-            settle();
-            std::vector<std::string> frame = restingFrame();
-            if (frame == before)
-                return frame;
-            before = std::move(frame);
-        }
-    }
-    // A frame that the next 20 frames all repeat (longer than a peak holds).
-    static std::vector<std::string> restingFrame()
-    {
-        constexpr int kRestingFrames = 20;
-        std::string last;
-        int same = 0;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (same < kRestingFrames && std::chrono::steady_clock::now() < deadline) {
-            SceneStage::tick();
-            EXPECT_TRUE(frameIsFinite());
-            std::string frame = frameNumbers();
-            same = frame == last ? same + 1 : 0;
-            last = std::move(frame);
-        }
-        return recordedFrame();
+        return ScreenFramesOnSim::arrived([] { EXPECT_TRUE(frameIsFinite()); });
     }
     void setAll(const std::vector<Feed>& feeds, std::string Feed::*text)
     {
@@ -346,20 +217,6 @@ protected:
             else
                 sim.setOddValue(feed.path, number, feed.forms);
         }
-    }
-    static void expectSameFrame(const std::vector<std::string>& expected, const std::vector<std::string>& shown,
-                                const std::string& what)
-    {
-        if (expected == shown)
-            return;
-        std::size_t i = 0;
-        while (i < expected.size() && i < shown.size() && expected[i] == shown[i])
-            ++i;
-        const auto line = [](const std::vector<std::string>& frame, std::size_t at) {
-            return at < frame.size() ? frame[at].substr(0, 300) : std::string("(none)");
-        };
-        ADD_FAILURE() << what << ": the frame differs from command " << i << " of " << expected.size() << "/"
-                      << shown.size() << "\n  expected: " << line(expected, i) << "\n  shown:    " << line(shown, i);
     }
     // Far out of range, on the feeds that have a limit alike for all their controls.
     void checkFarOutOfRange(const std::vector<Feed>& all, const std::vector<const char*>& fars,

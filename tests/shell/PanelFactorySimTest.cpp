@@ -15,6 +15,7 @@
 #include "graphs/LimiterGraph.h"
 #include "graphs/PEQGraph.h"
 #include "graphs/RTAGraph.h"
+#include "widgets/AC2Button.h"
 #include "widgets/AC2CompRatioSlider.h"
 #include "widgets/AC2HWLFilterModeBMFloat.h"
 #include "widgets/AC2LabelBMString.h"
@@ -23,8 +24,11 @@
 #include "widgets/AC2Meter.h"
 #include "widgets/AC2Slider.h"
 #include "widgets/ControlSV.h"
+#include "widgets/KX9ComboBox.h"
 #include "widgets/MicMap.h"
 #include "widgets/PeakMeter.h"
+
+#include "framework/CCLabelProtocol.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +36,8 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
+#include <utility>
 
 using namespace kx9test;
 
@@ -189,6 +195,101 @@ TEST_F(FactoriesOnSim, BoundLabelsShowTheUnitsTextAndTheFilterCaptionItsMode)
     auto* text = control<AC2LabelString>(page, "text");
     ASSERT_NE(nullptr, text);
     EXPECT_TRUE(framesUntil([&] { return std::string(text->getString()) == "4 dB"; }));
+}
+
+// What each bound control of a page shows, by id: the meters' values and
+// fills, the sliders' positions, the labels' texts, the buttons' lit looks
+// and the combo boxes' texts.
+std::string shownOn(const PanelPage& page)
+{
+    std::ostringstream out;
+    for (const auto& [id, node] : page.ids) {
+        out << id << '=';
+        if (auto* meter = dynamic_cast<AC2Meter*>(node))
+            out << meter->getValue() << '/' << meter->getFraction();
+        else if (auto* slider = dynamic_cast<KX9Slider*>(node))
+            out << slider->getValue();
+        else if (auto* label = dynamic_cast<cocos2d::CCLabelProtocol*>(node))
+            out << '"' << label->getString() << '"';
+        else if (auto* button = dynamic_cast<AC2Button*>(node))
+            out << (button->isOn() ? "on" : "off") << (button->isHighlighted() ? " lit" : "");
+        else if (auto* box = dynamic_cast<KX9ComboBox*>(node))
+            out << '"' << box->getLabelText() << '"';
+        out << ' ';
+    }
+    return out.str();
+}
+
+// A page built again while another page still follows the same state
+// variables (as the menu bar follows the meters): their handles hold the
+// unit's values already, and the unit's answers to the new page are no news.
+// Every bound kind shows the held value from the moment it is made, on the
+// scale, range, levels and filter number its panel gives it; no panel value
+// covers it.
+TEST_F(FactoriesOnSim, EveryBoundKindShowsTheHeldValueWhenItsPageIsBuiltAgain)
+{
+    const std::string leftInput = kLeftInput;
+    const std::string lowLeftOutput = R"(\\Preset\OutputMeters\SV\LowLeftOutput)";
+    const std::string polarity = R"(\\Preset\Crossover\SV\Band_1_Polarity)";
+    const std::pair<std::string, std::string> values[] = {
+        {leftInput, "-12"},      {kRightInput, "-20"},  {kMaxInput, "-45"},
+        {lowLeftOutput, "-30"},  {kThreshold, "-35"},   {R"(\\Preset\Compressor\SV\Ratio)", "8"},
+        {R"(\\Preset\Compressor\SV\Attack)", "25"}, {R"(\\Preset\Compressor\SV\Release)", "350"},
+        {kSoftlane, "3"},        {polarity, "Inverted"},
+    };
+    for (const auto& [path, text] : values)
+        sim.setValue(path, text);
+    const std::string controls = R"(
+        <Meter id="percent" isAC2="true" sv="\\\Preset\InputMeters\SV\LeftInput" min="0" max="100" pos="2,10;1,8"/>
+        <Meter id="segments" isAC2="true" sv="\\\Preset\InputMeters\SV\RightInput" min="-60" max="0" step="-50,-10"
+               value="0" pos="3,10;1,8"/>
+        <Meter id="manual" isAC2="true" sv="MaxInputLevel" manual="true" min="-60" max="0" pos="4,10;1,8"/>
+        <PeakMeter id="peak" isAC2="true" sv="\\\Preset\OutputMeters\SV\LowLeftOutput" min="-60" max="0" value="0"
+                   ust="-50" lst="-55" pos="5,10;1,8"/>
+        <Slider id="threshold" isAC2="true" sv="Threshold" pos="16,10;10,1"/>
+        <CompRatioSlider id="ratio" isAC2="true" sv="Ratio" pos="16,12;10,1"/>
+        <Label id="attack" isAC2="true" sv="Attack" text="?" pos="4,4;1,1"/>
+        <Label id="release" isAC2="true" sv="Release" fontFile="Fonts/HelMid15pt.fnt" text="?" pos="4,6;1,1"/>
+        <HWLFilterMode id="caption" isAC2="true" sv="Softlane" fontFile="Fonts/HelMid15pt.fnt" filterNum="5" text="5"
+                       pos="4,8;1,1"/>
+        <Button id="toggle" isAC2="true" sv="Compressor" labelText="On" pos="20,4;2,1"/>
+        <Button id="choice" isAC2="true" sv="Softlane" onValue="3" labelText="3" pos="23,4;2,1"/>
+        <ComboBox id="polarity" isAC2="true" sv="\\\Preset\Crossover\SV\Band_1_Polarity"
+                  options="Normal;N|Inverted;I" pos="20,8;4,1"/>)";
+
+    const PanelPage first = load(controls, "Compressor");
+    control<AC2Meter>(first, "manual")->requestMeter(false); // its screen asks
+    auto* firstPeak = control<PeakMeter>(first, "peak");
+    ASSERT_NE(nullptr, firstPeak);
+    const auto allShown = [](const PanelPage& page) {
+        for (const auto& entry : page.ids) {
+            auto* bound = dynamic_cast<AC2GuiControl*>(entry.second);
+            if (bound != nullptr && !bound->hasValue())
+                return false;
+        }
+        return true;
+    };
+    // Every value has come, and the peak has fallen from the top to the level.
+    ASSERT_TRUE(framesUntil([&] { return allShown(first) && firstPeak->getPeakValue() == -30.f; }))
+        << shownOn(first);
+    settle();
+    const std::string shown = shownOn(first);
+    // The unit's values, not the panel's.
+    EXPECT_FLOAT_EQ(0.8f, control<AC2Meter>(first, "percent")->getFraction());
+    EXPECT_FLOAT_EQ((1.f + 30.f / 40.f) / 3.f, control<AC2Meter>(first, "segments")->getFraction());
+    EXPECT_FLOAT_EQ(-30.f, firstPeak->getValue());
+    EXPECT_STREQ("LIVE", control<AC2HWLFilterModeBMFloat>(first, "caption")->getString());
+    EXPECT_EQ("I", control<KX9ComboBox>(first, "polarity")->getLabelText());
+
+    const std::uint64_t mark = sim.receivedCount();
+    const PanelPage second = load(controls, "Compressor");
+    EXPECT_EQ(shown, shownOn(second)) << "as made";
+    auto* secondPeak = control<PeakMeter>(second, "peak");
+    ASSERT_NE(nullptr, secondPeak);
+    ASSERT_TRUE(framesUntil([&] { return secondPeak->getPeakValue() == -30.f; }));
+    settle();
+    EXPECT_EQ(shown, shownOn(second)) << "once the unit has answered";
+    EXPECT_TRUE(sets(mark).empty());
 }
 
 TEST_F(FactoriesOnSim, TheMicrophoneMapFollowsTheWizardUnlessForced)

@@ -1,7 +1,8 @@
 // Sliders on the headless stage through real touches: the thumb-only touch
 // area, the held look, the range rules of the plain and the bound slider, a
 // bound slider that sends at every move and moves only with the unit, the
-// disabled look, and the compressor-ratio detents.
+// disabled look (the knob back at the unit's value once enabled again), and
+// the compressor-ratio detents.
 
 #include "tests/widgets/OfflineUnit.h"
 #include "tests/widgets/WidgetStage.h"
@@ -209,10 +210,14 @@ TEST_F(SlidersOffline, SliderTheUnitDisablesDropsItsKnobDimsAndTakesNoTouch)
     release(slider, 0);
     EXPECT_TRUE(sent().empty());
 
+    // Enabled again, the knob is back at the unit's value, which the unit
+    // does not report anew while it is unchanged.
     answer(protocolLine("set", kThreshold + "\\Enabled", {"true"}));
     EXPECT_EQ(255, slider->getThumbSprite()->getOpacity());
     EXPECT_EQ(255, slider->getProgressSprite()->getOpacity());
     EXPECT_TRUE(slider->isTouchEnabled());
+    EXPECT_FLOAT_EQ(66.666667f, slider->getValue());
+    EXPECT_FLOAT_EQ(133.33334f, thumbX(slider));
 }
 
 TEST_F(SlidersOffline, BoundRangeRefusesToCrossAndKeepsItsBounds)
