@@ -3,8 +3,8 @@
 #include "graphs/BiquadDesign.h"
 #include "graphs/BiquadMagnitude.h"
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -50,6 +50,35 @@ float nearestHolding(float start, float target, const Holds& holds)
     return good;
 }
 
+// Moves a design beyond its shape's reach to the nearest values the shape
+// draws: first the width, at a level band, then the gain. False when nothing
+// is near: a gain that is no number, a width at or below 0.
+bool nearestDrawable(FilterSet::Design& design)
+{
+    if (std::isnan(design.gain))
+        return false;
+    BiquadCoefficients trial;
+    FilterSet::Design level = design;
+    level.gain = 0.0f;
+    const auto levelAt = [&](float width) {
+        level.width = width;
+        return drawable(level, trial);
+    };
+    if (!levelAt(design.width)) {
+        constexpr float kPlainWidth = 1.0f;
+        if (!(design.width > 0.0f) || !levelAt(kPlainWidth))
+            return false;
+        design.width = nearestHolding(kPlainWidth, std::min(design.width, kFarthestWidth), levelAt);
+    }
+    FilterSet::Design trialDesign = design;
+    const float farthest = std::min(std::max(design.gain, -kFarthestGain), kFarthestGain);
+    design.gain = nearestHolding(0.0f, farthest, [&](float gain) {
+        trialDesign.gain = gain;
+        return drawable(trialDesign, trial);
+    });
+    return true;
+}
+
 float heldTo(float value, const FilterSet::FrequencySpan& span)
 {
     if (value < span.lowest)
@@ -91,30 +120,8 @@ void FilterSet::computeCoefficients(int bandIndex, FrequencySpan shown)
     design.frequency = heldTo(design.frequency, shown);
     if (drawable(design, coefficients))
         return;
-    coefficients = kFlat;
-    if (std::isnan(design.gain))
-        return;
-    // Beyond the shape's reach: first the width, at a level band, then the gain.
-    BiquadCoefficients trial;
-    Design level = design;
-    level.gain = 0.0f;
-    const auto levelAt = [&](float width) {
-        level.width = width;
-        return drawable(level, trial);
-    };
-    if (!levelAt(design.width)) {
-        constexpr float kPlainWidth = 1.0f;
-        if (!(design.width > 0.0f) || !levelAt(kPlainWidth))
-            return;
-        design.width = nearestHolding(kPlainWidth, std::min(design.width, kFarthestWidth), levelAt);
-    }
-    Design trialDesign = design;
-    const float farthest = std::min(std::max(design.gain, -kFarthestGain), kFarthestGain);
-    design.gain = nearestHolding(0.0f, farthest, [&](float gain) {
-        trialDesign.gain = gain;
-        return drawable(trialDesign, trial);
-    });
-    drawable(design, coefficients);
+    if (!nearestDrawable(design) || !drawable(design, coefficients))
+        coefficients = kFlat;
 }
 
 float FilterSet::magnitudeDb(float frequency) const
