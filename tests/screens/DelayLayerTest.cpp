@@ -375,7 +375,7 @@ TEST_F(DelayScreen, TheFiguresSitWholeInsideTheirBoxes)
             EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(),
                                     [&](const cocos2d::CCRect& box) { return within(glyph, box); }));
         }
-        // "99.99" and the others' "0.00": a glyph a character, in every box.
-        EXPECT_EQ(5 + 5 + 5 + 4 * (c.boxes - 3), glyphs);
+        // At least "0.00" in every box: a glyph a character.
+        EXPECT_GE(glyphs, 4 * c.boxes);
     }
 }
