@@ -441,17 +441,18 @@ bool designShape(const DesignInputs& in, FilterShape shape, BiquadCoefficients& 
 
 } // namespace
 
-void designBiquad(float frequency, float gainDb, float width, float sampleRate, FilterShape shape,
+bool designBiquad(float frequency, float gainDb, float width, float sampleRate, FilterShape shape,
                   BiquadCoefficients& out)
 {
     const int number = static_cast<int>(shape);
     if (number < 0 || number >= kFilterShapeCount) {
-        return;
+        return false;
     }
     BiquadCoefficients c = kFlat;
     const DesignInputs in(frequency, gainDb, width, sampleRate);
-    const bool defined = (!usesWidth(shape) || width > 0.0f) && designShape(in, shape, c);
-    out = defined && isFinite(c) ? c : kFlat;
+    const bool defined = (!usesWidth(shape) || width > 0.0f) && designShape(in, shape, c) && isFinite(c);
+    out = defined ? c : kFlat;
+    return defined;
 }
 
 void bilinearTransform(float a, float b, float c, float d, float e, float f, float rate,

@@ -12,8 +12,9 @@
 // A shape outside 0..23 leaves `out` untouched. Every other call writes a
 // finite section: a width at or below 0 or outside the range where the shape's
 // formula holds, or any coefficient that comes out NaN or infinite, gives the
-// flat section (1, 0, 0, 0, 0).
-void designBiquad(float frequency, float gainDb, float width, float sampleRate, FilterShape shape,
+// flat section (1, 0, 0, 0, 0). True when `out` holds the shape's own section,
+// false when it holds that flat stand-in or was left untouched.
+bool designBiquad(float frequency, float gainDb, float width, float sampleRate, FilterShape shape,
                   BiquadCoefficients& out);
 
 // H(s) = (a s^2 + b s + c) / (d s^2 + e s + f) under the plain bilinear

@@ -130,7 +130,8 @@ CCPoint CompressorGraph::zeroDbCrossing(float input) const
 CCPoint CompressorGraph::thresholdHandle() const
 {
     const Settings s = settings();
-    return CCPoint(s.threshold, clampLevel(s.threshold + s.gain));
+    // A threshold beyond the plot: the handle at its edge, where it is drawn.
+    return plotLevel(CCPoint(s.threshold, s.threshold + s.gain));
 }
 
 CCPoint CompressorGraph::gainHandle() const

@@ -47,6 +47,7 @@ public:
     // The ratio handle: where the curve leaves the plot's top edge, or its
     // output at 0 dB input when it stays inside.
     cocos2d::CCPoint zeroDbCrossing(float input) const;
+    // (T, T + G), held to the plot.
     cocos2d::CCPoint thresholdHandle() const;
     cocos2d::CCPoint gainHandle() const;
     void drawHandles() const;

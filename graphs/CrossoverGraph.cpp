@@ -265,12 +265,14 @@ void CrossoverGraph::traceBand(int band, std::vector<CCPoint>& points, bool& clo
 
 CCPoint CrossoverGraph::onGraph(const CCPoint& point, const CCSize& half) const
 {
-    // However far the band's response lies, its handle stays whole on the
-    // graph (a corner off the axis, as a switched-off filter's, keeps its
-    // place in the margin); a point that is no number hides it.
+    // However far the band's response lies, its handle is drawn at the
+    // plot's edge (a switched-off filter's corner, just off the axis, too),
+    // and whole on the graph; a point that is no number hides it.
     const CCSize area = getGraphSize();
-    const CCPoint held(heldTo(point.x, half.width, area.width - half.width),
-                       heldTo(point.y, half.height, area.height - half.height));
+    const CCPoint held(heldTo(point.x, std::max(marginLeft, half.width),
+                              std::min(area.width - marginRight, area.width - half.width)),
+                       heldTo(point.y, std::max(marginBottom, half.height),
+                              std::min(area.height - marginTop, area.height - half.height)));
     return std::isnan(held.x) || std::isnan(held.y) ? kHidden : held;
 }
 

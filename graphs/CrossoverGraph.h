@@ -82,8 +82,8 @@ private:
     // response) and the place and look of its handles.
     void traceBand(int band, std::vector<cocos2d::CCPoint>& points, bool& closed);
     void fillBand(int band, const std::vector<cocos2d::CCPoint>& points, bool closed, float width) const;
-    // A handle's place: the point held to the graph's area, less the
-    // handle's half size at each edge; hidden for no number.
+    // A handle's place: the point held to the plot, and to the graph's area
+    // less the handle's half size at each edge; hidden for no number.
     cocos2d::CCPoint onGraph(const cocos2d::CCPoint& point, const cocos2d::CCSize& half) const;
 
     std::vector<std::unique_ptr<AC2GuiControl>> boundValues_;

@@ -5,6 +5,7 @@
 #include "graphs/FilterShape.h"
 
 #include <array>
+#include <limits>
 
 // A bank of equaliser bands held by value inside a graph. The graph writes the
 // bands and the design mode, then designs one band at a time into
@@ -26,11 +27,25 @@ struct FilterSet {
     // the unit's shape. Anything the unit does not define is drawn flat.
     static FilterShape shapeFor(int designMode, int bandType);
 
+    // The frequencies a graph shows (its x axis), in Hz.
+    struct FrequencySpan {
+        float lowest;
+        float highest;
+    };
+    static constexpr FrequencySpan kEveryFrequency{-std::numeric_limits<float>::infinity(),
+                                                   std::numeric_limits<float>::infinity()};
+
     // The design of band `bandIndex` (0..kMaxBands-1): a band whose width is 0
     // is designed with gain 0.
     Design designOf(int bandIndex) const;
-    // Designs band `bandIndex` into `coefficients`.
-    void computeCoefficients(int bandIndex);
+    // Designs band `bandIndex` into `coefficients`. A value the shape cannot
+    // compute is designed at the nearest value it can, so that a band is drawn
+    // where its handle is: a frequency outside `shown` at the nearer end of
+    // it (where a graph holds the handle), a positive width beyond the shape's
+    // reach at the nearest width it takes, then a gain beyond its reach at
+    // the nearest gain it computes. A value that is no number, and a width at
+    // or below 0, have no nearest value: such a band is flat.
+    void computeCoefficients(int bandIndex, FrequencySpan shown = kEveryFrequency);
 
     // Magnitude in dB of `coefficients` at the given frequency.
     float magnitudeDb(float frequency) const;

@@ -119,7 +119,8 @@ void HWLGraph::recomputeIfNeeded()
     std::array<float, kRows> sum{};
     std::array<float, kRows> magnitude{};
     for (int i = 0; i < kFilters; ++i) {
-        filters.computeCoefficients(i);
+        // A filter beyond the axis is drawn at the plot's edge.
+        filters.computeCoefficients(i, {xAxis.min, xAxis.max});
         biquadMagnitudeDbOnGrid(filters.coefficients, rowPhases().data(), kRows, magnitude.data(), sum.data(),
                                 &kDrawnRange);
         for (std::size_t j = 0; j < kRows; ++j)

@@ -3,7 +3,6 @@
 #include "graphs/GraphGL.h"
 
 #include "widgets/DeviceDefinition.h"
-#include "widgets/ScreenReach.h"
 #include "widgets/ShellContext.h"
 #include "widgets/UnitValue.h"
 
@@ -282,19 +281,6 @@ CCPoint KX9Graph::graphPointToDb(const CCPoint& pixel) const
                    (pixel.y - marginBottom) * kLevelRange / (size.height - marginTop - marginBottom) - kLevelRange);
 }
 
-std::pair<float, float> KX9Graph::levelsOnScreen(float inset) const
-{
-    const CCRect screen = ScreenReach::visibleArea(*this);
-    const CCPoint low = graphPointToDb(CCPoint(screen.getMinX() + inset, screen.getMinY() + inset));
-    const CCPoint high = graphPointToDb(CCPoint(screen.getMaxX() - inset, screen.getMaxY() - inset));
-    const float lowest = std::max(low.x, low.y);
-    const float highest = std::min(high.x, high.y);
-    // No number (a graph without size) is no room either.
-    if (!(lowest <= highest))
-        return {1.0f, 0.0f};
-    return {lowest, highest};
-}
-
 void KX9Graph::setDrawColor(int kind)
 {
     switch (kind) {
@@ -313,7 +299,7 @@ void KX9Graph::drawLevelLine(int kind, float width, const CCPoint& from, const C
 {
     setDrawColor(kind);
     GraphGL::lineWidth(width);
-    ccDrawLine(levelToPoint(from), levelToPoint(to));
+    ccDrawLine(levelToPoint(plotLevel(from)), levelToPoint(plotLevel(to)));
 }
 
 void KX9Graph::drawLevelCircle(int kind, float width, float radius, const CCPoint& level) const
@@ -321,7 +307,7 @@ void KX9Graph::drawLevelCircle(int kind, float width, float radius, const CCPoin
     setDrawColor(kind);
     GraphGL::lineWidth(width);
     const auto segments = static_cast<unsigned int>(std::max(3.0f * radius, 30.0f));
-    ccDrawCircle(levelToPoint(level), radius, kPi, segments, false);
+    ccDrawCircle(levelToPoint(plotLevel(level)), radius, kPi, segments, false);
 }
 
 void KX9Graph::drawGraphHandle(int kind, float width, const CCPoint& level, bool filled) const
@@ -332,7 +318,7 @@ void KX9Graph::drawGraphHandle(int kind, float width, const CCPoint& level, bool
     static_assert(kRadius * kGrabbedScale == kHandleReach, "the handle's reach");
     setDrawColor(kind);
     GraphGL::lineWidth(width);
-    const CCPoint centre = levelToPoint(level);
+    const CCPoint centre = levelToPoint(plotLevel(level));
     if (filled) {
         ccDrawSolidCircle(centre, kRadius, kPi, kSegments, kGrabbedScale, kGrabbedScale);
         setDrawColor(0);

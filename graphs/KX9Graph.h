@@ -81,13 +81,16 @@ public:
     // A level point (input dB, output dB) to pixels, and back; no clamping.
     cocos2d::CCPoint levelToPoint(const cocos2d::CCPoint& level) const;
     cocos2d::CCPoint graphPointToDb(const cocos2d::CCPoint& pixel) const;
-    // The levels whose points on the 1:1 line lie on the screen at least
-    // `inset` pixels inside its edges (low, high); low > high when the graph
-    // has no such room (not sized, or off the screen).
-    std::pair<float, float> levelsOnScreen(float inset) const;
+    // A level point held to the plot (-60..0 dB both ways): where a marker or
+    // a line beyond the plot is drawn, at its edge.
+    static cocos2d::CCPoint plotLevel(const cocos2d::CCPoint& level)
+    {
+        return cocos2d::CCPoint(clampLevel(level.x), clampLevel(level.y));
+    }
     // The draw colour of a kind: 0 light grey, 1 half-transparent grey, 2 dark
     // grey, 3 and 4 yellow, 5 red, 6 green; another kind leaves it unchanged.
     static void setDrawColor(int kind);
+    // The three draw their level points held to the plot (plotLevel).
     void drawLevelLine(int kind, float width, const cocos2d::CCPoint& from, const cocos2d::CCPoint& to) const;
     void drawLevelCircle(int kind, float width, float radius, const cocos2d::CCPoint& level) const;
     // A handle of radius 15: filled (a disc scaled 1.2 with a light-grey

@@ -62,12 +62,6 @@ LimiterGraph::Settings LimiterGraph::settings() const
 {
     Settings s;
     s.threshold = UnitValue::limited(threshold, -200.0f, 200.0f).value_or(0.0f);
-    // A threshold beyond the screen is drawn at its edge, the handle whole on
-    // it, not out of all proportion to it (the plot's own range is narrower
-    // than the unit's thresholds, which are drawn as they are).
-    const auto [lowest, highest] = levelsOnScreen(kHandleReach);
-    if (lowest <= highest)
-        s.threshold = std::min(std::max(s.threshold, lowest), highest);
     s.knee = static_cast<float>(std::min(std::max(softlane, 0), 200));
     s.level = UnitValue::limited(static_cast<double>(maxInputLevel) * 60.0 / 100.0 - 60.0, -60.0f, 0.0f).value_or(-60.0f);
     return s;
@@ -114,8 +108,10 @@ void LimiterGraph::draw()
         vertices.clear();
         color = ccc4(rgb.r, rgb.g, rgb.b, kFillAlpha);
     };
+    // A threshold beyond the plot (the unit's thresholds reach past 0 dB) is
+    // drawn at its edge, as the handle and the lines are.
     auto add = [&](float input, float out) {
-        const CCPoint p = levelToPoint(CCPoint(input, out));
+        const CCPoint p = levelToPoint(plotLevel(CCPoint(input, out)));
         vertices.push_back({ccVertex2F{p.x, p.y}, color});
     };
     auto finish = [&]() {
@@ -200,7 +196,8 @@ bool LimiterGraph::ccTouchBegan(CCTouch* touch, CCEvent*)
     if (!isTouchInside(touch))
         return false;
     const float t = settings().threshold;
-    thresholdGrabbed = touchLocation(touch).getDistance(levelToPoint(CCPoint(t, t))) <= kGrabReach;
+    // The handle where it is drawn.
+    thresholdGrabbed = touchLocation(touch).getDistance(levelToPoint(plotLevel(CCPoint(t, t)))) <= kGrabReach;
     return true;
 }
 

@@ -338,7 +338,8 @@ bool PEQGraph::recomputeIfNeeded()
     std::array<float, kRows> sum{};
     std::array<float, kRows> magnitude{};
     for (int i = 0; i < kBands; ++i) {
-        filters.computeCoefficients(i);
+        // A band beyond the axis is drawn where its handle is, at the plot's edge.
+        filters.computeCoefficients(i, {xAxis.min, xAxis.max});
         biquadMagnitudeDbOnGrid(filters.coefficients, rowPhase_.data(), kRows, magnitude.data(), sum.data(),
                                 &kDrawnRange);
         for (std::size_t j = 0; j < kRows; ++j)
@@ -369,9 +370,10 @@ bool PEQGraph::handlePoint(int band, CCPoint& out) const
     const FilterBand& b = filters.bands[static_cast<std::size_t>(band)];
     const auto frequency = static_cast<float>(b.frequency);
     const auto gain = static_cast<float>(b.gain);
-    if (!std::isfinite(frequency) || !std::isfinite(gain))
+    if (std::isnan(frequency) || std::isnan(gain))
         return false;
-    // Reports beyond the axes (none that the unit sends) are held to the plot's edge.
+    // Reports beyond the axes (none that the unit sends), infinities too, are
+    // held to the plot's edge, where the band's curve is drawn.
     out = valueToPoint(clampX(frequency), clampY(gain));
     return std::isfinite(out.x) && std::isfinite(out.y);
 }

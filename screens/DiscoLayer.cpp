@@ -32,6 +32,8 @@ namespace {
 constexpr int kDialogZ = 2147483646;
 constexpr int kMessageZ = 1000;
 const char* const kUnitFont = "Fonts/HelMid15pt.fnt";
+// "Connecting" and "Attempting login": kept, busy, until the login ends.
+constexpr int kLoginMessageFlags = KX9MessageBox::kPersistent | KX9MessageBox::kBusy;
 
 Platform::AdapterSource& adapterSource()
 {
@@ -206,6 +208,15 @@ void DiscoLayer::onExitScreen()
     nameControl_.reset();
 }
 
+void DiscoLayer::endLogin()
+{
+    for (KX9ControlButton* tile : unitButtons())
+        tile->setSelected(false);
+    deviceList().clearSelection();
+    if (passwordDialog_ != nullptr && passwordDialog_->isShown())
+        passwordDialog_->show(false, nullptr, nullptr);
+}
+
 void DiscoLayer::message(const char* text, int flags)
 {
     linkLostShown_ = false;
@@ -231,7 +242,9 @@ void DiscoLayer::update(float dt)
         showGrid();
         break;
     case kConnectRequested:
-        message("Connecting");
+        // The login's feedback stays until the login ends: the unit's
+        // screens, a password dialog, or a failure's own message replaces it.
+        message("Connecting", kLoginMessageFlags);
         useDefaultPassword_ = true;
         state_ = kLoginStarted;
         break;
@@ -243,7 +256,7 @@ void DiscoLayer::update(float dt)
         std::string password = kDefaultPassword;
         if (!useDefaultPassword_) {
             password = passwordDialog_ != nullptr ? passwordDialog_->text() : std::string();
-            message("Attempting login");
+            message("Attempting login", kLoginMessageFlags);
         }
         // Reaches a link left by an earlier attempt; a new link starts with
         // the same default credentials.
@@ -288,6 +301,7 @@ void DiscoLayer::update(float dt)
             scene->onDeviceConnected();
         break;
     case kConnectionFailed:
+        endLogin();
         message("Connection Failed");
         state_ = kChoosing;
         break;
@@ -298,8 +312,7 @@ void DiscoLayer::update(float dt)
         state_ = kWaitingForPassword;
         break;
     case kPasswordCancelled:
-        if (passwordDialog_ != nullptr)
-            passwordDialog_->show(false, nullptr, nullptr);
+        endLogin();
         state_ = kChoosing;
         break;
     case kAddressEntry:
@@ -541,7 +554,9 @@ void DiscoLayer::onButton(cocos2d::CCObject* sender, cocos2d::extension::CCContr
     switch (tag) {
     case kManualEntryTag:
         dismissLinkLost();
-        state_ = kAddressEntry; // also abandons a login under way
+        if (state_ >= kConnectRequested && state_ <= kPasswordFailed)
+            endLogin(); // abandoned
+        state_ = kAddressEntry;
         return;
     case kPasswordOkTag:
     case kPasswordEnterTag:

@@ -14,6 +14,10 @@
 // 10 password failed, 11 password cancelled, 12 address entry, 13 waiting
 // for an address, 14 address confirmed, 15 address entry closed, 16 done.
 //
+// A login shows "Connecting" (and, with a typed password, "Attempting
+// login") until it ends; one that ends without a unit, failed, cancelled or
+// abandoned for "Manual Entry", leaves no unit chosen.
+//
 // Back on the screen, the units known from earlier visits (listed then or
 // entered by hand) are listed at once, none of them chosen (entering the
 // screen left every unit), and take a touch while the list settles; when
@@ -133,6 +137,9 @@ private:
     void makeUnitButtons();
     void makeUnitButton(std::size_t row, const cocos2d::CCPoint& position);
     void dismissLinkLost();
+    // A login ends without a unit (failed, cancelled or abandoned): no tile
+    // stays chosen, and the password dialog goes.
+    void endLogin();
     void pollLogin();
     void readIdentity();
     void bindIdentity(const std::string& address);

@@ -6,8 +6,11 @@
 # window's connection to the display aside); an interface there, leading
 # nowhere, carries the simulated unit's address, so the program's
 # discovery finds it ("Search for units"). The program's settings go to a
-# private folder, removed afterwards: the user's own stay untouched. Closing
-# the window ends both.
+# private folder, removed afterwards: the user's own stay untouched. However
+# it is stopped, both end: the window closed, Ctrl-C (SIGINT, also when the
+# command was started with it ignored, as a script's background command is),
+# SIGTERM, SIGHUP, or either of the two ending by itself. On a fresh clone it
+# installs the packages first and builds only these two programs.
 #   tools/try.sh [build-dir]
 #
 # The display is reached as the program would reach it: through its socket
@@ -63,10 +66,16 @@ inside() {
   done
 
   say "the simulated unit \"KX9 Sim $unit\" answers at $unit: press \"Search for units\""
-  local status=0
-  XDG_DATA_HOME=$work/data "$build/proj.linux/kx9-control" || status=$?
-  kill "$sim" 2>/dev/null || true
-  wait "$sim" 2>/dev/null || true
+  XDG_DATA_HOME=$work/data "$build/proj.linux/kx9-control" &
+  local program=$!
+  # Whichever of the two ends first ends the other: this shell's end takes
+  # every process of the namespace with it.
+  local ended="" status=0
+  wait -n -p ended "$program" "$sim" || status=$?
+  if [ "$ended" != "$program" ]; then
+    say "the simulated unit ended: the program ends with it"
+    exit 1
+  fi
   exit "$status"
 }
 
@@ -75,17 +84,26 @@ if [ "${1:-}" = "--inside" ]; then
   inside "$@"
 fi
 
+# A shell that starts with a signal ignored cannot trap it, and a script's
+# background command starts with SIGINT ignored: Ctrl-C would end the
+# simulated unit alone. Started again with the stopping signals at their
+# defaults, the traps below end both, however the command was started.
+if [ -z "${KX9_TRY_SIGNALS:-}" ]; then
+  KX9_TRY_SIGNALS=default exec env --default-signal=INT,TERM,HUP "$BASH" "$0" "$@"
+fi
+
 if [ -z "${DISPLAY:-}" ]; then
   say "no display (DISPLAY is not set): run it in a desktop session"
   exit 1
 fi
 
 build=${1:-$root/build}
+# Only the two programs started here are built.
 if [ -f "$build/build.ninja" ]; then
   cmake --build "$build" --target kx9-control kx9-sim
 else
   bash "$root/tools/install-deps.sh"
-  bash "$root/tools/build.sh" "$build"
+  bash "$root/tools/build.sh" "$build" --target kx9-control --target kx9-sim
 fi
 build=$(cd "$build" && pwd)
 

@@ -337,3 +337,27 @@ TEST_F(CompressorOnSim, ANumberTheUnitCannotMeanIsDrawnSafely)
     HeadlessStage::tick();
     EXPECT_TRUE(frameIsFinite());
 }
+
+// A threshold or a make-up gain beyond the plot is drawn at the plot's edge:
+// the three handles centred inside the plot (the threshold's where the curve
+// leaves it), every strip, line and dot inside it. Before, the threshold
+// handle stood at the threshold's input level, off the plot beside it.
+TEST_F(CompressorOffline, FarSettingsAreDrawnAtThePlotsEdge)
+{
+    struct Case {
+        float threshold, gain;
+        CCPoint thresholdHandle; // dB
+    };
+    const Case cases[] = {
+        {10, 0, {0, 0}},          {200, 0, {0, 0}},         {1e30f, 12, {0, 0}},      {-100, 0, {-60, -60}},
+        {-3e38f, 24, {-60, -60}}, {-20, 200, {-20, 0}},     {-20, -200, {-20, -60}},  {10, -30, {0, -20}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.threshold) + " " + std::to_string(c.gain));
+        setCurve(graph, c.threshold, 4, 3, c.gain, 100);
+        const std::vector<Drawn> drawn = frame();
+        const std::vector<CCPoint> handles = expectInsideLevelPlot(*graph, drawn);
+        EXPECT_EQ(3u, handles.size());
+        EXPECT_EQ(c.thresholdHandle, graph->thresholdHandle());
+    }
+}

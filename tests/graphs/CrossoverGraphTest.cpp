@@ -182,7 +182,8 @@ TEST_F(CrossoverOffline, HostileValuesNeverReachTheVertices)
 }
 
 // Far but finite settings: the fills and curves stay inside the plot (a
-// response above it runs along its top edge) and the handles whole on the graph.
+// response above it runs along its top edge), and the handles are centred
+// inside it, whole on the graph.
 TEST_F(CrossoverOffline, FarSettingsStayInsideThePlot)
 {
     struct Case {
@@ -231,6 +232,12 @@ TEST_F(CrossoverOffline, FarSettingsStayInsideThePlot)
                 const CCRect box = handle->boundingBox();
                 extend(handles, CCPoint(box.getMinX(), box.getMinY()));
                 extend(handles, CCPoint(box.getMaxX(), box.getMaxY()));
+                // Centred inside the plot, at its edge, however far the corner or the response.
+                const CCPoint at = handle->getPosition();
+                EXPECT_GE(at.x, graph->marginLeft);
+                EXPECT_LE(at.x, plotRight);
+                EXPECT_GE(at.y, graph->marginBottom);
+                EXPECT_LE(at.y, plotTop);
             }
         }
         if (bands.size.width >= 0.f) {

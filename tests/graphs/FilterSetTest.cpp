@@ -168,3 +168,57 @@ TEST(FilterSet, HostileBandValuesGiveFiniteSectionsAndLevels)
         }
     }
 }
+
+// A band beyond what its shape can compute (a gain of 80 dB or more, a
+// frequency past the graph's axis, a slope past the shape's formula) is
+// designed at the nearest values the shape reaches, so that its curve runs
+// to the plot's edge where the graph holds its handle, instead of falling
+// back to a flat section.
+TEST(FilterSet, ABandBeyondItsShapesReachIsDesignedAtTheNearestValuesItReaches)
+{
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    const FilterSet::FrequencySpan axis{20.0f, 22000.0f};
+    struct Case {
+        const char* what;
+        int mode;
+        FilterBand band;
+        float at;     // Hz
+        float low;    // the level there lies in [low, high] dB
+        float high;
+    };
+    const Case cases[] = {
+        {"bell, 80 dB", 0, band(1000.0, 80.0, 1.0, 0.0, 0), 1000.0f, 70.0f, 80.0f},
+        {"bell, 1e30 dB", 0, band(1000.0, 1e30, 1.0, 0.0, 0), 1000.0f, 70.0f, 1e9f},
+        {"bell, -1e30 dB", 0, band(1000.0, -1e30, 1.0, 0.0, 0), 1000.0f, -1e9f, -70.0f},
+        {"wide bell, 40 dB", 0, band(1000.0, 40.0, 0.1, 0.0, 0), 1000.0f, 30.0f, 40.0f},
+        {"bell, infinite gain", 1, band(1000.0, kInf, 1.0, 0.0, 0), 1000.0f, 70.0f, 1e9f},
+        {"bell, -3e38 dB", 2, band(1000.0, -3e38, 1.0, 0.0, 0), 1000.0f, -1e9f, -70.0f},
+        {"low shelf, 1e30 dB", 1, band(1000.0, 1e30, 0.0, 12.0, 1), 20.0f, 70.0f, 1e9f},
+        {"high shelf, 1e30 dB", 2, band(1000.0, 1e30, 0.0, 12.0, 2), 20000.0f, 70.0f, 1e9f},
+        {"Howl Guard cut, -1e30 dB", 3, band(1000.0, -1e30, 8.0, 0.0, 0), 1000.0f, -1e9f, -70.0f},
+        {"bell past the axis' top", 1, band(1e30, 12.0, 1.0, 0.0, 0), 22000.0f, 11.9f, 12.1f},
+        {"bell below the axis", 1, band(-3e38, 12.0, 1.0, 0.0, 0), 20.0f, 11.9f, 12.1f},
+        {"bell at an infinite frequency", 1, band(kInf, -9.0, 1.0, 0.0, 0), 22000.0f, -9.1f, -8.9f},
+        {"shelf steeper than its formula", 1, band(1000.0, 12.0, 0.0, 40.0, 1), 20.0f, 11.0f, 13.0f},
+        {"shelf flatter than its formula", 2, band(1000.0, -6.0, 0.0, 0.3, 1), 20.0f, -7.0f, -5.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FilterSet set;
+        set.designMode = c.mode;
+        set.bands[2] = c.band;
+        set.computeCoefficients(2, axis);
+        const float level = set.magnitudeDb(c.at);
+        EXPECT_GE(level, c.low);
+        EXPECT_LE(level, c.high);
+    }
+    // No number and a width at or below 0 have no nearest value: flat.
+    for (const FilterBand& b : {band(1000.0, std::numeric_limits<double>::quiet_NaN(), 1.0, 0.0, 0),
+                                band(1000.0, 12.0, -1.0, 0.0, 0), band(1000.0, 12.0, 0.0, 0.0, 1)}) {
+        FilterSet set;
+        set.designMode = 1;
+        set.bands[0] = b;
+        set.computeCoefficients(0, axis);
+        EXPECT_FLOAT_EQ(0.0f, set.magnitudeDb(1000.0f));
+    }
+}

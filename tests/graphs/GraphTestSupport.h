@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -145,6 +146,48 @@ inline void release(cocos2d::CCNode* graph, const cocos2d::CCPoint& local)
 {
     const cocos2d::CCPoint p = windowPoint(graph, local);
     HeadlessStage::release(std::round(p.x), std::round(p.y));
+}
+
+// The box around a drawn item's points.
+inline cocos2d::CCRect boundsOf(const Drawn& d)
+{
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    for (const cocos2d::CCPoint& p : d.points) {
+        x0 = std::min(x0, p.x);
+        y0 = std::min(y0, p.y);
+        x1 = std::max(x1, p.x);
+        y1 = std::max(y1, p.y);
+    }
+    return cocos2d::CCRect(x0, y0, x1 - x0, y1 - y0);
+}
+
+// What a 60 dB plot (compressor, limiter) drew of its own, checked against
+// its plot: every strip, line and knee dot inside it (a dot reaches half a
+// pixel around its level). Returns the centres of its handles (outlines of
+// 45 segments), which sit inside it too.
+inline std::vector<cocos2d::CCPoint> expectInsideLevelPlot(const KX9Graph& graph, const std::vector<Drawn>& drawn)
+{
+    const cocos2d::CCPoint low = graph.levelToPoint(cocos2d::CCPoint(-60.f, -60.f));
+    const cocos2d::CCPoint high = graph.levelToPoint(cocos2d::CCPoint(0.f, 0.f));
+    const cocos2d::ccColor4F lines = {0.8f, 0.8f, 0.8f, 1.f};
+    std::vector<cocos2d::CCPoint> handles;
+    for (const Drawn& d : drawn) {
+        const bool handle = !d.quad && d.mode == cocos2d::CCPrimitiveMode::LineStrip && d.points.size() == 46;
+        if (!handle && !d.quad && !sameColor(lines, d.color))
+            continue; // the grid and the axes' ticks
+        // A handle counts by its centre (its polygon's box is centred on it
+        // within a fraction of a pixel), anything else whole.
+        cocos2d::CCRect box = boundsOf(d);
+        if (handle) {
+            handles.emplace_back(box.getMidX(), box.getMidY());
+            box = cocos2d::CCRect(box.getMidX(), box.getMidY(), 0.f, 0.f);
+        }
+        EXPECT_GE(box.getMinX(), low.x - 0.5f);
+        EXPECT_GE(box.getMinY(), low.y - 0.5f);
+        EXPECT_LE(box.getMaxX(), high.x + 0.5f);
+        EXPECT_LE(box.getMaxY(), high.y + 0.5f);
+    }
+    return handles;
 }
 
 // As the panel loader makes a graph: axes by element name, size, anchor in the middle.

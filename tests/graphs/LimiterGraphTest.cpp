@@ -1,5 +1,5 @@
 // The limiter graph: the soft knee at known points, its fills up to the
-// reported level, hostile values, far thresholds held to the screen, and the
+// reported level, hostile values, far thresholds held to the plot, and the
 // threshold drag along the diagonal against the simulated unit.
 
 #include "tests/graphs/GraphSimFixture.h"
@@ -158,45 +158,47 @@ TEST_F(LimiterOffline, HostileValuesNeverReachTheVertices)
     }
 }
 
-// A threshold far beyond the plot is drawn as far as the screen goes: the
-// handle whole on the screen at its edge, every line and fill on it or wholly
-// beyond it; one the screen shows is drawn where it is.
-TEST_F(LimiterOffline, AFarThresholdIsDrawnAtTheScreensEdge)
+// A threshold beyond the plot (the unit's own default, +10 dBu, among them)
+// is drawn at the plot's edge, inside its border: the handle centred on the
+// plot's corner, the threshold's dashed line along its edge, and every line,
+// dot and fill inside the plot, the 1:1 line ending in the plot's corner;
+// the handle is grabbed where it is drawn. Before, such a threshold was drawn
+// as far as the screen went: above the plot, beside the screen's buttons.
+// A threshold inside the plot is drawn where it is.
+TEST_F(LimiterOffline, AThresholdBeyondThePlotIsDrawnAtItsEdge)
 {
-    using Command = CCRecordingBackend::Command;
-    const ccColor4F kHandle = {1.f, 1.f, 0.f, 1.f};
-    // The graph reaches from (175, 47) to (850, 722); the plot's corner at 0 dB is (820, 692).
-    for (const float threshold : {1e30f, 3e9f, 200.f, 60.f, -3e38f, -200.f}) {
-        SCOPED_TRACE(threshold);
-        frame(threshold, 3, 100);
-        CCRecordingBackend* backend = HeadlessStage::backend();
-        int handles = 0;
-        for (const Command& command : backend->commands()) {
-            if (command.vertexCount == 0)
-                continue;
-            const CCRect box = backend->bounds(command);
-            const float x0 = box.getMinX(), y0 = box.getMinY(), x1 = box.getMaxX(), y1 = box.getMaxY();
-            const bool touches = x1 > 0.f && x0 < 1024.f && y1 > 0.f && y0 < 768.f;
-            if (touches) {
-                EXPECT_GE(x0, -1.f);
-                EXPECT_GE(y0, -1.f);
-                EXPECT_LE(x1, 1025.f);
-                EXPECT_LE(y1, 769.f);
+    struct Case {
+        float threshold;
+        float drawnAt; // dB, both ways
+    };
+    const Case cases[] = {{10, 0},     {20, 0},       {200, 0},   {3e9f, 0}, {1e30f, 0},
+                          {-100, -60}, {-3e38f, -60}, {-20, -20}, {0, 0}};
+    for (const Case& c : cases) {
+        const CCPoint shown = graph->levelToPoint(CCPoint(c.drawnAt, c.drawnAt));
+        for (const float level : {90.f, 100.f}) {
+            SCOPED_TRACE(std::to_string(c.threshold) + " at " + std::to_string(level) + " %");
+            const std::vector<Drawn> drawn = frame(c.threshold, 2, level);
+            const std::vector<CCPoint> handles = expectInsideLevelPlot(*graph, drawn);
+            ASSERT_EQ(1u, handles.size());
+            EXPECT_LT(shown.getDistance(handles[0]), 0.5f);
+            // The threshold's dashes: 0.5 dB (5 pixels) long at its height.
+            int dashes = 0;
+            for (const Drawn& d : drawn) {
+                dashes += !d.quad && d.mode == CCPrimitiveMode::Lines && d.points.size() == 2 &&
+                          std::fabs(d.points[0].y - shown.y) < 1e-3f && std::fabs(d.points[1].y - shown.y) < 1e-3f &&
+                          std::fabs(d.points[1].x - d.points[0].x - 5.f) < 1e-3f;
             }
-            if (command.type == Command::Type::Primitive && command.mode == CCPrimitiveMode::LineStrip &&
-                sameColor(kHandle, command.color) && command.vertexCount > 20) {
-                ++handles;
-                // Whole on the screen, and as near its edge as a grabbed handle may come.
-                const float edge = KX9Graph::kHandleReach - 15.f + 1.f;
-                EXPECT_TRUE(x0 < edge || y0 < edge || x1 > 1024.f - edge || y1 > 768.f - edge)
-                    << x0 << " " << y0 << " " << x1 << " " << y1;
+            if (c.threshold >= -20.f) {
+                EXPECT_GE(dashes, 40);
             }
         }
-        EXPECT_EQ(1, handles);
+        // The handle is grabbed where it is drawn.
+        press(graph, shown);
+        EXPECT_TRUE(graph->thresholdGrabbed);
+        release(graph, shown);
     }
-    // On the screen: where it is, beyond the plot as the unit says.
+    // The curve's own levels are the unit's.
     frame(5, 3, 100);
-    EXPECT_TRUE(near(CCPoint(5, 5), graph->graphPointToDb(graph->levelToPoint(CCPoint(5, 5)))));
     EXPECT_FLOAT_EQ(5.f, graph->softKneeOutput(20.f));
 }
 

@@ -419,3 +419,55 @@ TEST_F(PEQOnSim, HostileValuesNeverReachTheVertices)
         release(graph, CCPoint(300, 200));
     }
 }
+
+// A band beyond what its design can compute is drawn at the nearest values the
+// design reaches, where its handle is: a gain of 80 dB or more (1e30 too) runs
+// the band's fill to the plot's top edge under its handle at that edge, a cut
+// as deep to the bottom edge, and a frequency past the axis puts the band's
+// centre at the plot's edge with its handle. Before, such a band was designed
+// as a flat filter: its fill and curve lay on 0 dB beside a handle at the edge.
+TEST_F(PEQOnSim, ABandBeyondItsDesignsReachIsDrawnWhereItsHandleIs)
+{
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* object;
+        int peqType; // of the high outputs: 1 Torva, 3 Brenvo bells
+        double frequency, gain, q, slope;
+        int type;
+    };
+    const Case cases[] = {
+        {"High Outputs PEQ", 1, 1000, 80, 1, 0, 0},      {"High Outputs PEQ", 1, 1000, 1e30, 1, 0, 0},
+        {"High Outputs PEQ", 1, 1000, -1e30, 1, 0, 0},   {"High Outputs PEQ", 3, 1000, -3e38, 1, 0, 0},
+        {"RoomEQ", 0, 1000, kInf, 1, 0, 0},              {"RoomEQ", 0, 1000, 1e30, 0, 12, 1},
+        {"RoomEQ", 0, 1e30, 12, 1, 0, 0},                {"RoomEQ", 0, -3e38, -9, 1, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.object) + " f " + std::to_string(c.frequency) + " g " + std::to_string(c.gain));
+        stage.scene()->removeAllChildren();
+        HeadlessStage::tick();
+        shell.peqHigh = c.peqType;
+        PEQGraph* graph = make(c.object);
+        FilterBand& band = graph->filters.bands[0]; // the selected band
+        band.frequency = c.frequency;
+        band.gain = c.gain;
+        band.q = c.q;
+        band.slope = c.slope;
+        band.type = c.type;
+        const std::vector<Drawn> drawn = frame(graph);
+
+        const CCPoint handle = graph->bandButton(0)->getPosition();
+        ASSERT_TRUE(graph->bandButton(0)->isVisible());
+        EXPECT_EQ(graph->valueToPoint(graph->clampX(static_cast<float>(c.frequency)),
+                                      graph->clampY(static_cast<float>(c.gain))),
+                  handle);
+        // The fill's edge in the handle's column (the row nearest it) is at the handle's height.
+        const auto fill = fills(drawn, rgb(243, 68, 68, 0.5f));
+        ASSERT_EQ(1u, fill.size());
+        int row = 0;
+        for (int j = 1; j < PEQGraph::kRows; ++j) {
+            if (std::fabs(graph->rowPixel(j) - handle.x) < std::fabs(graph->rowPixel(row) - handle.x))
+                row = j;
+        }
+        EXPECT_NEAR(handle.y, fill[0]->points[static_cast<std::size_t>(2 * row + 1)].y, 1.0f);
+    }
+}

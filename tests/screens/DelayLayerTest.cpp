@@ -14,9 +14,12 @@
 #include "device/AC2Exception.h"
 #include "framework/CCIMEDispatcher.h"
 #include "framework/CCLabelProtocol.h"
+#include "framework/CCTextureCache.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace kx9test;
 using ::testing::ElementsAre;
@@ -301,3 +304,78 @@ TEST_F(DelayScreen, ASubStateThatNamesNoDelayBuildsNoScreenAndTheSceneGoesOn)
 }
 
 } // namespace
+
+namespace {
+
+// The box of a node on the screen.
+cocos2d::CCRect onScreen(cocos2d::CCNode* node)
+{
+    const cocos2d::CCRect box = node->boundingBox();
+    const cocos2d::CCPoint low = node->getParent()->convertToWorldSpace(cocos2d::CCPoint(box.getMinX(), box.getMinY()));
+    const cocos2d::CCPoint high = node->getParent()->convertToWorldSpace(cocos2d::CCPoint(box.getMaxX(), box.getMaxY()));
+    return cocos2d::CCRect(low.x, low.y, high.x - low.x, high.y - low.y);
+}
+
+bool within(const cocos2d::CCRect& inner, const cocos2d::CCRect& outer)
+{
+    constexpr float kSlack = 1e-3f;
+    return inner.getMinX() >= outer.getMinX() - kSlack && inner.getMaxX() <= outer.getMaxX() + kSlack &&
+           inner.getMinY() >= outer.getMinY() - kSlack && inner.getMaxY() <= outer.getMaxY() + kSlack;
+}
+
+} // namespace
+
+// The figures sit whole inside their boxes on both faces: every glyph drawn in
+// the boxes' font lies inside a box and inside the clip of that box's text,
+// so none is cut. Before, the 24 pt figures in boxes one grid row high were
+// clipped at their top.
+TEST_F(DelayScreen, TheFiguresSitWholeInsideTheirBoxes)
+{
+    using Command = cocos2d::CCRecordingBackend::Command;
+    loadOutputConfig(5);
+    struct Case {
+        int screen, subState;
+        std::size_t boxes;
+    };
+    for (const Case& c : {Case{kInputDelayScreen, 0, 3}, Case{kOutputDelayScreen, 1, 9}}) {
+        SCOPED_TRACE("screen " + std::to_string(c.screen));
+        open(c.screen, c.subState);
+        ASSERT_NE(nullptr, delay());
+        delay()->showDelayValue(0, "99.99ms/32.81ft/10.00m");
+        stage->tick();
+        std::vector<cocos2d::CCRect> boxes;
+        for (int band = 0; band < delay()->bandCount(); ++band) {
+            for (int unit = 0; unit < DelayLayer::kUnits; ++unit) {
+                KX9TextBox* box = delay()->textBox(band, static_cast<DelayLayer::Unit>(unit));
+                if (box != nullptr && box->getBackground() != nullptr)
+                    boxes.push_back(onScreen(box->getBackground())); // the black box drawn
+            }
+        }
+        ASSERT_EQ(c.boxes, boxes.size());
+
+        const unsigned font =
+            cocos2d::CCTextureCache::sharedTextureCache()->addImage("Fonts/HelMid24pt_0.png")->getName();
+        cocos2d::CCRecordingBackend* backend = HeadlessStage::backend();
+        bool clipped = false;
+        cocos2d::CCRect clip;
+        std::size_t glyphs = 0;
+        for (const Command& command : backend->commands()) {
+            if (command.type == Command::Type::Scissor) {
+                clipped = command.scissorEnabled;
+                clip = command.scissor;
+            }
+            if (command.type != Command::Type::Quad || command.texture != font)
+                continue;
+            ++glyphs;
+            const cocos2d::CCRect glyph = backend->bounds(command);
+            EXPECT_TRUE(clipped);
+            EXPECT_TRUE(within(glyph, clip)) << "a glyph at (" << glyph.getMinX() << " " << glyph.getMinY() << ") to ("
+                                             << glyph.getMaxX() << " " << glyph.getMaxY() << ") is cut by its clip ("
+                                             << clip.getMinY() << " to " << clip.getMaxY() << ")";
+            EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(),
+                                    [&](const cocos2d::CCRect& box) { return within(glyph, box); }));
+        }
+        // At least "0.00" in every box: a glyph a character.
+        EXPECT_GE(glyphs, 4 * c.boxes);
+    }
+}

@@ -153,6 +153,35 @@ protected:
         }
         return -1;
     }
+    // Frames until the message box shows `next`, while it shows `kept`
+    // unfaded on every frame before (a login's feedback stays until the
+    // login ends); the frames it took, or -1.
+    static int framesKeepingUntil(DiscoLayer* disco, const std::string& kept, const std::string& next, int limit)
+    {
+        KX9MessageBox* box = disco->messageBox();
+        const GLubyte whole = box->getOpacity();
+        for (int frames = 1; frames <= limit; ++frames) {
+            SceneStage::tick();
+            if (shownMessage(disco) == next && box->isActive())
+                return frames;
+            if (shownMessage(disco) != kept || !box->isVisible() || box->getOpacity() != whole) {
+                ADD_FAILURE() << "frame " << frames << ": \"" << kept << "\" is gone or fading (opacity "
+                              << static_cast<int>(box->getOpacity()) << "), the screen shows \""
+                              << shownMessage(disco) << "\"";
+                return -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(33));
+        }
+        return -1;
+    }
+    // No unit is chosen: neither in the list nor on a tile.
+    static bool noneChosen(DiscoLayer* disco)
+    {
+        bool chosen = DiscoLayer::deviceList().hasSelection();
+        for (KX9ControlButton* tile : disco->unitButtons())
+            chosen = chosen || tile->isSelected();
+        return !chosen;
+    }
     // The screen's tick in frames of the manual clock: every 0.5 s.
     static constexpr int kTickFrames = 15;
 
@@ -231,6 +260,22 @@ TEST_F(DiscoveryOnSim, ARefusedDefaultPasswordAsksForTheUnitsPassword)
     tap(dialog->getCancelButton());
     ASSERT_TRUE(runUntil([&] { return disco->state() == DiscoLayer::kChoosing; }));
     EXPECT_FALSE(dialog->isShown());
+    SceneStage::tick(kTickFrames); // the grid made afresh
+    EXPECT_TRUE(noneChosen(disco));
+
+    // "Manual Entry" during the login abandons it: no unit stays chosen.
+    ASSERT_TRUE(runUntil([&] { return disco->unitButtons().size() == 2; }));
+    tap(disco->unitButtons()[1]);
+    ASSERT_TRUE(runUntil([&] { return disco->state() == DiscoLayer::kPollingLogin; }));
+    tap(disco->manualEntryButton());
+    EXPECT_EQ(DiscoLayer::kAddressEntry, disco->state());
+    EXPECT_TRUE(noneChosen(disco));
+    ASSERT_TRUE(runUntil([&] { return disco->addressDialog()->isShown(); }));
+    EXPECT_FALSE(dialog->isShown());
+    tap(disco->addressDialog()->getCancelButton());
+    ASSERT_TRUE(runUntil([&] { return disco->state() == DiscoLayer::kChoosing; }));
+    SceneStage::tick(kTickFrames);
+    EXPECT_TRUE(noneChosen(disco));
 
     // Chosen again, the unit is tried with the default password first once more.
     const std::uint64_t mark = right.receivedCount();
@@ -318,14 +363,22 @@ TEST_F(DiscoveryOnSim, TheStatusMessagesAndTheLoginsTimeOut)
     EXPECT_FALSE(disco->messageBox()->isBlocking());
     ASSERT_TRUE(runUntil([&] { return disco->unitButtons().size() == 2; }));
 
-    // A unit that closes every connection: "Connecting", then after the five
-    // polls "Connection Failed", and the grid again.
+    // A unit that closes every connection: "Connecting", kept and busy for
+    // the whole login, then after the five polls "Connection Failed", and the
+    // grid again with no unit chosen, also once the message has faded.
     tap(disco->unitButtons()[0]);
     ASSERT_LT(0, framesUntilMessage(disco, "Connecting", 2 * kTickFrames));
-    const int failedAfter = framesUntilMessage(disco, "Connection Failed", 12 * kTickFrames);
+    EXPECT_TRUE(disco->messageBox()->getBusySprite()->isVisible());
+    EXPECT_TRUE(disco->unitButtons()[0]->isSelected());
+    const int failedAfter = framesKeepingUntil(disco, "Connecting", "Connection Failed", 12 * kTickFrames);
     EXPECT_GE(failedAfter, 8 * kTickFrames - 2);
     EXPECT_LE(failedAfter, 8 * kTickFrames + 2);
+    EXPECT_TRUE(noneChosen(disco));
     EXPECT_TRUE(runUntil([&] { return disco->state() == DiscoLayer::kChoosing; }));
+    SceneStage::tick(3 * kTickFrames); // the message fades; the grid is made afresh on each tick
+    EXPECT_EQ(0, disco->messageBox()->getOpacity());
+    EXPECT_EQ(2u, disco->unitButtons().size());
+    EXPECT_TRUE(noneChosen(disco));
 
     // A unit with its own password: the default refused, a wrong one typed
     // ("Attempting login", then "Password Failed" after its five polls), then the right one.
@@ -335,7 +388,7 @@ TEST_F(DiscoveryOnSim, TheStatusMessagesAndTheLoginsTimeOut)
     ASSERT_TRUE(runUntil([&] { return disco->state() == DiscoLayer::kWaitingForPassword; }));
     type("guess");
     ASSERT_LT(0, framesUntilMessage(disco, "Attempting login", 2 * kTickFrames));
-    const int refusedAfter = framesUntilMessage(disco, "Password Failed", 12 * kTickFrames);
+    const int refusedAfter = framesKeepingUntil(disco, "Attempting login", "Password Failed", 12 * kTickFrames);
     // Five polls, the tick that finds them used up, and the one that says so.
     EXPECT_GE(refusedAfter, 7 * kTickFrames - 2);
     EXPECT_LE(refusedAfter, 7 * kTickFrames + 2);
