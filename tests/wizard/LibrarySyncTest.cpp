@@ -186,6 +186,15 @@ protected:
         return out;
     }
 
+    // (state, action) of one row; (-1, -1) when there is no such row.
+    std::pair<int, int> row(const std::string& key)
+    {
+        const auto found = manager_.tuningEntries().find(key);
+        if (found == manager_.tuningEntries().end())
+            return {-1, -1};
+        return {found->second.state, found->second.action};
+    }
+
     // The commands the unit received that start with the text, in order.
     std::vector<std::string> commands(const std::string& start) const
     {
@@ -762,7 +771,7 @@ TEST_F(LibrarySync, ABrokenCopyOnTheComputerIsReplacedByAWholeOne)
         }
         const bool mended = c.unit == Unit::Whole || c.inCloud;
         const auto holds = [&] {
-            EXPECT_EQ(std::make_pair(c.state, TuningEntry::kActionNoChange), rows().at("Veyra.Point"));
+            EXPECT_EQ(std::make_pair(c.state, TuningEntry::kActionNoChange), row("Veyra.Point"));
             EXPECT_EQ(mended ? content(kP8New) : damaged(kP8New), read("writable/SpeakerTunings/" + kP8New));
             if (c.factory) {
                 EXPECT_EQ(damaged(kP8New), read(local + kP8New)); // never written
@@ -819,7 +828,7 @@ TEST_F(LibrarySync, ARefusedCleanUpFailsNoPhase)
         const auto deletes = [&] { return commands("DELE SpeakerTunings/" + c.refused).size() - before; };
         if (c.byApply) {
             ASSERT_EQ(1, scan().done);
-            ASSERT_EQ(std::make_pair(TuningEntry::kStateHasUpdate, TuningEntry::kActionLoad), rows().at("Veyra.Point"));
+            ASSERT_EQ(std::make_pair(TuningEntry::kStateHasUpdate, TuningEntry::kActionLoad), row("Veyra.Point"));
         }
 
         // Refused, and tried again by the next scan: each time the phase
@@ -838,7 +847,7 @@ TEST_F(LibrarySync, ARefusedCleanUpFailsNoPhase)
             if (!c.byApply || attempt == 2) {
                 // The rows tell of both copies as they are.
                 EXPECT_EQ(std::make_pair(TuningEntry::kStateLoaded, TuningEntry::kActionNoChange),
-                          rows().at("Veyra.Point"));
+                          row("Veyra.Point"));
                 const std::vector<std::string> listed =
                     LibraryIndex::equipmentNames(manager_.index().listing(LibraryFolders::kSlotUnitSpeakers), true);
                 EXPECT_NE(listed.end(), std::find(listed.begin(), listed.end(), kP8New));
@@ -852,7 +861,7 @@ TEST_F(LibrarySync, ARefusedCleanUpFailsNoPhase)
         EXPECT_EQ(1, log.done);
         EXPECT_EQ(3u, deletes());
         EXPECT_EQ(std::vector<std::string>{kP8New}, names("unit/SpeakerTunings"));
-        EXPECT_EQ(std::make_pair(TuningEntry::kStateLoaded, TuningEntry::kActionNoChange), rows().at("Veyra.Point"));
+        EXPECT_EQ(std::make_pair(TuningEntry::kStateLoaded, TuningEntry::kActionNoChange), row("Veyra.Point"));
     }
 }
 
@@ -873,7 +882,7 @@ TEST_F(LibrarySync, ARefusedCleanUpOnTheComputerFailsNoScan)
         EXPECT_EQ(0, log.errors);
         EXPECT_EQ(1u, linesWith(readLinesOf(said), "AmpData/" + kX4).size()) << said;
         EXPECT_TRUE(exists("writable/AmpData/" + kX4 + "/in the way"));
-        EXPECT_EQ(std::make_pair(TuningEntry::kStateNotLoaded, TuningEntry::kActionNoChange), rows().at("Lumen.Power"));
+        EXPECT_EQ(std::make_pair(TuningEntry::kStateNotLoaded, TuningEntry::kActionNoChange), row("Lumen.Power"));
     }
 }
 
@@ -888,7 +897,7 @@ TEST_F(LibrarySync, RemoveDeletesEveryUnitCopyAndARefusalFailsTheApply)
     startPeers();
     setUnitFaults({"refuse_delete " + kP8Old});
     ASSERT_EQ(1, scan().done);
-    ASSERT_EQ(std::make_pair(TuningEntry::kStateLoaded, TuningEntry::kActionNoChange), rows().at("Veyra.Point"));
+    ASSERT_EQ(std::make_pair(TuningEntry::kStateLoaded, TuningEntry::kActionNoChange), row("Veyra.Point"));
     ASSERT_TRUE(exists("unit/SpeakerTunings/" + kP8Old));
 
     setUnitFaults({});
@@ -898,7 +907,7 @@ TEST_F(LibrarySync, RemoveDeletesEveryUnitCopyAndARefusalFailsTheApply)
     EXPECT_EQ(0, removed.errors);
     EXPECT_TRUE(names("unit/SpeakerTunings").empty());
     ASSERT_EQ(1, scan().done);
-    EXPECT_EQ(std::make_pair(TuningEntry::kStateNotLoaded, TuningEntry::kActionNoChange), rows().at("Veyra.Point"));
+    EXPECT_EQ(std::make_pair(TuningEntry::kStateNotLoaded, TuningEntry::kActionNoChange), row("Veyra.Point"));
     EXPECT_EQ(content(kP8New), read("writable/SpeakerTunings/" + kP8New));
 
     put("unit/SpeakerTunings/" + kP8New, content(kP8New));
