@@ -1,5 +1,6 @@
 #include "wizard/LibraryIndex.h"
 
+#include "framework/CCFileUtils.h"
 #include "wizard/AmplifierInfo.h"
 #include "wizard/HdfFileName.h"
 #include "wizard/TuningLabel.h"
@@ -8,9 +9,8 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <limits>
+#include <memory>
 #include <utility>
 
 const std::string LibraryIndex::kCustomRowKey = "Custom.Custom";
@@ -252,14 +252,13 @@ std::string LibraryIndex::localPath(const FileRecord& local) const
 
 bool LibraryIndex::isWholeFile(const std::string& path, const std::string& name)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad() || data.size() > std::numeric_limits<std::uint32_t>::max())
+    unsigned long size = 0;
+    const std::unique_ptr<unsigned char[]> data(
+        cocos2d::CCFileUtils::sharedFileUtils()->getFileData(path.c_str(), "rb", &size));
+    if (!data || size > std::numeric_limits<std::uint32_t>::max())
         return false;
     int headerLength = 0;
-    return WizardInfo::checkHdfData(data.data(), static_cast<std::uint32_t>(data.size()), headerLength, name);
+    return WizardInfo::checkHdfData(data.get(), static_cast<std::uint32_t>(size), headerLength, name);
 }
 
 bool LibraryIndex::isBroken(const FileRecord& record) const
