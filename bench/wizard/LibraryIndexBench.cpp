@@ -13,8 +13,9 @@
 #include "wizard/LibraryFolders.h"
 #include "wizard/LibraryIndex.h"
 
+#include "wizard/EquipmentFileBytes.h"
+
 #include <benchmark/benchmark.h>
-#include <boost/crc.hpp>
 
 #include <filesystem>
 #include <fstream>
@@ -28,14 +29,7 @@ namespace fs = std::filesystem;
 // An equipment file of that name around the payload, plain and whole.
 void write(const fs::path& path, const std::string& payload)
 {
-    const std::string name = path.filename().string();
-    boost::crc_32_type crc;
-    crc.process_bytes(name.data(), name.size());
-    crc.process_bytes(payload.data(), payload.size());
-    std::string bytes(1, '\0');
-    for (int shift = 24; shift >= 0; shift -= 8)
-        bytes += static_cast<char>((crc.checksum() >> shift) & 0xFF);
-    std::ofstream(path, std::ios::binary) << bytes << payload;
+    std::ofstream(path, std::ios::binary) << kx9test::equipmentFileBytes(path.filename().string(), payload);
 }
 
 // N files of each kind under the writable root, listed there and on the unit.
@@ -74,35 +68,27 @@ private:
     LibraryIndex index_;
 };
 
-void pass(benchmark::State& state, bool checked)
+// A pass (statuses by the full rule) or the rows (statuses by the push rule,
+// then the rows), with or without the check of every copy on the computer.
+void plan(benchmark::State& state, bool checked, bool rows)
 {
     Library library(static_cast<int>(state.range(0)));
+    LibraryIndex& index = library.index();
     for (auto _ : state) {
-        library.index().rebuildFileIndex();
+        index.rebuildFileIndex();
         if (checked)
-            library.index().setAsideBrokenCopies();
-        library.index().markFileStatuses(LibraryIndex::StatusRule::Full);
-        benchmark::DoNotOptimize(library.index().files().size());
+            index.setAsideBrokenCopies();
+        index.markFileStatuses(rows ? LibraryIndex::StatusRule::PushOnly : LibraryIndex::StatusRule::Full);
+        if (rows)
+            index.formRows();
+        benchmark::DoNotOptimize(index.tuningEntries().size());
     }
 }
 
-void rows(benchmark::State& state, bool checked)
-{
-    Library library(static_cast<int>(state.range(0)));
-    for (auto _ : state) {
-        library.index().rebuildFileIndex();
-        if (checked)
-            library.index().setAsideBrokenCopies();
-        library.index().markFileStatuses(LibraryIndex::StatusRule::PushOnly);
-        library.index().formRows();
-        benchmark::DoNotOptimize(library.index().tuningEntries().size());
-    }
-}
-
-void pass_listings_only(benchmark::State& state) { pass(state, false); }
-void pass_checked(benchmark::State& state) { pass(state, true); }
-void rows_labels_only(benchmark::State& state) { rows(state, false); }
-void rows_checked(benchmark::State& state) { rows(state, true); }
+void pass_listings_only(benchmark::State& state) { plan(state, false, false); }
+void pass_checked(benchmark::State& state) { plan(state, true, false); }
+void rows_labels_only(benchmark::State& state) { plan(state, false, true); }
+void rows_checked(benchmark::State& state) { plan(state, true, true); }
 
 BENCHMARK(pass_listings_only)->Arg(30)->Arg(300)->Unit(benchmark::kMicrosecond);
 BENCHMARK(pass_checked)->Arg(30)->Arg(300)->Unit(benchmark::kMicrosecond);

@@ -2,7 +2,8 @@
 #include "wizard/LibraryIndex.h"
 #include "wizard/TuningEntry.h"
 
-#include <boost/crc.hpp>
+#include "tests/wizard/EquipmentFileBytes.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -522,16 +523,10 @@ protected:
     // An equipment file of that name, whole or with a byte of its payload changed.
     void file(const std::string& root, const std::string& name, bool whole)
     {
-        std::string payload(200, 'p');
-        boost::crc_32_type crc;
-        crc.process_bytes(name.data(), name.size());
-        crc.process_bytes(payload.data(), payload.size());
-        std::string bytes(1, '\0');
-        for (int shift = 24; shift >= 0; shift -= 8)
-            bytes += static_cast<char>((crc.checksum() >> shift) & 0xFF);
+        std::string bytes = kx9test::equipmentFileBytes(name, std::string(200, 'p'));
         if (!whole)
-            payload[100] ^= 0x01;
-        std::ofstream(base_ / root / "AmpData" / name, std::ios::binary) << bytes << payload;
+            bytes[100] ^= 0x01;
+        std::ofstream(base_ / root / "AmpData" / name, std::ios::binary) << bytes;
     }
 };
 

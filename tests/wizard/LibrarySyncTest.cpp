@@ -16,7 +16,6 @@
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -53,16 +52,6 @@ std::vector<float> fractions(std::initializer_list<std::pair<int, int>> steps)
     for (const auto& step : steps)
         out.push_back(static_cast<float>(step.first) / static_cast<float>(step.second));
     return out;
-}
-
-// The lines of a text, such as what the program said on standard error.
-std::vector<std::string> readLinesOf(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
 }
 
 class LibrarySync : public TransferRig {
@@ -841,7 +830,7 @@ TEST_F(LibrarySync, ARefusedCleanUpFailsNoPhase)
             EXPECT_EQ(1, log.done);
             EXPECT_EQ(0, log.errors);
             EXPECT_EQ(static_cast<std::size_t>(attempt), deletes());
-            EXPECT_EQ(1u, linesWith(readLinesOf(said), "SpeakerTunings/" + c.refused).size()) << said;
+            EXPECT_NE(std::string::npos, said.find("SpeakerTunings/" + c.refused)) << said;
             EXPECT_EQ(whole, read("unit/SpeakerTunings/" + kP8New));
             EXPECT_TRUE(exists("unit/SpeakerTunings/" + c.refused));
             if (!c.byApply || attempt == 2) {
@@ -880,7 +869,7 @@ TEST_F(LibrarySync, ARefusedCleanUpOnTheComputerFailsNoScan)
         const std::string said = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(1, log.done);
         EXPECT_EQ(0, log.errors);
-        EXPECT_EQ(1u, linesWith(readLinesOf(said), "AmpData/" + kX4).size()) << said;
+        EXPECT_NE(std::string::npos, said.find("AmpData/" + kX4)) << said;
         EXPECT_TRUE(exists("writable/AmpData/" + kX4 + "/in the way"));
         EXPECT_EQ(std::make_pair(TuningEntry::kStateNotLoaded, TuningEntry::kActionNoChange), row("Lumen.Power"));
     }

@@ -165,6 +165,14 @@ protected:
         EXPECT_TRUE(idle);
         return shown;
     }
+    // Applies the rows' actions from the page and waits until the page has
+    // given way to the set-up menu.
+    void applyFromThePage()
+    {
+        ASSERT_TRUE(press("MenuApply"));
+        untilIdle();
+        ASSERT_TRUE(framesUntil([&] { return wizard() != nullptr && wizard()->pageState() == 104; }));
+    }
     // Opens the page as the set-up menu does and waits for its scan.
     std::vector<std::string> scanFromTheMenu()
     {
@@ -376,9 +384,7 @@ TEST_F(TuningsPage, ABrokenCopyIsReplacedThroughTheRowsOrdinaryActions)
         shows(row);
 
     // The row's own update replaces the broken copy and then deletes the older one.
-    ASSERT_TRUE(press("MenuApply"));
-    untilIdle();
-    ASSERT_TRUE(framesUntil([&] { return wizard() != nullptr && wizard()->pageState() == 104; }));
+    applyFromThePage();
     EXPECT_EQ(std::set<std::string>{kP8New}, unitFiles("Veyra"));
     EXPECT_EQ(newP8, read("unit/SpeakerTunings/" + kP8New));
     EXPECT_EQ(std::set<std::string>{x4}, unitFiles("Lumen"));
@@ -392,9 +398,7 @@ TEST_F(TuningsPage, ABrokenCopyIsReplacedThroughTheRowsOrdinaryActions)
     };
     for (const Shown& row : rescanned)
         shows(row);
-    ASSERT_TRUE(press("MenuApply"));
-    untilIdle();
-    ASSERT_TRUE(framesUntil([&] { return wizard() != nullptr && wizard()->pageState() == 104; }));
+    applyFromThePage();
     EXPECT_EQ(std::set<std::string>{kP8New}, unitFiles("Veyra"));
     EXPECT_EQ(std::set<std::string>{x4}, unitFiles("Lumen"));
     EXPECT_EQ(brokenX4New, read("AmpData/" + x4New));
