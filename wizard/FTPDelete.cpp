@@ -3,7 +3,9 @@
 #include "wizard/HdfFileName.h"
 #include "wizard/UnitFileUpload.h"
 
+#include <cstdio>
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 namespace {
@@ -26,8 +28,13 @@ void FTPDelete::begin(TransferSession& session)
         return;
     }
     if (local != 0) {
-        if (isEquipmentFileName(fileName) && removeLocalFile(session.writableRoot))
+        std::error_code error;
+        if (!isEquipmentFileName(fileName))
+            reportError();
+        else if (removeLocalFile(session.writableRoot, error))
             reportDone();
+        else if (cleanUp)
+            passOverRefusal("on the computer", error.message());
         else
             reportError();
         return;
@@ -41,12 +48,18 @@ void FTPDelete::begin(TransferSession& session)
         reportError();
 }
 
-bool FTPDelete::removeLocalFile(const std::string& writableRoot) const
+bool FTPDelete::removeLocalFile(const std::string& writableRoot, std::error_code& error) const
 {
     // A file that is not there is no failure; one the system refuses to remove is.
-    std::error_code error;
     std::filesystem::remove(writableRoot + folder + "/" + fileName, error);
     return !error;
+}
+
+void FTPDelete::passOverRefusal(const std::string& where, const std::string& reason)
+{
+    std::fprintf(stderr, "Equipment library: %s/%s stays %s, not deleted (%s); the next scan tries again\n",
+                 folder.c_str(), fileName.c_str(), where.c_str(), reason.c_str());
+    reportDone();
 }
 
 bool FTPDelete::requestDelete(TransferSession& session)
@@ -73,8 +86,14 @@ void FTPDelete::requestEnded(TransferSession& session, CURLcode result)
     // The handle keeps no pointer to the list once it is released.
     curl_easy_setopt(session.handle.get(), CURLOPT_POSTQUOTE, nullptr);
     command_.reset();
-    if (result == CURLE_OK)
+    if (result == CURLE_OK) {
         reportDone();
-    else
+    } else if (result == CURLE_QUOTE_ERROR && cleanUp) {
+        // The unit answered the command and refused it; it is still there.
+        long reply = 0;
+        curl_easy_getinfo(session.handle.get(), CURLINFO_RESPONSE_CODE, &reply);
+        passOverRefusal("on the unit", "refused, " + std::to_string(reply));
+    } else {
         reportError();
+    }
 }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <system_error>
 
 // Deletes one equipment file in a unit folder (FTP "DELE", sent after a request
 // to the unit's login folder) or in a folder under the writable root. On the
@@ -27,6 +28,13 @@ public:
     // otherwise the run ends done and touches nothing. The library deletes a
     // copy that way only once the copy that replaces it has been proven whole.
     std::function<bool()> onlyIf;
+    // A clean-up (an older copy, what an interrupted upload left): a delete
+    // that the unit answers with a refusal (a file in use or read-only), or
+    // that the computer refuses, is said on standard error, naming the file,
+    // and the run ends done; the file stays. A transfer that fails is a
+    // failed run all the same, and so is every failure of a delete that is
+    // no clean-up (the user's "Remove").
+    bool cleanUp = false;
 
 protected:
     void begin(TransferSession& session) override;
@@ -37,7 +45,10 @@ private:
         void operator()(curl_slist* list) const { curl_slist_free_all(list); }
     };
 
-    bool removeLocalFile(const std::string& writableRoot) const;
+    // False with the system's reason when the file is there and stays.
+    bool removeLocalFile(const std::string& writableRoot, std::error_code& error) const;
+    // Ends a clean-up the unit or the computer refused.
+    void passOverRefusal(const std::string& where, const std::string& reason);
     // Starts the request; false when the command cannot be sent.
     bool requestDelete(TransferSession& session);
 

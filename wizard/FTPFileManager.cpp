@@ -9,6 +9,7 @@
 #include "wizard/HdfFileName.h"
 #include "wizard/NetworkSettings.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -26,6 +27,37 @@ bool cutThreeComponents(std::string& path)
         path.erase(slash);
     }
     return true;
+}
+
+bool fetchedFromUnit(const TuningFile& file)
+{
+    return file.status == TuningFile::kStatusUnitOnly || file.status == TuningFile::kStatusUnitNewer;
+}
+
+bool olderOnUnit(const TuningFile& file)
+{
+    return std::any_of(file.superseded.begin(), file.superseded.end(),
+                       [](const FileRecord& record) { return record.source == FileRecord::kSourceUnit; });
+}
+
+// Every copy of the file on the unit: the newest, older ones a refused
+// clean-up left, and broken ones; each name once.
+std::vector<const FileRecord*> unitCopies(const TuningFile& file)
+{
+    std::vector<const FileRecord*> copies;
+    const auto add = [&copies](const FileRecord& record) {
+        const bool listed = std::any_of(copies.begin(), copies.end(), [&record](const FileRecord* copy) {
+            return copy->fullName == record.fullName;
+        });
+        if (record.source == FileRecord::kSourceUnit && !listed)
+            copies.push_back(&record);
+    };
+    if (file.unitRecord)
+        add(*file.unitRecord);
+    for (const std::vector<FileRecord>* records : {&file.superseded, &file.broken})
+        for (const FileRecord& record : *records)
+            add(record);
+    return copies;
 }
 
 } // namespace
@@ -221,7 +253,9 @@ bool FTPFileManager::scan(Callback done, ProgressCallback progress, Callback err
         return false;
     index_.clearRows();
     index_.clearListings();
-    index_.clearUnitCopyNotes();
+    const std::string unit = unitAddress();
+    index_.startUnitCopyNotes(unit == notedUnit_);
+    notedUnit_ = unit;
     for (const int kind : {FileRecord::kSpeakerTuning, FileRecord::kAmplifierData}) {
         queueListing(FTPListing::kModeFactoryManifest, LibraryFolders::localFolder(kind));
         queueListing(FTPListing::kModeLocalFolder, LibraryFolders::localFolder(kind));
@@ -231,53 +265,37 @@ bool FTPFileManager::scan(Callback done, ProgressCallback progress, Callback err
     return true;
 }
 
-void FTPFileManager::onScanDone()
+void FTPFileManager::onScanDone() { planScanPass(true); }
+
+// A unit copy that a pass finds broken counts as absent from then on, which
+// may call for another pass: the unit's next newest copy fetched, or proven
+// before the older ones go. A later pass plans only the files with such a
+// download of a copy not yet checked in this scan, so the passes end.
+void FTPFileManager::planScanPass(bool first)
 {
     resetCounts();
     index_.rebuildFileIndex();
+    index_.setAsideBrokenCopies();
     index_.markFileStatuses(LibraryIndex::StatusRule::Full);
 
-    // A delete with what must hold when its turn comes.
-    using Delete = std::pair<const FileRecord*, std::function<bool()>>;
-    std::vector<const TuningFile*> downloads;
-    std::vector<const TuningFile*> proofs;
-    std::vector<Delete> unitDeletes;
-    std::vector<Delete> localDeletes;
+    ScanPass pass;
     for (const auto& entry : index_.files()) {
-        const TuningFile& file = entry.second;
-        bool olderOnUnit = false;
-        for (const FileRecord& record : file.superseded) {
-            // A copy loses only to a newer (or earlier listed) one in its own
-            // place, so the unit's and the computer's newest copies are there.
-            if (record.source == FileRecord::kSourceUnit) {
-                unitDeletes.emplace_back(&record, provenOnUnit(*file.unitRecord));
-                olderOnUnit = true;
-            } else {
-                localDeletes.emplace_back(&record, wholeOnComputer(*file.localRecord));
-            }
-        }
-        if (file.status == TuningFile::kStatusUnitOnly || file.status == TuningFile::kStatusUnitNewer) {
-            downloads.push_back(&file);
-            // The download replaces the older copy in the local folder.
-            if (file.status == TuningFile::kStatusUnitNewer && file.localRecord->source == FileRecord::kSourceLocal)
-                localDeletes.emplace_back(&*file.localRecord, provenOnUnit(*file.unitRecord));
-        } else if (olderOnUnit) {
-            // Nothing fetches the unit's newest copy, yet the older ones go
-            // only once it is known to be whole.
-            proofs.push_back(&file);
-        }
+        if (first || needsUnitDownload(entry.second))
+            planFile(entry.second, pass);
     }
-    for (const TuningFile* file : downloads)
+    for (const TuningFile* file : pass.downloads)
         queueDownload(*file, true);
-    for (const TuningFile* file : proofs)
+    for (const TuningFile* file : pass.proofs)
         queueDownload(*file, false);
-    for (Delete& remove : unitDeletes)
-        queueDelete(*remove.first, true, std::move(remove.second));
+    for (ScanPass::Delete& remove : pass.unitDeletes)
+        queueDelete(*remove.first, true, true, std::move(remove.second));
     // What an interrupted upload left on the unit is no copy of anything.
-    for (const auto& leftover : index_.leftoverUploads())
-        queueUnitDelete(leftover.first, leftover.second);
-    for (Delete& remove : localDeletes)
-        queueDelete(*remove.first, false, std::move(remove.second));
+    if (first) {
+        for (const auto& leftover : index_.leftoverUploads())
+            queueUnitDelete(leftover.first, leftover.second, true);
+    }
+    for (ScanPass::Delete& remove : pass.localDeletes)
+        queueDelete(*remove.first, false, true, std::move(remove.second));
 
     if (queue_.empty()) {
         planUpdates();
@@ -288,14 +306,48 @@ void FTPFileManager::onScanDone()
         queueListing(FTPListing::kModeLocalFolder, LibraryFolders::localFolder(kind));
         queueListing(FTPListing::kModeUnit, LibraryFolders::deviceFolder(kind));
     }
-    continuation_ = [this] { planUpdates(); };
+    continuation_ = [this] { planScanPass(false); };
+}
+
+bool FTPFileManager::needsProof(const TuningFile& file) const
+{
+    return olderOnUnit(file) || (file.unitRecord && index_.unitCopySuspect(file.kind, file.unitRecord->fullName));
+}
+
+bool FTPFileManager::needsUnitDownload(const TuningFile& file) const
+{
+    return file.unitRecord && !index_.unitCopyChecked(file.kind, file.unitRecord->fullName) &&
+           (fetchedFromUnit(file) || needsProof(file));
+}
+
+void FTPFileManager::planFile(const TuningFile& file, ScanPass& pass) const
+{
+    for (const FileRecord& record : file.superseded) {
+        // A copy loses only to a newer (or earlier listed) one in its own
+        // place, so the unit's and the computer's newest copies are there.
+        if (record.source == FileRecord::kSourceUnit)
+            pass.unitDeletes.emplace_back(&record, provenOnUnit(*file.unitRecord));
+        else
+            pass.localDeletes.emplace_back(&record, wholeOnComputer(*file.localRecord));
+    }
+    if (fetchedFromUnit(file)) {
+        pass.downloads.push_back(&file);
+        // The download replaces the older copy in the local folder.
+        if (file.status == TuningFile::kStatusUnitNewer && file.localRecord->source == FileRecord::kSourceLocal)
+            pass.localDeletes.emplace_back(&*file.localRecord, provenOnUnit(*file.unitRecord));
+    } else if (needsProof(file)) {
+        // Nothing fetches the unit's newest copy, yet the older ones go only
+        // once it is known to be whole, and a copy found unreadable before
+        // is not taken for whole unchecked.
+        pass.proofs.push_back(&file);
+    }
 }
 
 void FTPFileManager::planUpdates()
 {
     index_.rebuildFileIndex();
+    index_.setAsideBrokenCopies();
     index_.markFileStatuses(LibraryIndex::StatusRule::PushOnly);
-    index_.checkLocalCopiesToPush();
     index_.formRows();
     finishPhase();
 }
@@ -305,30 +357,30 @@ bool FTPFileManager::planDeviceSync(Callback done, ProgressCallback progress, Ca
     if (!startPhase(kPhaseApply, std::move(done), std::move(progress), std::move(error)))
         return false;
     std::vector<const TuningFile*> uploads;
-    std::vector<const FileRecord*> deletes;
+    // The user's "Remove" deletes every copy of the row's files on the unit,
+    // and its failure fails the apply; the older copy an update replaces is
+    // a clean-up.
+    std::vector<std::pair<const FileRecord*, bool>> deletes; // (copy, clean-up)
     for (const auto& entry : index_.tuningEntries()) {
         const TuningEntry& row = entry.second;
         for (const TuningFile* file : row.files) {
             if (row.action == TuningEntry::kActionRemove) {
-                if (file->unitRecord)
-                    deletes.push_back(&*file->unitRecord);
+                for (const FileRecord* copy : unitCopies(*file))
+                    deletes.emplace_back(copy, false);
             } else if (row.action == TuningEntry::kActionLoad) {
-                // A local copy that fails the check is never sent, and the
-                // unit keeps what it holds.
-                if (file->localCopyUnreadable)
-                    continue;
+                // Only whole local copies are planned (setAsideBrokenCopies).
                 if (file->status == TuningFile::kStatusLocalOnly || file->status == TuningFile::kStatusLocalNewer)
                     uploads.push_back(file);
                 if (file->status == TuningFile::kStatusLocalNewer && file->unitRecord)
-                    deletes.push_back(&*file->unitRecord);
+                    deletes.emplace_back(&*file->unitRecord, true);
             }
         }
     }
     // The new version reaches the unit before the older one is deleted there.
     for (const TuningFile* file : uploads)
         queueUpload(*file->localRecord, file->kind);
-    for (const FileRecord* record : deletes)
-        queueDelete(*record, true, {});
+    for (const auto& remove : deletes)
+        queueDelete(*remove.first, true, remove.second, {});
     continuation_ = [this] { onDeviceSyncDone(); };
     return true;
 }
@@ -395,15 +447,16 @@ void FTPFileManager::queueDownload(const TuningFile& file, bool keepCopy)
     enqueue(std::move(download));
 }
 
-void FTPFileManager::queueDelete(const FileRecord& record, bool onUnit, std::function<bool()> onlyIf)
+void FTPFileManager::queueDelete(const FileRecord& record, bool onUnit, bool cleanUp, std::function<bool()> onlyIf)
 {
     if (onUnit) {
-        queueUnitDelete(record.kind, record.fullName);
+        queueUnitDelete(record.kind, record.fullName, cleanUp);
     } else {
         auto remove = std::make_unique<FTPDelete>(unitAddress());
         remove->local = 1;
         remove->fileName = record.fullName;
         remove->folder = LibraryFolders::localFolder(record.kind);
+        remove->cleanUp = cleanUp;
         enqueue(std::move(remove));
     }
     static_cast<FTPDelete&>(*queue_.back()).onlyIf = std::move(onlyIf);
@@ -421,11 +474,12 @@ std::function<bool()> FTPFileManager::wholeOnComputer(const FileRecord& copy) co
     return [path = index_.localPath(copy), name = copy.fullName] { return LibraryIndex::isWholeFile(path, name); };
 }
 
-void FTPFileManager::queueUnitDelete(int kind, const std::string& name)
+void FTPFileManager::queueUnitDelete(int kind, const std::string& name, bool cleanUp)
 {
     auto remove = std::make_unique<FTPDelete>(unitAddress());
     remove->fileName = name;
     remove->folder = LibraryFolders::deviceFolder(kind);
+    remove->cleanUp = cleanUp;
     enqueue(std::move(remove));
 }
 

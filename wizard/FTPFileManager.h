@@ -11,6 +11,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 // The equipment library manager: keeps the speaker tunings and amplifier data in
 // step between the unit (FTP), the computer and the cloud store (HTTP).
@@ -22,13 +24,24 @@
 // plans the next pass from the results. Each step is tried up to three times,
 // and a third failure ends the phase, but for a download from the unit whose
 // bytes arrived and failed the file format's check: that copy on the unit is
-// broken, which the scan notes and goes on.
+// broken, which the scan notes and goes on. A clean-up the unit or the
+// computer refuses (an older copy, what an interrupted upload left) fails no
+// step either: it is said on standard error, the copy stays and is listed
+// as it is, and the next scan tries again. A delete of the user's "Remove"
+// fails as any step does.
 //
 // No copy is deleted on the strength of one that was never checked: the scan
 // deletes an older unit copy, or the older local copy a download replaces,
 // only once the unit's newest copy has been downloaded in that scan and found
 // whole, and an older local copy only while the newest one on the computer
 // passes the check; the apply uploads only local copies that pass it.
+//
+// A copy that fails the check counts as absent wherever a pass or the rows
+// are planned (LibraryIndex::setAsideBrokenCopies), so a whole copy from
+// elsewhere replaces it under its name: the unit's at the scan, the
+// computer's through the row's Load or Update, the cloud's at the update
+// from the cloud. A broken copy is never deleted but by the user's "Remove",
+// or as any older copy is once a newer one is proven whole where it lies.
 //
 // Main thread only; the requests of a step run on the session's worker
 // (CurlRequestDriver), so nothing here waits on the network. The wizard
@@ -130,8 +143,28 @@ private:
     void failRun();
     void finishPhase();
 
+    // What one pass of the scan fetches, proves and deletes.
+    struct ScanPass {
+        // A delete with what must hold when its turn comes.
+        using Delete = std::pair<const FileRecord*, std::function<bool()>>;
+        std::vector<const TuningFile*> downloads; // kept on the computer
+        std::vector<const TuningFile*> proofs;    // only checked
+        std::vector<Delete> unitDeletes;
+        std::vector<Delete> localDeletes;
+    };
+
     // Continuations.
     void onScanDone();
+    // Plans a pass of the scan and queues it, or forms the rows once a pass
+    // plans nothing.
+    void planScanPass(bool first);
+    // The unit's newest copy of the file is to be downloaded (fetched, or
+    // proven before older ones go) and was not checked yet in this scan.
+    bool needsUnitDownload(const TuningFile& file) const;
+    // The unit's newest copy is to be proven whole: older copies wait for it,
+    // or the last scan of this unit found it unreadable.
+    bool needsProof(const TuningFile& file) const;
+    void planFile(const TuningFile& file, ScanPass& pass) const;
     void planUpdates();
     void onDeviceSyncDone();
     void onCloudManifests();
@@ -146,12 +179,13 @@ private:
     // keepCopy clear: the unit's copy is only proven, not saved.
     void queueDownload(const TuningFile& file, bool keepCopy);
     // onlyIf: when set, what must hold when the delete's turn comes.
-    void queueDelete(const FileRecord& record, bool onUnit, std::function<bool()> onlyIf);
+    // cleanUp: a refusal is said and passed over (FTPDelete::cleanUp).
+    void queueDelete(const FileRecord& record, bool onUnit, bool cleanUp, std::function<bool()> onlyIf);
     // Proofs for a delete: the unit copy was downloaded in this scan and
     // found whole; the copy on the computer passes the check.
     std::function<bool()> provenOnUnit(const FileRecord& copy) const;
     std::function<bool()> wholeOnComputer(const FileRecord& copy) const;
-    void queueUnitDelete(int kind, const std::string& name);
+    void queueUnitDelete(int kind, const std::string& name, bool cleanUp);
     void queueUpload(const FileRecord& local, int kind);
     void queueCloudDownload(const FileRecord& cloud);
     std::string unitAddress() const;
@@ -173,5 +207,6 @@ private:
     std::unique_ptr<TransferSession> session_; // only while a run is in progress
     std::function<std::string()> unitAddress_;
     std::string cloudHost_;
+    std::string notedUnit_; // the unit the last scan learned of
     ManagerTuningLibrary tuningView_;
 };

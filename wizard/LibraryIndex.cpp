@@ -1,5 +1,6 @@
 #include "wizard/LibraryIndex.h"
 
+#include "framework/CCFileUtils.h"
 #include "wizard/AmplifierInfo.h"
 #include "wizard/HdfFileName.h"
 #include "wizard/TuningLabel.h"
@@ -8,9 +9,8 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <limits>
+#include <memory>
 #include <utility>
 
 const std::string LibraryIndex::kCustomRowKey = "Custom.Custom";
@@ -191,6 +191,8 @@ void LibraryIndex::markFileStatuses(StatusRule rule)
         TuningFile& file = entry.second;
         const bool hasLocal = file.localRecord.has_value();
         const bool hasUnit = file.unitRecord.has_value();
+        if (!hasLocal && !hasUnit)
+            continue; // only broken copies: nothing to fetch or push
         const int unitAgainstLocal =
             hasLocal && hasUnit ? compareHdfVersions(file.unitRecord->version, file.localRecord->version)
                                 : 0;
@@ -220,7 +222,27 @@ bool LibraryIndex::unitCopyUnreadable(int kind, const std::string& name) const
     return found != unitCopyNotes_.end() && !found->second;
 }
 
-void LibraryIndex::clearUnitCopyNotes() { unitCopyNotes_.clear(); }
+bool LibraryIndex::unitCopyChecked(int kind, const std::string& name) const
+{
+    return unitCopyNotes_.count({kind, name}) != 0;
+}
+
+void LibraryIndex::startUnitCopyNotes(bool sameUnit)
+{
+    unitCopySuspects_.clear();
+    if (sameUnit) {
+        for (const auto& note : unitCopyNotes_) {
+            if (!note.second)
+                unitCopySuspects_.insert(note.first);
+        }
+    }
+    unitCopyNotes_.clear();
+}
+
+bool LibraryIndex::unitCopySuspect(int kind, const std::string& name) const
+{
+    return unitCopySuspects_.count({kind, name}) != 0;
+}
 
 std::string LibraryIndex::localPath(const FileRecord& local) const
 {
@@ -230,36 +252,68 @@ std::string LibraryIndex::localPath(const FileRecord& local) const
 
 bool LibraryIndex::isWholeFile(const std::string& path, const std::string& name)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad() || data.size() > std::numeric_limits<std::uint32_t>::max())
+    unsigned long size = 0;
+    const std::unique_ptr<unsigned char[]> data(
+        cocos2d::CCFileUtils::sharedFileUtils()->getFileData(path.c_str(), "rb", &size));
+    if (!data || size > std::numeric_limits<std::uint32_t>::max())
         return false;
     int headerLength = 0;
-    return WizardInfo::checkHdfData(data.data(), static_cast<std::uint32_t>(data.size()), headerLength, name);
+    return WizardInfo::checkHdfData(data.get(), static_cast<std::uint32_t>(size), headerLength, name);
 }
 
-void LibraryIndex::checkLocalCopiesToPush()
+bool LibraryIndex::isBroken(const FileRecord& record) const
+{
+    if (record.source == FileRecord::kSourceUnit)
+        return unitCopyUnreadable(record.kind, record.fullName);
+    return !isWholeFile(localPath(record), record.fullName);
+}
+
+void LibraryIndex::setAsideBrokenCopies()
 {
     for (auto& entry : files_) {
         TuningFile& file = entry.second;
-        const bool toPush =
-            file.status == TuningFile::kStatusLocalOnly || file.status == TuningFile::kStatusLocalNewer;
-        file.localCopyUnreadable =
-            toPush && file.localRecord && !isWholeFile(localPath(*file.localRecord), file.localRecord->fullName);
+        setAsideBroken(file, file.localRecord, false);
+        setAsideBroken(file, file.unitRecord, true);
     }
 }
 
-bool LibraryIndex::hasUnreadableCopy(const TuningFile& file) const
+void LibraryIndex::setAsideBroken(TuningFile& file, std::optional<FileRecord>& place, bool onUnit) const
 {
-    return file.localCopyUnreadable || (file.unitRecord && unitCopyUnreadable(file.kind, file.unitRecord->fullName));
+    while (place && isBroken(*place)) {
+        file.broken.push_back(std::move(*place));
+        place.reset();
+        // The next newest copy of the same place; of equal versions the one
+        // listed first, as in the rebuild.
+        auto next = file.superseded.end();
+        for (auto it = file.superseded.begin(); it != file.superseded.end(); ++it) {
+            if ((it->source == FileRecord::kSourceUnit) == onUnit &&
+                (next == file.superseded.end() || compareHdfVersions(it->version, next->version) > 0))
+                next = it;
+        }
+        if (next != file.superseded.end()) {
+            place = std::move(*next);
+            file.superseded.erase(next);
+        }
+    }
 }
 
-bool LibraryIndex::labelFor(const TuningFile& file, std::string& brand, std::string& series) const
+const FileRecord* LibraryIndex::labelledBy(const TuningFile& file)
 {
-    const FileRecord& local = *file.localRecord;
-    if (file.kind == FileRecord::kAmplifierData) {
+    if (file.localRecord)
+        return &*file.localRecord;
+    if (file.unitRecord)
+        return nullptr; // on the unit only
+    // No whole copy left here: the row still tells of the broken one.
+    for (const FileRecord& copy : file.broken) {
+        if (copy.source != FileRecord::kSourceUnit)
+            return &copy;
+    }
+    return nullptr;
+}
+
+bool LibraryIndex::labelFor(const FileRecord& local, std::string& brand, std::string& series) const
+{
+    if (local.kind == FileRecord::kAmplifierData) {
         AmplifierInfo info;
         info.parseFileName(local.baseName);
         brand = info.Brand;
@@ -277,10 +331,9 @@ void LibraryIndex::formRows()
     rows_.clear();
     for (const auto& entry : files_) {
         const TuningFile& file = entry.second;
-        if (!file.localRecord)
-            continue;
+        const FileRecord* const copy = labelledBy(file);
         std::string brand, series;
-        if (!labelFor(file, brand, series))
+        if (copy == nullptr || !labelFor(*copy, brand, series))
             continue;
         const std::string key = brand + "." + series;
         auto row = rows_.find(key);
@@ -300,17 +353,20 @@ void LibraryIndex::setRowStateAndAction(const std::string& key, TuningEntry& row
         row.action = TuningEntry::kActionLoad;
         return;
     }
+    bool whole = false;
     bool onUnit = false;
     bool hasUpdate = false;
-    bool unreadable = false;
     for (const TuningFile* file : row.files) {
+        if (!file->localRecord)
+            continue; // no whole copy anywhere here: nothing to load or keep
+        whole = true;
         onUnit = onUnit || file->unitRecord.has_value();
         hasUpdate = hasUpdate || file->status == TuningFile::kStatusLocalNewer || !file->unitRecord;
-        unreadable = unreadable || hasUnreadableCopy(*file);
     }
-    if (unreadable) {
-        // Neither "Loaded" nor anything to apply: a broken copy is not what
-        // the unit should hold, nor what it should be sent.
+    if (!whole) {
+        // Every copy the computer and the unit hold fails the check: neither
+        // "Loaded" nor anything to apply. Only a whole copy from the cloud
+        // can put it right.
         row.state = TuningEntry::kStateUnreadable;
         row.action = TuningEntry::kActionNoChange;
     } else if (!onUnit) {

@@ -6,6 +6,8 @@
 
 #include <array>
 #include <map>
+#include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -65,21 +67,34 @@ public:
     // Adds the cloud listings to the files of the last rebuild.
     void indexCloudFiles();
 
+    // A file without a whole copy on the computer or the unit keeps status 0:
+    // there is nothing to fetch or push.
     void markFileStatuses(StatusRule rule);
 
     // What a scan learned of the unit's copies by downloading them: whole
     // (the copy passed the file format's check) or unreadable (it arrived as
     // the unit announced it and failed the check). Kept across rebuilds until
-    // cleared; a scan clears them at its start.
+    // a scan starts.
     void noteUnitCopy(int kind, const std::string& name, bool whole);
     bool unitCopyProvenWhole(int kind, const std::string& name) const;
     bool unitCopyUnreadable(int kind, const std::string& name) const;
-    void clearUnitCopyNotes();
+    bool unitCopyChecked(int kind, const std::string& name) const;
+    // A scan starts: what the last one learned is forgotten (the unit's files
+    // may have changed since), but the copies it found unreadable stay
+    // suspect when the scan is of the same unit (sameUnit), so that the scan
+    // checks them again rather than take them for whole.
+    void startUnitCopyNotes(bool sameUnit);
+    bool unitCopySuspect(int kind, const std::string& name) const;
 
-    // Reads the local copy of every file that a push would upload (statuses 3
-    // and 4) and marks those that fail the file format's check: such a copy
-    // is never sent.
-    void checkLocalCopiesToPush();
+    // A copy that fails the file format's check counts as absent (run after
+    // a rebuild): when the newest copy on the computer fails it (each is read
+    // and checked), or the newest on the unit was found unreadable in this
+    // scan, it moves to the file's broken copies and the next newest copy of
+    // the same place, if any, takes its place. The statuses and rows then
+    // plan what they would without it, so a whole copy from elsewhere
+    // replaces it: the unit's at the scan, the computer's through the row's
+    // Load or Update, the cloud's at the update from the cloud.
+    void setAsideBrokenCopies();
     // Where a copy on the computer lies: factory copies under the resource
     // root, the others under the writable root.
     std::string localPath(const FileRecord& local) const;
@@ -89,9 +104,10 @@ public:
 
     // Groups every file with a copy on the computer into the row of its brand and
     // series (amplifier data: from the file name; speaker tunings: from the
-    // file's XML) and gives each row its state and action. A row with a copy
-    // that cannot be read (noted unit copy, checked local copy) shows no
-    // state but kStateUnreadable and plans no change.
+    // file's XML) and gives each row its state and action. A file whose
+    // copies on the computer and the unit all fail the check joins its row
+    // too (labelled from its broken copy) but counts for nothing; a row of
+    // such files only shows kStateUnreadable and plans no change.
     void formRows();
 
     void clearRows();
@@ -116,8 +132,11 @@ public:
 private:
     void addRecord(FileRecord record);
     void addCloudRecord(FileRecord record);
-    bool labelFor(const TuningFile& file, std::string& brand, std::string& series) const;
-    bool hasUnreadableCopy(const TuningFile& file) const;
+    // The copy a file's row is named after; none for a file on the unit only.
+    static const FileRecord* labelledBy(const TuningFile& file);
+    bool labelFor(const FileRecord& local, std::string& brand, std::string& series) const;
+    bool isBroken(const FileRecord& record) const;
+    void setAsideBroken(TuningFile& file, std::optional<FileRecord>& place, bool onUnit) const;
     void setRowStateAndAction(const std::string& key, TuningEntry& row) const;
 
     std::string writableRoot_;
@@ -126,4 +145,5 @@ private:
     FileMap files_;
     RowMap rows_; // points into files_; always emptied before files_ changes
     std::map<std::pair<int, std::string>, bool> unitCopyNotes_; // (kind, full name) -> whole
+    std::set<std::pair<int, std::string>> unitCopySuspects_;     // found unreadable by the last scan
 };

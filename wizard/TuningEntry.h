@@ -20,9 +20,10 @@ public:
     static constexpr int kStateHasUpdate = 1;
     static constexpr int kStateLoaded = 2;
     static constexpr int kStateNotLoaded = 3;
-    // A copy of one of the row's files cannot be read (it fails the file
-    // format's check): no state the table knows, so it shows "?" and the page
-    // offers no action for the row.
+    // Every copy of the row's files on the computer and the unit fails the
+    // file format's check, so nothing here can put it right (a whole copy in
+    // the cloud can, at the update from the cloud): no state the table knows,
+    // so it shows "?" and the page offers no action for the row.
     static constexpr int kStateUnreadable = 0;
 
     TuningEntry();

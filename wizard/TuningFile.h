@@ -5,8 +5,9 @@
 #include <optional>
 #include <vector>
 
-// All known copies of one equipment data file (one base name): the newest on the
-// computer, on the unit and in the cloud, and the copies they superseded.
+// All known copies of one equipment data file (one base name): the newest whole
+// copy on the computer, on the unit and in the cloud, the copies they
+// superseded, and the copies that fail the file format's check.
 class TuningFile {
 public:
     // What a sync should do with the file.
@@ -27,6 +28,9 @@ public:
     // and factory copies that a newer local-folder copy replaced; the sync
     // deletes them.
     std::vector<FileRecord> superseded;
-    // The local copy that a push would upload fails the file format's check.
-    bool localCopyUnreadable = false;
+    // Copies that would be the newest of their place but fail the file
+    // format's check (LibraryIndex::setAsideBrokenCopies): they count as
+    // absent, so a whole copy from elsewhere replaces them. Nothing deletes
+    // them but the user's "Remove" (unit copies).
+    std::vector<FileRecord> broken;
 };

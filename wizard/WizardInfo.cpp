@@ -1,6 +1,6 @@
 #include "wizard/WizardInfo.h"
 
-#include <boost/crc.hpp>
+#include <zlib.h>
 
 namespace {
 constexpr unsigned char kScrambledFlag = 1;
@@ -26,10 +26,13 @@ bool WizardInfo::checkHdfData(unsigned char* buffer, std::uint32_t length, int& 
     if (scrambled)
         applyKeyStream(payload, payloadLength, stored);
 
-    boost::crc_32_type crc;
-    crc.process_bytes(fileName.data(), fileName.size());
-    crc.process_bytes(payload, payloadLength);
-    return crc.checksum() == stored;
+    // zlib's CRC-32 is the format's, and several times quicker than a
+    // byte-wise table: the library checks every copy on the computer at each
+    // scan.
+    uLong crc = crc32_z(0L, Z_NULL, 0);
+    crc = crc32_z(crc, reinterpret_cast<const Bytef*>(fileName.data()), fileName.size());
+    crc = crc32_z(crc, payload, payloadLength);
+    return static_cast<std::uint32_t>(crc) == stored;
 }
 
 void WizardInfo::applyKeyStream(unsigned char* payload, std::uint32_t length, std::uint32_t key)

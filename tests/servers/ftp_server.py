@@ -33,6 +33,10 @@ fault a line (a missing file or an empty one: none):
                       that stops answering in the middle of a session)
   list_without_size   LIST names the entries without their sizes (one name a
                       line, as NLST does)
+  refuse_delete <name>
+                      DELE of the file of that name is answered "550 File in
+                      use." and the file stays (a file the unit holds open or
+                      keeps read-only); other deletes go on
 """
 import argparse
 import errno
@@ -207,6 +211,20 @@ def main():
             data = "".join(name + "\r\n" for name in names).encode("utf8")
             self.push_dtp_data(data, cmd="LIST")
             return path
+
+    def refused_delete(path):
+        name = os.path.basename(path)
+        return any(words[0] == "refuse_delete" and len(words) >= 2 and " ".join(words[1:]).strip() == name
+                   for words in faults())
+
+    class DeleteRefusingHandler(Handler):
+        def ftp_DELE(self, path):
+            if refused_delete(path):
+                self.respond("550 File in use.")
+                return None
+            return super().ftp_DELE(path)
+
+    Handler = DeleteRefusingHandler
 
     authorizer = DummyAuthorizer()
     authorizer.add_user(args.user, args.password, args.root, perm="elradfmwMT")

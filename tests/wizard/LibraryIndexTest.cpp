@@ -2,10 +2,14 @@
 #include "wizard/LibraryIndex.h"
 #include "wizard/TuningEntry.h"
 
+#include "tests/wizard/EquipmentFileBytes.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -502,6 +506,110 @@ TEST_F(SpeakerRows, GroupedByBrandAndSeriesFromTheFile)
                         file->localRecord->baseName != "Veyra_Gone_G1" &&
                         file->localRecord->baseName != "Veyra_Long_L1")
                 << file->localRecord->baseName;
+}
+
+// Copies that fail the check count as absent: the next newest whole copy of
+// the same place stands for the file, and the rows and statuses plan what
+// they would without the broken one. Amplifier data, whose rows come from
+// the names, in real files under both roots.
+class BrokenCopies : public SpeakerRows {
+protected:
+    void SetUp() override
+    {
+        SpeakerRows::SetUp();
+        fs::create_directories(base_ / "resource" / "AmpData");
+        fs::create_directories(base_ / "writable" / "AmpData");
+    }
+    // An equipment file of that name, whole or with a byte of its payload changed.
+    void file(const std::string& root, const std::string& name, bool whole)
+    {
+        std::string bytes = kx9test::equipmentFileBytes(name, std::string(200, 'p'));
+        if (!whole)
+            bytes[100] ^= 0x01;
+        std::ofstream(base_ / root / "AmpData" / name, std::ios::binary) << bytes;
+    }
+};
+
+TEST_F(BrokenCopies, CountAsAbsent)
+{
+    const std::string v1 = "Torva_PA_X1_1_0_0_0_1.hdf";
+    const std::string v2 = "Torva_PA_X1_1_0_0_0_2.hdf";
+    const std::string v3 = "Torva_PA_X1_1_0_0_0_3.hdf";
+    const std::string other = "Torva_PA_X2_1_0_0_0_0.hdf";
+    struct Copy {
+        std::string root; // "resource", "writable" or "unit"
+        std::string name;
+        bool whole;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Copy> copies;
+        std::string local, unit; // the records that stand for X1 (empty: none)
+        std::vector<std::string> broken;
+        int status;
+        int state; // of the row "Torva.PA"; -1: no row
+        std::size_t files;
+    };
+    const Case cases[] = {
+        {"the newest local copy broken, an older one whole",
+         {{"writable", v2, false}, {"writable", v1, true}, {"unit", v1, true}},
+         v1, v1, {v2}, TuningFile::kStatusNone, TuningEntry::kStateLoaded, 1},
+        {"the factory's copy broken, the local folder's of that version whole",
+         {{"resource", v1, false}, {"writable", v1, true}},
+         v1, "", {v1}, TuningFile::kStatusLocalOnly, TuningEntry::kStateNotLoaded, 1},
+        {"the local folder's newer copy broken, the factory's whole",
+         {{"resource", v1, true}, {"writable", v2, false}, {"unit", v1, true}},
+         v1, v1, {v2}, TuningFile::kStatusNone, TuningEntry::kStateLoaded, 1},
+        {"the unit's newest copy found unreadable",
+         {{"writable", v2, true}, {"unit", v3, false}, {"unit", v1, true}},
+         v2, v1, {v3}, TuningFile::kStatusLocalNewer, TuningEntry::kStateHasUpdate, 1},
+        {"the unit's only copy found unreadable",
+         {{"writable", v1, true}, {"unit", v1, false}},
+         v1, "", {v1}, TuningFile::kStatusLocalOnly, TuningEntry::kStateNotLoaded, 1},
+        // Nothing whole anywhere: the row still tells of the file.
+        {"every copy broken",
+         {{"writable", v2, false}, {"writable", v1, false}, {"unit", v2, false}},
+         "", "", {v2, v1, v2}, TuningFile::kStatusNone, TuningEntry::kStateUnreadable, 1},
+        // A file with no whole copy counts for nothing beside a whole one.
+        {"every copy broken, beside another file of the row",
+         {{"writable", v1, false}, {"writable", other, true}, {"unit", other, true}},
+         "", "", {v1}, TuningFile::kStatusNone, TuningEntry::kStateLoaded, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp(); // empty folders again
+        LibraryIndex index;
+        index.setRoots((base_ / "writable").string(), (base_ / "resource").string());
+        std::array<std::string, 8> listings;
+        for (const Copy& copy : c.copies) {
+            const int slot = copy.root == "unit" ? kUnitAmp : copy.root == "resource" ? kFactoryAmp : kLocalAmp;
+            listings[static_cast<std::size_t>(slot)] += copy.name + "\n";
+            if (copy.root == "unit")
+                index.noteUnitCopy(FileRecord::kAmplifierData, copy.name, copy.whole);
+            else
+                file(copy.root, copy.name, copy.whole);
+        }
+        load(index, listings);
+        index.rebuildFileIndex();
+        index.setAsideBrokenCopies();
+        index.markFileStatuses(Rule::PushOnly);
+        index.formRows();
+
+        const TuningFile& x1 = index.files().at({"Torva_PA_X1", FileRecord::kAmplifierData});
+        EXPECT_EQ(c.local, x1.localRecord ? x1.localRecord->fullName : "");
+        EXPECT_EQ(c.unit, x1.unitRecord ? x1.unitRecord->fullName : "");
+        std::vector<std::string> broken;
+        for (const FileRecord& record : x1.broken)
+            broken.push_back(record.fullName);
+        EXPECT_EQ(c.broken, broken);
+        for (const FileRecord& record : x1.superseded)
+            EXPECT_EQ(broken.end(), std::find(broken.begin(), broken.end(), record.fullName)) << record.fullName;
+        EXPECT_EQ(c.status, x1.status);
+        ASSERT_EQ(1u, index.tuningEntries().count("Torva.PA"));
+        const TuningEntry& row = index.tuningEntries().at("Torva.PA");
+        EXPECT_EQ(c.state, row.state);
+        EXPECT_EQ(c.files, row.files.size());
+    }
 }
 
 } // namespace

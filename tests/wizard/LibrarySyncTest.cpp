@@ -5,6 +5,8 @@
 #include "TransferRig.h"
 
 #include "wizard/FTPFileManager.h"
+#include "wizard/LibraryFolders.h"
+#include "wizard/LibraryIndex.h"
 #include "wizard/TuningEntry.h"
 
 #include <gtest/gtest.h>
@@ -171,6 +173,15 @@ protected:
         for (const auto& row : manager_.tuningEntries())
             out[row.first] = {row.second.state, row.second.action};
         return out;
+    }
+
+    // (state, action) of one row; (-1, -1) when there is no such row.
+    std::pair<int, int> row(const std::string& key)
+    {
+        const auto found = manager_.tuningEntries().find(key);
+        if (found == manager_.tuningEntries().end())
+            return {-1, -1};
+        return {found->second.state, found->second.action};
     }
 
     // The commands the unit received that start with the text, in order.
@@ -527,7 +538,8 @@ TEST_F(LibrarySync, AScanDeletesOnlyWhatAWholeDownloadReplaced)
         {"whole", {}, Outcome::Fetched},
         {"cut short of the size the unit announced", {"cut RETR 100"}, Outcome::Failed},
         // Three times the bytes the unit gave fail the check: its copy reads
-        // as broken, and the scan ends with the row saying so.
+        // as broken and counts as absent, so the row offers to load the
+        // computer's whole copy.
         {"cut, and the unit announces no size", {"unknown SIZE", "cut RETR 100"}, Outcome::Unreadable},
     };
     startPeers();
@@ -544,64 +556,85 @@ TEST_F(LibrarySync, AScanDeletesOnlyWhatAWholeDownloadReplaced)
         EXPECT_EQ(expected, wholeFiles("writable/SpeakerTunings"));
         EXPECT_EQ(std::vector<std::string>{kP8New}, names("unit/SpeakerTunings"));
         if (c.outcome == Outcome::Unreadable) {
-            EXPECT_EQ(std::make_pair(TuningEntry::kStateUnreadable, TuningEntry::kActionNoChange),
+            EXPECT_EQ(std::make_pair(TuningEntry::kStateNotLoaded, TuningEntry::kActionNoChange),
                       rows().at("Veyra.Point"));
         }
     }
 }
 
 // A unit that holds an older whole copy and a newer copy that fails the check
-// (cut under its final name by a unit that could not rename): the scan keeps
-// both, whatever the computer holds, and the row shows the file as one that
-// cannot be read; the apply changes nothing of it.
-TEST_F(LibrarySync, AScanDeletesNoUnitCopyForANewerOneItHasNotChecked)
+// (cut under its final name by a unit that could not rename). The broken copy
+// counts as absent: the row offers what it would without it, a whole copy of
+// the same version or a newer one replaces it through the row's own update,
+// and none of it is deleted while no whole copy takes its place. Scanned and
+// applied twice, as a user does.
+TEST_F(LibrarySync, AUnitCopyThatFailsTheCheckCountsAsAbsent)
 {
     const std::string newest = "Veyra_Point_P8_1_2_0_0_9.hdf";
     const Bytes newestBytes = equipmentFile(newest, plainFixture(kP8New));
     const Bytes whole = content(kP8New);
     const Bytes cut(whole.begin(), whole.begin() + static_cast<long>(whole.size() / 2));
+    using Rows = std::map<std::string, std::pair<int, int>>;
+    const Rows hasUpdate = {{"Veyra.Point", {TuningEntry::kStateHasUpdate, TuningEntry::kActionLoad}}};
+    const Rows loaded = {{"Veyra.Point", {TuningEntry::kStateLoaded, TuningEntry::kActionNoChange}}};
     struct Case {
         const char* what;
         std::map<std::string, Bytes> local; // the computer's copies
-        bool row;
+        Rows scanned;
+        std::map<std::string, Bytes> unitAfter;  // once applied and scanned again
+        std::map<std::string, Bytes> localAfter;
     };
     const Case cases[] = {
-        {"the same version on the computer", {{kP8New, content(kP8New)}}, true},
-        {"an older version on the computer", {{kP8Old, content(kP8Old)}}, true},
-        {"a newer version on the computer", {{newest, newestBytes}}, true},
-        {"nothing on the computer", {}, false},
+        {"the same version on the computer", {{kP8New, whole}}, hasUpdate, {{kP8New, whole}}, {{kP8New, whole}}},
+        // Nothing whole can take the newer copy's place: it stays.
+        {"an older version on the computer",
+         {{kP8Old, content(kP8Old)}},
+         loaded,
+         {{kP8Old, content(kP8Old)}, {kP8New, cut}},
+         {{kP8Old, content(kP8Old)}}},
+        // The broken copy goes with the older one once the newest is proven whole.
+        {"a newer version on the computer", {{newest, newestBytes}}, hasUpdate, {{newest, newestBytes}},
+         {{newest, newestBytes}}},
+        // The scan fetches the unit's whole copy, as it would without the broken one.
+        {"nothing on the computer",
+         {},
+         loaded,
+         {{kP8Old, content(kP8Old)}, {kP8New, cut}},
+         {{kP8Old, content(kP8Old)}}},
     };
     startPeers();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        fs::remove_all(path("writable/SpeakerTunings"));
-        fs::create_directories(path("writable/SpeakerTunings"));
+        for (const char* folder : {"writable/SpeakerTunings", "unit/SpeakerTunings"}) {
+            fs::remove_all(path(folder));
+            fs::create_directories(path(folder));
+        }
         for (const auto& file : c.local)
             put("writable/SpeakerTunings/" + file.first, file.second);
         put("unit/SpeakerTunings/" + kP8Old, content(kP8Old));
         put("unit/SpeakerTunings/" + kP8New, cut);
-        const std::size_t logged = ftpLog().size();
-
-        const PhaseLog scanned = scan();
-        EXPECT_EQ(1, scanned.done);
-        EXPECT_EQ(0, scanned.errors);
-        const auto unitKeptBoth = [&] {
-            EXPECT_EQ((std::vector<std::string>{kP8Old, kP8New}), names("unit/SpeakerTunings"));
-            EXPECT_EQ(content(kP8Old), read("unit/SpeakerTunings/" + kP8Old));
-            EXPECT_EQ(cut, read("unit/SpeakerTunings/" + kP8New));
-            std::map<std::string, Bytes> local;
-            for (const std::string& name : names("writable/SpeakerTunings"))
-                local[name] = read("writable/SpeakerTunings/" + name);
-            EXPECT_EQ(c.local, local);
+        const auto folder = [this](const std::string& name) {
+            std::map<std::string, Bytes> files;
+            for (const std::string& file : names(name))
+                files[file] = read(name + "/" + file);
+            return files;
         };
-        unitKeptBoth();
-        const std::map<std::string, std::pair<int, int>> unreadable = {
-            {"Veyra.Point", {TuningEntry::kStateUnreadable, TuningEntry::kActionNoChange}}};
-        const std::map<std::string, std::pair<int, int>> none;
-        EXPECT_EQ(c.row ? unreadable : none, rows());
 
+        ASSERT_EQ(1, scan().done);
+        EXPECT_EQ(c.scanned, rows());
+        EXPECT_EQ(cut, read("unit/SpeakerTunings/" + kP8New));
         EXPECT_EQ(1, apply().done);
-        unitKeptBoth();
+        EXPECT_EQ(1, scan().done);
+        EXPECT_EQ(loaded, rows());
+        EXPECT_EQ(c.unitAfter, folder("unit/SpeakerTunings"));
+        EXPECT_EQ(c.localAfter, folder("writable/SpeakerTunings"));
+
+        // Again: the library is in step, nothing more is sent or deleted.
+        const std::size_t logged = ftpLog().size();
+        EXPECT_EQ(1, apply().done);
+        EXPECT_EQ(1, scan().done);
+        EXPECT_EQ(loaded, rows());
+        EXPECT_EQ(c.unitAfter, folder("unit/SpeakerTunings"));
         const std::vector<std::string> log = ftpLog();
         for (const char* command : {"DELE", "STOR", "RNTO"})
             EXPECT_TRUE(linesWith({log.begin() + static_cast<long>(logged), log.end()}, command).empty()) << command;
@@ -622,7 +655,8 @@ TEST_F(LibrarySync, AScanDeletesNoLocalCopyForANewerOneThatFailsTheCheck)
     };
     const Case cases[] = {
         {"whole", content(kP8New), false, {TuningEntry::kStateNotLoaded, TuningEntry::kActionNoChange}},
-        {"damaged", damaged, true, {TuningEntry::kStateUnreadable, TuningEntry::kActionNoChange}},
+        // The damaged copy counts as absent; the older one is the computer's.
+        {"damaged", damaged, true, {TuningEntry::kStateNotLoaded, TuningEntry::kActionNoChange}},
     };
     startPeers();
     for (const Case& c : cases) {
@@ -636,9 +670,9 @@ TEST_F(LibrarySync, AScanDeletesNoLocalCopyForANewerOneThatFailsTheCheck)
     }
 }
 
-// A local file that fails the check is never sent: its row says so, the
-// apply leaves the unit's copy as it is, even where the row's action would
-// load it (the custom row always does).
+// A local file that fails the check is never sent, even where the row's
+// action would load it (the custom row always does): it counts as absent, so
+// the scan fetches the unit's whole copy beside it and the row reads as that.
 TEST_F(LibrarySync, ACorruptLocalFileIsNeverSent)
 {
     Bytes x4New = content(kX4New);
@@ -653,7 +687,9 @@ TEST_F(LibrarySync, ACorruptLocalFileIsNeverSent)
     startPeers();
 
     ASSERT_EQ(1, scan().done);
-    EXPECT_EQ(std::make_pair(TuningEntry::kStateUnreadable, TuningEntry::kActionNoChange), rows().at("Lumen.Power"));
+    EXPECT_EQ(std::make_pair(TuningEntry::kStateLoaded, TuningEntry::kActionNoChange), rows().at("Lumen.Power"));
+    EXPECT_EQ(content(kX4), read("writable/AmpData/" + kX4));
+    EXPECT_EQ(x4New, read("writable/AmpData/" + kX4New));
     manager_.tuningEntries().at("Lumen.Power").action = TuningEntry::kActionLoad;
     ASSERT_EQ(TuningEntry::kActionLoad, manager_.tuningEntries().at("Custom.Custom").action);
 
@@ -666,6 +702,213 @@ TEST_F(LibrarySync, ACorruptLocalFileIsNeverSent)
     EXPECT_EQ(std::vector<std::string>{c2}, names("unit/SpeakerTunings"));
     EXPECT_EQ((std::vector<std::string>{"STOR " + c2 + ".kx9part"}), commands("STOR"));
     EXPECT_TRUE(commands("DELE").empty());
+}
+
+// A copy on the computer that fails the check counts as absent: the scan
+// fetches the unit's whole copy in its place, the update from the cloud the
+// cloud's, each saved over the broken one only once it is whole. Where no
+// whole copy is found the broken one stays, and its row says so ("?"). Each
+// case ends with a second scan, which finds a mended library clean.
+TEST_F(LibrarySync, ABrokenCopyOnTheComputerIsReplacedByAWholeOne)
+{
+    const auto damaged = [](const std::string& name) {
+        Bytes bytes = content(name);
+        bytes[2] ^= 0x01; // the check value: the payload still names the row
+        return bytes;
+    };
+    enum class Unit { Whole, Broken, None };
+    struct Case {
+        const char* what;
+        bool factory; // the broken copy is the factory's, not the local folder's
+        Unit unit;
+        bool inCloud;
+        int state; // once the scan, or the update from the cloud, has ended
+    };
+    const Case cases[] = {
+        {"the local folder's copy, the unit's whole", false, Unit::Whole, false, TuningEntry::kStateLoaded},
+        {"the factory's copy, the unit's whole", true, Unit::Whole, false, TuningEntry::kStateLoaded},
+        {"the unit's broken too", false, Unit::Broken, false, TuningEntry::kStateUnreadable},
+        {"on the computer only", false, Unit::None, false, TuningEntry::kStateUnreadable},
+        {"on the computer only, the cloud's whole", false, Unit::None, true, TuningEntry::kStateNotLoaded},
+        // The closing scan checks the unit's copy again, found broken before:
+        // the row offers to load the cloud's.
+        {"the unit's broken, the cloud's whole", false, Unit::Broken, true, TuningEntry::kStateNotLoaded},
+    };
+    startPeers();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* folder : {"writable/SpeakerTunings", "unit/SpeakerTunings", "res/medium/SpeakerTunings"}) {
+            fs::remove_all(path(folder));
+            fs::create_directories(path(folder));
+        }
+        const std::string local = c.factory ? "res/medium/SpeakerTunings/" : "writable/SpeakerTunings/";
+        put("res/medium/SpeakerTunings/Manifest", text(c.factory ? kP8New + "\n" : ""));
+        put(local + kP8New, damaged(kP8New));
+        if (c.unit != Unit::None)
+            put("unit/SpeakerTunings/" + kP8New, c.unit == Unit::Whole ? content(kP8New) : damaged(kP8New));
+        cloudManifest("tl-speaker-tunings", c.inCloud ? std::vector<std::string>{kP8New} : std::vector<std::string>{});
+        put("cloud/tl-speaker-tunings/" + kP8New, content(kP8New));
+        const std::size_t requested = httpLog().size();
+
+        ASSERT_EQ(1, scan().done);
+        if (c.inCloud) {
+            ASSERT_EQ(1, cloudUpdate().done);
+            const std::vector<std::string> requests = httpLog();
+            EXPECT_EQ(1u, linesWith({requests.begin() + static_cast<long>(requested), requests.end()},
+                                    "GET /tl-speaker-tunings/" + kP8New)
+                              .size());
+        }
+        const bool mended = c.unit == Unit::Whole || c.inCloud;
+        const auto holds = [&] {
+            EXPECT_EQ(std::make_pair(c.state, TuningEntry::kActionNoChange), row("Veyra.Point"));
+            EXPECT_EQ(mended ? content(kP8New) : damaged(kP8New), read("writable/SpeakerTunings/" + kP8New));
+            if (c.factory) {
+                EXPECT_EQ(damaged(kP8New), read(local + kP8New)); // never written
+            }
+            if (c.unit != Unit::None) {
+                EXPECT_EQ(c.unit == Unit::Whole ? content(kP8New) : damaged(kP8New),
+                          read("unit/SpeakerTunings/" + kP8New));
+            }
+        };
+        holds();
+
+        const std::size_t logged = ftpLog().size();
+        ASSERT_EQ(1, scan().done);
+        holds();
+        const std::vector<std::string> all = ftpLog();
+        const std::vector<std::string> log(all.begin() + static_cast<long>(logged), all.end());
+        EXPECT_TRUE(linesWith(log, "DELE").empty());
+        if (c.unit == Unit::Whole) {
+            EXPECT_TRUE(linesWith(log, "RETR").empty());
+        }
+    }
+}
+
+// A clean-up the unit refuses (a file in use or read-only) fails nothing: the
+// scan or the apply ends as it would, the diagnostic line names the file, the
+// file stays and is listed as it is, and every later scan tries again, until
+// the unit lets it go.
+TEST_F(LibrarySync, ARefusedCleanUpFailsNoPhase)
+{
+    const Bytes whole = content(kP8New);
+    const std::string leftover = kP8New + ".kx9part";
+    struct Case {
+        const char* what;
+        std::map<std::string, Bytes> unit; // the unit's speaker tunings
+        std::string refused;
+        bool byApply; // the apply's update deletes it, not the scan
+    };
+    const Case cases[] = {
+        {"an older copy", {{kP8Old, content(kP8Old)}, {kP8New, whole}}, kP8Old, false},
+        {"what an interrupted upload left", {{kP8New, whole}, {leftover, Bytes(whole.begin(), whole.begin() + 50)}},
+         leftover, false},
+        {"the older copy an update replaces", {{kP8Old, content(kP8Old)}}, kP8Old, true},
+    };
+    startPeers();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(path("unit/SpeakerTunings"));
+        fs::create_directories(path("unit/SpeakerTunings"));
+        for (const auto& file : c.unit)
+            put("unit/SpeakerTunings/" + file.first, file.second);
+        put("writable/SpeakerTunings/" + kP8New, whole);
+        setUnitFaults({"refuse_delete " + c.refused});
+        const std::size_t before = commands("DELE SpeakerTunings/" + c.refused).size();
+        const auto deletes = [&] { return commands("DELE SpeakerTunings/" + c.refused).size() - before; };
+        if (c.byApply) {
+            ASSERT_EQ(1, scan().done);
+            ASSERT_EQ(std::make_pair(TuningEntry::kStateHasUpdate, TuningEntry::kActionLoad), row("Veyra.Point"));
+        }
+
+        // Refused, and tried again by the next scan: each time the phase
+        // ends well, once the unit's refusal is said.
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            SCOPED_TRACE(attempt);
+            ::testing::internal::CaptureStderr();
+            const PhaseLog log = c.byApply && attempt == 1 ? apply() : scan();
+            const std::string said = ::testing::internal::GetCapturedStderr();
+            EXPECT_EQ(1, log.done);
+            EXPECT_EQ(0, log.errors);
+            EXPECT_EQ(static_cast<std::size_t>(attempt), deletes());
+            EXPECT_NE(std::string::npos, said.find("SpeakerTunings/" + c.refused)) << said;
+            EXPECT_EQ(whole, read("unit/SpeakerTunings/" + kP8New));
+            EXPECT_TRUE(exists("unit/SpeakerTunings/" + c.refused));
+            if (!c.byApply || attempt == 2) {
+                // The rows tell of both copies as they are.
+                EXPECT_EQ(std::make_pair(TuningEntry::kStateLoaded, TuningEntry::kActionNoChange),
+                          row("Veyra.Point"));
+                const std::vector<std::string> listed =
+                    LibraryIndex::equipmentNames(manager_.index().listing(LibraryFolders::kSlotUnitSpeakers), true);
+                EXPECT_NE(listed.end(), std::find(listed.begin(), listed.end(), kP8New));
+                EXPECT_NE(std::string::npos,
+                          manager_.index().listing(LibraryFolders::kSlotUnitSpeakers).find(c.refused));
+            }
+        }
+
+        setUnitFaults({});
+        const PhaseLog log = scan();
+        EXPECT_EQ(1, log.done);
+        EXPECT_EQ(3u, deletes());
+        EXPECT_EQ(std::vector<std::string>{kP8New}, names("unit/SpeakerTunings"));
+        EXPECT_EQ(std::make_pair(TuningEntry::kStateLoaded, TuningEntry::kActionNoChange), row("Veyra.Point"));
+    }
+}
+
+// The same for a clean-up on the computer: the copy the factory's superseded
+// name stands for cannot be removed (there is a folder of that name).
+TEST_F(LibrarySync, ARefusedCleanUpOnTheComputerFailsNoScan)
+{
+    factory("AmpData", {kX4});
+    put("writable/AmpData/" + kX4New, content(kX4New));
+    put("writable/AmpData/" + kX4 + "/in the way", text("a file"));
+    startPeers();
+    for (int scanned = 1; scanned <= 2; ++scanned) {
+        SCOPED_TRACE(scanned);
+        ::testing::internal::CaptureStderr();
+        const PhaseLog log = scan();
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(1, log.done);
+        EXPECT_EQ(0, log.errors);
+        EXPECT_NE(std::string::npos, said.find("AmpData/" + kX4)) << said;
+        EXPECT_TRUE(exists("writable/AmpData/" + kX4 + "/in the way"));
+        EXPECT_EQ(std::make_pair(TuningEntry::kStateNotLoaded, TuningEntry::kActionNoChange), row("Lumen.Power"));
+    }
+}
+
+// The user's "Remove" deletes every copy of the row's files on the unit, the
+// older one a refused clean-up left included. It is no clean-up: a refusal
+// fails the apply, as any failed step does.
+TEST_F(LibrarySync, RemoveDeletesEveryUnitCopyAndARefusalFailsTheApply)
+{
+    put("unit/SpeakerTunings/" + kP8Old, content(kP8Old));
+    put("unit/SpeakerTunings/" + kP8New, content(kP8New));
+    put("writable/SpeakerTunings/" + kP8New, content(kP8New));
+    startPeers();
+    setUnitFaults({"refuse_delete " + kP8Old});
+    ASSERT_EQ(1, scan().done);
+    ASSERT_EQ(std::make_pair(TuningEntry::kStateLoaded, TuningEntry::kActionNoChange), row("Veyra.Point"));
+    ASSERT_TRUE(exists("unit/SpeakerTunings/" + kP8Old));
+
+    setUnitFaults({});
+    manager_.tuningEntries().at("Veyra.Point").action = TuningEntry::kActionRemove;
+    const PhaseLog removed = apply();
+    EXPECT_EQ(1, removed.done);
+    EXPECT_EQ(0, removed.errors);
+    EXPECT_TRUE(names("unit/SpeakerTunings").empty());
+    ASSERT_EQ(1, scan().done);
+    EXPECT_EQ(std::make_pair(TuningEntry::kStateNotLoaded, TuningEntry::kActionNoChange), row("Veyra.Point"));
+    EXPECT_EQ(content(kP8New), read("writable/SpeakerTunings/" + kP8New));
+
+    put("unit/SpeakerTunings/" + kP8New, content(kP8New));
+    setUnitFaults({"refuse_delete " + kP8New});
+    ASSERT_EQ(1, scan().done);
+    manager_.tuningEntries().at("Veyra.Point").action = TuningEntry::kActionRemove;
+    const std::size_t before = commands("DELE SpeakerTunings/" + kP8New).size();
+    const PhaseLog refused = apply();
+    EXPECT_EQ(0, refused.done);
+    EXPECT_EQ(1, refused.errors);
+    EXPECT_EQ(before + FTPFileManager::kAttemptsPerStep, commands("DELE SpeakerTunings/" + kP8New).size());
+    EXPECT_EQ(std::vector<std::string>{kP8New}, names("unit/SpeakerTunings"));
 }
 
 // Without a transfer handle a download writes nothing; a scan that took that

@@ -165,6 +165,14 @@ protected:
         EXPECT_TRUE(idle);
         return shown;
     }
+    // Applies the rows' actions from the page and waits until the page has
+    // given way to the set-up menu.
+    void applyFromThePage()
+    {
+        ASSERT_TRUE(press("MenuApply"));
+        untilIdle();
+        ASSERT_TRUE(framesUntil([&] { return wizard() != nullptr && wizard()->pageState() == 104; }));
+    }
     // Opens the page as the set-up menu does and waits for its scan.
     std::vector<std::string> scanFromTheMenu()
     {
@@ -315,70 +323,135 @@ TEST_F(TuningsPage, ScanShowsTheLibraryAndApplyKeepsEveryFile)
     EXPECT_FALSE(exists("unit/SpeakerTunings/Orvane_Cairn_C6_1_3_0_0_0.hdf"));
 }
 
-// Copies that cannot be read: on the unit a newer P8 cut under its final name
+// Copies that fail the check: on the unit a newer P8 cut under its final name
 // beside the older whole one, on the computer newer amplifier data that a
-// byte error broke. Their rows say so, offer nothing, and neither the scan
-// nor the apply sends or deletes anything for them.
-TEST_F(TuningsPage, ACopyThatCannotBeReadIsShownSoAndKeptEverywhere)
+// byte error broke. Each counts as absent, so a whole copy replaces it: the
+// computer's P8 through the row's ordinary update, the unit's amplifier data
+// fetched at the scan beside the broken file. Nothing broken is sent, and
+// nothing is deleted that no whole copy replaced. Scanned and applied twice.
+TEST_F(TuningsPage, ABrokenCopyIsReplacedThroughTheRowsOrdinaryActions)
 {
     const std::string x4 = "Lumen_Power_X4_1_0_0_0_0.hdf";
     const std::string x4New = "Lumen_Power_X4_1_1_0_0_0.hdf";
     const Bytes newP8 = whole(kP8New);
-    const std::map<std::string, Bytes> unitFiles = {
-        {"SpeakerTunings/" + kP8Old, whole(kP8Old)},
-        {"SpeakerTunings/" + kP8New, Bytes(newP8.begin(), newP8.begin() + static_cast<long>(newP8.size() / 2))},
-        {"AmplifierData/" + x4, equipmentFile(x4, filler(x4))},
-    };
+    const Bytes x4Bytes = equipmentFile(x4, filler(x4));
+    put("unit/SpeakerTunings/" + kP8Old, whole(kP8Old));
+    put("unit/SpeakerTunings/" + kP8New, Bytes(newP8.begin(), newP8.begin() + static_cast<long>(newP8.size() / 2)));
+    put("unit/AmplifierData/" + x4, x4Bytes);
     Bytes brokenX4New = equipmentFile(x4New, Bytes(3000, 'x'));
     brokenX4New[1500] ^= 0x10;
-    const std::map<std::string, Bytes> localFiles = {
-        {"SpeakerTunings/" + kP8New, newP8},
-        {"AmpData/" + x4New, brokenX4New},
-    };
-    for (const auto& file : unitFiles)
-        put("unit/" + file.first, file.second);
-    for (const auto& file : localFiles)
-        put(file.first, file.second);
-    const auto keptEverywhere = [&] {
-        for (const auto& file : unitFiles)
-            EXPECT_EQ(file.second, read("unit/" + file.first)) << file.first;
-        for (const auto& file : localFiles)
-            EXPECT_EQ(file.second, read(file.first)) << file.first;
-        for (const std::string& name : names("unit/SpeakerTunings"))
-            EXPECT_TRUE(name.rfind("Veyra", 0) != 0 || name == kP8Old || name == kP8New) << name;
-        for (const std::string& name : names("unit/AmplifierData"))
-            EXPECT_TRUE(name.rfind("Lumen", 0) != 0 || name == x4) << name;
+    put("SpeakerTunings/" + kP8New, newP8);
+    put("AmpData/" + x4New, brokenX4New);
+    const auto unitFiles = [&](const std::string& brand) {
+        std::set<std::string> found;
+        for (const char* folder : {"unit/SpeakerTunings", "unit/AmplifierData"})
+            for (const std::string& name : names(folder))
+                if (name.rfind(brand, 0) == 0)
+                    found.insert(name);
+        return found;
     };
     startPeers();
     login();
 
     scanFromTheMenu();
-    keptEverywhere();
-    const std::pair<std::string, std::vector<std::string>> shown[] = {
-        {"Veyra", {"SPK", "Veyra Point", "?", "?"}},
-        {"Lumen", {"AMP", "Lumen Power", "?", "?"}},
+    // The unit's whole amplifier data is on the computer now; the broken
+    // file stays, as nothing whole of its version exists.
+    EXPECT_EQ(x4Bytes, read("AmpData/" + x4));
+    EXPECT_EQ(brokenX4New, read("AmpData/" + x4New));
+    struct Shown {
+        const char* brand;
+        std::vector<std::string> cells;
+        const char* action1;
+        const char* action2; // empty: hidden
     };
-    for (const auto& row : shown) {
-        SCOPED_TRACE(row.first);
-        filterBrand(row.first);
-        EXPECT_TRUE(framesUntil([&] { return firstRowTexts() == row.second; })) << ::testing::PrintToString(firstRowTexts());
+    const Shown scanned[] = {
+        {"Veyra", {"SPK", "Veyra Point", "Has Update", "Will Update"}, "Don't Change", "Remove"},
+        {"Lumen", {"AMP", "Lumen Power", "Loaded", "No Change"}, "Remove", ""},
+    };
+    const auto shows = [&](const Shown& row) {
+        SCOPED_TRACE(row.brand);
+        filterBrand(row.brand);
+        EXPECT_TRUE(framesUntil([&] { return firstRowTexts() == row.cells; })) << ::testing::PrintToString(firstRowTexts());
         selectRow(rowNames(tunings()->rows()).front());
-        EXPECT_FALSE(visible("Action1"));
-        EXPECT_FALSE(visible("Action2"));
+        EXPECT_TRUE(visible("Action1"));
+        EXPECT_EQ(row.action1, title("Action1"));
+        EXPECT_EQ(*row.action2 != '\0', visible("Action2"));
+        if (*row.action2 != '\0') {
+            EXPECT_EQ(row.action2, title("Action2"));
+        }
+    };
+    for (const Shown& row : scanned)
+        shows(row);
+
+    // The row's own update replaces the broken copy and then deletes the older one.
+    applyFromThePage();
+    EXPECT_EQ(std::set<std::string>{kP8New}, unitFiles("Veyra"));
+    EXPECT_EQ(newP8, read("unit/SpeakerTunings/" + kP8New));
+    EXPECT_EQ(std::set<std::string>{x4}, unitFiles("Lumen"));
+
+    // Again, as the user comes back: everything in step, nothing more sent.
+    const std::size_t logged = readLines(dir.file("ftp.log")).size();
+    scanFromTheMenu();
+    const Shown rescanned[] = {
+        {"Veyra", {"SPK", "Veyra Point", "Loaded", "No Change"}, "Remove", ""},
+        {"Lumen", {"AMP", "Lumen Power", "Loaded", "No Change"}, "Remove", ""},
+    };
+    for (const Shown& row : rescanned)
+        shows(row);
+    applyFromThePage();
+    EXPECT_EQ(std::set<std::string>{kP8New}, unitFiles("Veyra"));
+    EXPECT_EQ(std::set<std::string>{x4}, unitFiles("Lumen"));
+    EXPECT_EQ(brokenX4New, read("AmpData/" + x4New));
+    const std::vector<std::string> log = readLines(dir.file("ftp.log"));
+    for (auto line = log.begin() + static_cast<long>(logged); line != log.end(); ++line)
+        for (const char* command : {"STOR", "DELE", "RNTO"})
+            if (line->rfind(command, 0) == 0) {
+                EXPECT_EQ(std::string::npos, line->find("Veyra")) << *line;
+                EXPECT_EQ(std::string::npos, line->find("Lumen")) << *line;
+            }
+}
+
+// A unit that refuses to delete a superseded copy: the scan ends with its
+// rows, the diagnostic line names the file, and the next scan tries again.
+// The user's "Remove" of the row, refused, fails the apply as before.
+TEST_F(TuningsPage, ARefusedCleanUpLeavesThePageInUse)
+{
+    put("unit/SpeakerTunings/" + kP8Old, whole(kP8Old));
+    put("unit/SpeakerTunings/" + kP8New, whole(kP8New));
+    put("SpeakerTunings/" + kP8New, whole(kP8New));
+    startPeers();
+    writeFtpFaults(dir.file("ftp.faults"), {"refuse_delete " + kP8Old});
+    login();
+    const auto deletes = [&] {
+        const std::vector<std::string> log = readLines(dir.file("ftp.log"));
+        return static_cast<std::size_t>(std::count(log.begin(), log.end(), "DELE SpeakerTunings/" + kP8Old));
+    };
+
+    for (std::size_t scanned = 1; scanned <= 2; ++scanned) {
+        SCOPED_TRACE(scanned);
+        ::testing::internal::CaptureStderr();
+        scanFromTheMenu();
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(wizard()->errorShown());
+        EXPECT_NE(std::string::npos, said.find("SpeakerTunings/" + kP8Old)) << said;
+        EXPECT_EQ(scanned, deletes());
+        for (const char* id : {"MenuApply", "UpdateFromCloud", "TuningsTable", "FilterTable"})
+            EXPECT_TRUE(visible(id)) << id;
+        filterBrand("Veyra");
+        EXPECT_TRUE(framesUntil([&] { return firstRowTexts() == std::vector<std::string>{"SPK", "Veyra Point", "Loaded", "No Change"}; }))
+            << ::testing::PrintToString(firstRowTexts());
+        EXPECT_EQ((std::set<std::string>{kP8Old, kP8New}), names("unit/SpeakerTunings"));
     }
 
+    selectRow("Veyra.Point");
+    ASSERT_EQ("Remove", title("Action1"));
+    ASSERT_TRUE(press("Action1"));
     ASSERT_TRUE(press("MenuApply"));
-    untilIdle();
-    ASSERT_TRUE(framesUntil([&] { return wizard() != nullptr && wizard()->pageState() == 104; }));
-    keptEverywhere();
-    // The apply sent the custom row's factory files (it always loads them),
-    // nothing of these two rows.
-    for (const std::string& line : readLines(dir.file("ftp.log")))
-        for (const char* command : {"STOR", "DELE", "RNTO"})
-            if (line.rfind(command, 0) == 0) {
-                EXPECT_EQ(std::string::npos, line.find("Veyra")) << line;
-                EXPECT_EQ(std::string::npos, line.find("Lumen")) << line;
-            }
+    ASSERT_TRUE(framesUntil([&] { return wizard() != nullptr && wizard()->errorShown(); },
+                            std::chrono::milliseconds(30000)));
+    EXPECT_EQ("Network error...", status());
+    EXPECT_TRUE(exists("unit/SpeakerTunings/" + kP8Old));
+    EXPECT_FALSE(exists("unit/SpeakerTunings/" + kP8New));
 }
 
 TEST_F(TuningsPage, UnitThatDoesNotAnswerFreezesThePageAndTouchesNoFile)
