@@ -2,6 +2,7 @@
 
 #include "maintenance/LocalFileStore.h"
 #include "maintenance/PresetTransferBuffer.h"
+#include "wizard/UnitCleanUpRecord.h"
 #include "wizard/UnitFileUpload.h"
 
 #include <cstring>
@@ -107,6 +108,7 @@ void PresetTransfer::beginUpload()
     // What an earlier upload into any slot left under a temporary name goes
     // first.
     target.leftoverOf = isSlotFileName;
+    target.recordPath = UnitCleanUpRecord::in(writablePath()).path();
     upload_ = std::make_unique<UnitFileUpload>(std::move(target), buffer_->data.data(),
                                                static_cast<std::size_t>(buffer_->count));
     upload_->start(handle);

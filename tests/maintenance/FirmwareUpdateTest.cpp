@@ -305,7 +305,7 @@ TEST_F(FirmwareService, CheckInTestModeReadsTheTestDescriptorThroughTheProxy)
 TEST_F(FirmwareService, CheckFailuresAreNetworkErrorsAndKeepTheStoredDescriptor)
 {
     const ShortTransferLimits limits;
-    std::string stored = descriptor("<Revision Version=\"1.0.0.0\" ImageUrl=\"http://s/a\"/>");
+    const std::string stored = descriptor("<Revision Version=\"1.0.0.0\" ImageUrl=\"http://s/a\"/>");
     put("writable/update.xml", text(stored));
     unitVersion_ = "0.5.0.0";
 
@@ -325,11 +325,20 @@ TEST_F(FirmwareService, CheckFailuresAreNetworkErrorsAndKeepTheStoredDescriptor)
     publish(huge);
     runPhase(FirmwareUpdate::kPhaseCheck);
     EXPECT_EQ(text(stored), read("writable/update.xml"));
-    put("cloud/tl-kx9-update/update.xml.unsized", {}); // the cap holds without an announced length too
+    put("cloud/tl-kx9-update/update.xml.chunked", {}); // the cap holds without an announced length too
     runPhase(FirmwareUpdate::kPhaseCheck);
     EXPECT_EQ(text(stored), read("writable/update.xml"));
-    fs::remove(path("cloud/tl-kx9-update/update.xml.unsized"));
+    fs::remove(path("cloud/tl-kx9-update/update.xml.chunked"));
     service_.setSizeCaps(FirmwareUpdate::SizeCaps());
+    // Without a length or chunks only the closing connection ends the answer,
+    // which proves nothing: a descriptor so sent counts neither cut nor whole.
+    publish(descriptor("<Revision Version=\"2.0.0.0\" ImageUrl=\"http://s/b\"/>"));
+    for (const char* cutAt : {"120", ""}) {
+        put("cloud/tl-kx9-update/update.xml.unsized", text(cutAt));
+        runPhase(FirmwareUpdate::kPhaseCheck);
+        EXPECT_EQ(text(stored), read("writable/update.xml")) << cutAt;
+    }
+    fs::remove(path("cloud/tl-kx9-update/update.xml.unsized"));
     put("cloud/tl-kx9-update/update.xml.stall", text("100"));
     const auto started = std::chrono::steady_clock::now();
     runPhase(FirmwareUpdate::kPhaseCheck);
@@ -337,22 +346,28 @@ TEST_F(FirmwareService, CheckFailuresAreNetworkErrorsAndKeepTheStoredDescriptor)
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(12));
     EXPECT_EQ(text(stored), read("writable/update.xml"));
     fs::remove(path("cloud/tl-kx9-update/update.xml.stall"));
-    // A whole answer is kept, and one that is no descriptor is an error.
-    stored = "<xml><config><Vendor/></config></xml>";
-    publish(stored);
+    // A whole answer that is no descriptor is an error, and is not kept
+    // either: it is read before it replaces the stored one.
+    publish("<xml><config><Vendor/></config></xml>");
     runPhase(FirmwareUpdate::kPhaseCheckAfterLogin);
     EXPECT_EQ(text(stored), read("writable/update.xml"));
 
-    EXPECT_EQ(std::vector<std::string>(7, "error"), recorder_.events());
+    EXPECT_EQ(std::vector<std::string>(9, "error"), recorder_.events());
     EXPECT_EQ("", service_.imageUrl());
     for (const std::string& name : names("writable"))
         EXPECT_FALSE(AC2::AtomicFileWriter::isTemporaryName(name)) << name;
 
-    // Within the cap the large descriptor is read.
+    // Within the cap the large descriptor is read, also when it comes in
+    // chunks, which end in a chunk of their own.
     service_.setSizeCaps({8192, FirmwareUpdate::SizeCaps().imageBytes});
     publish(huge);
-    runPhase(FirmwareUpdate::kPhaseCheck);
-    EXPECT_EQ("needed yes http://s/b", recorder_.events().back());
+    for (const bool chunked : {false, true}) {
+        if (chunked)
+            put("cloud/tl-kx9-update/update.xml.chunked", {});
+        runPhase(FirmwareUpdate::kPhaseCheck);
+        EXPECT_EQ("needed yes http://s/b", recorder_.events().back()) << chunked;
+        EXPECT_EQ(text(huge), read("writable/update.xml")) << chunked;
+    }
 }
 
 TEST_F(FirmwareService, DownloadWritesTheImageWholeWithProgressToHundred)
@@ -373,11 +388,11 @@ TEST_F(FirmwareService, DownloadWritesTheImageWholeWithProgressToHundred)
     EXPECT_GE(progress.front(), 0);
     EXPECT_EQ(1u, recorder_.events().size()); // no further call than the progress
 
-    // Served without a length, the download reports nothing on the way, and
-    // still its success.
+    // Served in chunks, without a length, the download reports nothing on
+    // the way, and still its success: the last chunk proves the end.
     const Bytes other = pattern(1 << 20, 8);
     put("cloud/images/kx9-1.2.tar", other);
-    put("cloud/images/kx9-1.2.tar.unsized", {});
+    put("cloud/images/kx9-1.2.tar.chunked", {});
     runPhase(FirmwareUpdate::kPhaseDownload);
     EXPECT_EQ(other, read("writable/updKx9Tar"));
     EXPECT_EQ(progress.size() + 1, recorder_.progress().size());
@@ -397,16 +412,20 @@ TEST_F(FirmwareService, AFailedDownloadKeepsTheOldImageAndLeavesNothingToSend)
         const char* what;
         std::string name;   // of the image on the store
         std::size_t size;
-        std::string beside; // a switch file beside it: "cut", "stall", "status", "unsized"
+        std::string beside; // a switch file beside it: "cut", "stall", "status", "unsized", "chunked"
         std::string value;
         std::string url;    // when not the store's address of `name`
     };
     const Case cases[] = {
-        {"cut half-way", "cut.tar", 1 << 20, "cut", "500000", ""},
+        {"cut half-way, its length announced", "cut.tar", 1 << 20, "cut", "500000", ""},
+        // Without a length or chunks libcurl calls any end a success.
+        {"sent without a length and closed after part of it", "unsized-cut.tar", 1 << 20, "unsized", "400000", ""},
+        {"sent whole, but with nothing to prove its end", "unsized.tar", 1 << 20, "unsized", "", ""},
+        {"sent in chunks and cut before the last", "chunked-cut.tar", 1 << 20, "chunked", "500000", ""},
         {"an error page with a length", "status.tar", 1 << 20, "status", "500", ""},
         {"a store that stalls", "stall.tar", 1 << 20, "stall", "200000", ""},
         {"an image beyond the cap", "huge.tar", 3 << 20, "", "", ""},
-        {"an image beyond the cap without a length", "unsized.tar", 3 << 20, "unsized", "", ""},
+        {"an image beyond the cap without a length", "chunked.tar", 3 << 20, "chunked", "", ""},
         {"an image the store does not have", "gone.tar", 1 << 20, "", "", ""},
         {"an address outside HTTP", "file.tar", 1 << 20, "", "", "file:///etc/hostname"},
     };
@@ -519,6 +538,9 @@ TEST_F(FirmwareService, AnUploadTheUnitDidNotConfirmNeverAsksForTheReboot)
          true},
         {"the end lost, and no size told", 300000, {"store_keep 150000", "refuse SIZE", "list_without_size"}, {}, true},
         {"no size told for the whole image either", 300000, {"unknown SIZE", "list_without_size"}, {}, true},
+        // The unit says it renamed the image and still holds the older one
+        // under the name: no reboot, and the older image stays.
+        {"the rename answered, nothing renamed", 300000, {"pretend RNTO"}, {}, true},
         // More than the sockets hold, so that the stall holds back bytes.
         {"a unit that stalls mid-upload", 16 << 20, {"stall STOR 500000"}, {}, true},
         {"a unit that never gives its verdict", 300000, {"store_delay 30"}, {}, true},
@@ -559,7 +581,7 @@ TEST_F(FirmwareService, AnUploadTheUnitDidNotConfirmNeverAsksForTheReboot)
             EXPECT_EQ(olderOnTheUnit, read("unit/updKX9Tar")) << c.what;
         }
     }
-    EXPECT_EQ(11u, linesWith(ftpLog(), "STOR updKX9Tar.kx9part").size());
+    EXPECT_EQ(12u, linesWith(ftpLog(), "STOR updKX9Tar.kx9part").size());
 }
 
 // A unit checks the image before it gives its verdict: that may take far

@@ -672,6 +672,8 @@ TEST_F(PresetScreen, AnUploadThatBreaksOffLeavesTheSlotAsItWasAndNoFrameWaits)
         {"cut half-way, answered as complete", {"cut STOR 20"}},
         {"stalled half-way", {"stall STOR 20"}},
         {"the unit stops answering before the rename", {"hold RNFR"}},
+        // The unit says it renamed, and the slot still holds its older preset.
+        {"the rename answered, nothing renamed", {"pretend RNTO"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

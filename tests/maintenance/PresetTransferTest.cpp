@@ -129,6 +129,8 @@ TEST_F(PresetTransfers, AnUploadReplacesTheSlotsFileOnlyWithAWholeOne)
         {"stalled half-way", {"stall STOR 30000"}, Previous},
         {"every byte taken, but never confirmed", {"stall STOR 60000"}, Previous},
         {"the unit stops answering before the rename", {"hold RNFR"}, Previous},
+        // The unit says it renamed and still holds the slot's older file.
+        {"the rename answered, nothing renamed", {"pretend RNTO"}, Previous},
         // Without a rename the slot's file is overwritten from the first
         // byte: a copy that cannot be proven whole goes, rather than stand as
         // the slot's preset.

@@ -33,6 +33,9 @@ fault a line (a missing file or an empty one: none):
                       that stops answering in the middle of a session)
   list_without_size   LIST names the entries without their sizes (one name a
                       line, as NLST does)
+  pretend <CMD>       CMD (RNTO or DELE) is answered as done ("250") and
+                      nothing changes: a unit that says it renamed or deleted
+                      a file and did not
 """
 import argparse
 import errno
@@ -172,6 +175,9 @@ def main():
                 return
             super().close()
 
+    # The replies of "pretend <CMD>": the command's success, without its effect.
+    PRETENDED = {"RNTO": "250 Renaming ok.", "DELE": "250 File removed."}
+
     class Handler(FTPHandler):
         dtp_handler = Data
         current_cmd = None
@@ -189,6 +195,10 @@ def main():
                         self.respond("502 Command not implemented.")
                         return
                     if words[0] == "hold":
+                        return
+                    if words[0] == "pretend" and cmd in PRETENDED:
+                        self._rnfr = None
+                        self.respond(PRETENDED[cmd])
                         return
             return super().pre_process_command(line, cmd, arg)
 

@@ -476,6 +476,9 @@ TEST_F(LibrarySync, AnApplyThatBreaksOffLeavesTheUnitsOlderCopy)
         {"cut, and the unit gives no size but in its listing", {"cut STOR 100", "unknown SIZE"}, false},
         {"no size anywhere", {"unknown SIZE", "list_without_size"}, false},
         {"no rename on the unit", {"refuse RNFR"}, true},
+        // The unit says it renamed: the newer copy is not on the unit, so
+        // the older one stays, through the next scan too.
+        {"the rename answered, nothing renamed", {"pretend RNTO"}, false},
         {"no rename, and cut", {"refuse RNFR", "cut STOR 100"}, false},
         // The copy stored under the name itself, once the rename was refused,
         // breaks off: it goes again, and the older copy stays.

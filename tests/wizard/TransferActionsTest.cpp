@@ -11,6 +11,7 @@
 #include "wizard/FTPListing.h"
 #include "wizard/FTPUpload.h"
 #include "wizard/TransferSession.h"
+#include "wizard/UnitCleanUpRecord.h"
 #include "wizard/UnitFileUpload.h"
 
 #include <gtest/gtest.h>
@@ -272,10 +273,22 @@ TEST_F(TransferActions, AnUploadTakesItsNameOnlyOnceTheUnitHoldsItWhole)
         std::vector<std::string> commands; // STOR, SIZE, LIST, RNFR, RNTO and DELE, in order
         std::vector<std::string> leftBehind; // what the unit would not delete (said on stderr)
     };
+    // After the rename the unit must show it: the name with the file's
+    // size, and the temporary name gone from the listing.
+    const std::vector<std::string> renamed = {"RNFR " + part, "RNTO " + name, "SIZE " + name, "LIST"};
+    const auto then = [](std::vector<std::string> first, const std::vector<std::string>& rest) {
+        first.insert(first.end(), rest.begin(), rest.end());
+        return first;
+    };
     const Case cases[] = {
-        {"whole", {}, true, {"STOR " + part, "SIZE " + part, "RNFR " + part, "RNTO " + name}, {}},
+        {"whole", {}, true, then({"STOR " + part, "SIZE " + part}, renamed), {}},
         {"the unit gives no size: its listing does", {"unknown SIZE"}, true,
-         {"STOR " + part, "SIZE " + part, "LIST", "RNFR " + part, "RNTO " + name}, {}},
+         then({"STOR " + part, "SIZE " + part, "LIST"}, renamed), {}},
+        // A rename only said: the unit still holds the temporary copy.
+        {"the rename answered, nothing renamed", {"pretend RNTO"}, false,
+         then({"STOR " + part, "SIZE " + part}, then(renamed, {"DELE " + part})), {}},
+        {"the rename answered, nothing renamed, and no size but from the listing", {"pretend RNTO", "unknown SIZE"},
+         false, then({"STOR " + part, "SIZE " + part, "LIST"}, then(renamed, {"DELE " + part})), {}},
         {"cut, though the unit said it was complete", {"cut STOR 3000"}, false,
          {"STOR " + part, "SIZE " + part, "DELE " + part}, {}},
         {"cut, and no size but from the listing", {"cut STOR 3000", "refuse SIZE"}, false,
@@ -299,6 +312,12 @@ TEST_F(TransferActions, AnUploadTakesItsNameOnlyOnceTheUnitHoldsItWhole)
          {"STOR " + part, "SIZE " + part, "RNFR " + part, "STOR " + name, "DELE " + name, "DELE " + part}, {}},
         {"no rename, the direct copy stalled, and no delete", {"refuse RNFR", "stall STOR 3000 " + name, "refuse DELE"},
          false, {"STOR " + part, "SIZE " + part, "RNFR " + part, "STOR " + name, "DELE " + name, "DELE " + part},
+         {name, part}},
+        // A delete counts once the unit's name list no longer shows the file.
+        {"no rename, the direct copy cut, and deletes only said", {"refuse RNFR", "cut STOR 3000 " + name, "pretend DELE"},
+         false,
+         {"STOR " + part, "SIZE " + part, "RNFR " + part, "STOR " + name, "SIZE " + name, "DELE " + name,
+          "DELE " + part},
          {name, part}},
     };
     for (const Case& c : cases) {
@@ -334,11 +353,15 @@ TEST_F(TransferActions, AnUploadTakesItsNameOnlyOnceTheUnitHoldsItWhole)
         if (c.succeeds) {
             EXPECT_EQ(file, read("unit/AmplifierData/" + name));
         }
-        // What stays is said, and only that.
+        // What stays is said, and only that; and it is recorded for the
+        // next upload into the folder to delete first.
         for (const std::string& left : c.leftBehind)
             EXPECT_NE(std::string::npos, diagnostics.find("/AmplifierData/" + left + " left behind")) << diagnostics;
         EXPECT_EQ(c.leftBehind.size(), static_cast<std::size_t>(std::count(diagnostics.begin(), diagnostics.end(), '\n')))
             << diagnostics;
+        const UnitCleanUpRecord record = UnitCleanUpRecord::in(path("writable") + "/");
+        EXPECT_EQ(c.leftBehind, record.names("ftp://" + unit_->address() + "/AmplifierData/"));
+        fs::remove(record.path());
     }
 }
 
@@ -584,6 +607,59 @@ TEST_F(TransferActions, CloudDownloadOfAMissingFileFailsAndWritesNothing)
     EXPECT_FALSE(exists("writable/SpeakerTunings"));
 }
 
+// A cloud answer counts only when its framing proves its end: a length that
+// the bytes match, or chunks up to the last one. Without either, only the
+// closing connection ends it, as it ends an answer whose store or proxy went
+// away half-way; a file whose check value matches is no exception.
+TEST_F(TransferActions, CloudAnswersCountOnlyWhenTheirEndIsProven)
+{
+    startCloud();
+    const Bytes newer = equipmentFile(kP8, pattern(300000, 5));
+    const Bytes older = fixture(kP8);
+    const std::string manifest = kP8 + "\n" + kA12 + "\n";
+    const std::string file = "cloud/tl-speaker-tunings/" + kP8;
+    const std::string manifestFile = "cloud/tl-speaker-tunings/Manifest";
+    put(file, newer);
+    put(manifestFile, text(manifest));
+    struct Case {
+        const char* what;
+        std::string beside; // the switch beside both files (http_server.py)
+        std::string fileCut, manifestCut;
+        bool whole;
+    };
+    const Case cases[] = {
+        {"its length announced", "", "", "", true},
+        {"in chunks", "chunked", "", "", true},
+        {"its length announced, cut short", "cut", "120000", "20", false},
+        {"in chunks, cut before the last", "chunked", "120000", "20", false},
+        {"without a length, cut", "unsized", "120000", "20", false},
+        {"without a length or chunks, whole", "unsized", "", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const std::string& name : {file, manifestFile})
+            for (const char* beside : {".cut", ".chunked", ".unsized"})
+                fs::remove(path(name + beside));
+        if (!c.beside.empty()) {
+            put(file + "." + c.beside, text(c.fileCut));
+            put(manifestFile + "." + c.beside, text(c.manifestCut));
+        }
+        put("writable/SpeakerTunings/" + kP8, older);
+
+        const auto download = make<CloudDownload>();
+        download->url = cloudUrl("/tl-speaker-tunings/" + kP8);
+        download->fileName = kP8;
+        download->localFolder = "SpeakerTunings";
+        EXPECT_EQ(c.whole, run(*download, session_).succeeded());
+        EXPECT_EQ(c.whole ? newer : older, read("writable/SpeakerTunings/" + kP8));
+        EXPECT_EQ(std::vector<std::string>{kP8}, names("writable/SpeakerTunings"));
+
+        const auto listed = listing(FTPListing::kModeCloudManifest, cloudUrl("/tl-speaker-tunings/Manifest"));
+        EXPECT_EQ(c.whole, run(*listed, session_).succeeded());
+        EXPECT_EQ(c.whole ? manifest : std::string(), listed->text);
+    }
+}
+
 TEST_F(TransferActions, CloudRequestsGoThroughTheProxyOnlyWhenEnabled)
 {
     startCloud();
@@ -766,7 +842,8 @@ TEST_F(TransferActions, NothingATransferReceivesReachesStandardOutput)
     const Outcome outcome = run(*upload, session_);
     EXPECT_EQ("", ::testing::internal::GetCapturedStdout());
     EXPECT_TRUE(outcome.succeeded());
-    EXPECT_EQ(1u, linesWith(ftpLog(), "SIZE " + kA12).size());
+    // The size of the temporary copy, then of the renamed one.
+    EXPECT_EQ(2u, linesWith(ftpLog(), "SIZE " + kA12).size());
 }
 
 TEST_F(TransferActions, UnitListingGivesUpAfterFiveSecondsWithoutAnswer)
