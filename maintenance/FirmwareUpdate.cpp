@@ -174,6 +174,12 @@ bool FirmwareUpdate::joinWorkerIfFinished()
     return true;
 }
 
+bool FirmwareUpdate::idle()
+{
+    joinEndedWorkers();
+    return workers_.empty();
+}
+
 void FirmwareUpdate::joinEndedWorkers()
 {
     for (auto it = workers_.begin(); it != workers_.end();) {

@@ -121,6 +121,10 @@ public:
     // true (also when there is none); returns false at once while it still runs.
     // GUI thread only.
     bool joinWorkerIfFinished();
+    // Joins every worker that has ended and tells whether none runs any
+    // more: the one-at-a-time guard of an update, which a worker of any
+    // earlier phase holds, not only the last one started. GUI thread only.
+    bool idle();
     // Asks every worker to end (a transfer under way breaks off; an upload
     // first deletes what it left on the unit, within the bound, see
     // UnitFileUpload::interrupt) and joins each one that has ended within

@@ -60,6 +60,13 @@ void FTPUpload::requestEnded(TransferSession& session, CURLcode result)
     }
 }
 
+bool FTPUpload::endRequests(TransferSession& session, std::chrono::steady_clock::time_point deadline)
+{
+    if (!upload_)
+        return FTPAction::endRequests(session, deadline);
+    return upload_->endThrough(session.requests, session.handle.get(), deadline);
+}
+
 bool FTPUpload::readLocalFile(const std::string& path)
 {
     unsigned long size = 0;

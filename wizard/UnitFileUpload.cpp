@@ -1,6 +1,7 @@
 #include "wizard/UnitFileUpload.h"
 
 #include "wizard/CurlEasyHandle.h"
+#include "wizard/CurlRequestDriver.h"
 #include "wizard/UnitCleanUpRecord.h"
 
 #include <algorithm>
@@ -278,6 +279,31 @@ void UnitFileUpload::interrupt(std::chrono::steady_clock::time_point by)
 {
     interrupted_ = true;
     cleanUpBy_ = by;
+}
+
+bool UnitFileUpload::endThrough(CurlRequestDriver& requests, CURL* handle, std::chrono::steady_clock::time_point by)
+{
+    using std::chrono::milliseconds;
+    // Each clean-up request ends by `by` on its own; this much more is given
+    // to the driver to report it.
+    const milliseconds slack(100);
+    const auto left = [by] {
+        return std::max(milliseconds(0), std::chrono::duration_cast<milliseconds>(by - std::chrono::steady_clock::now()));
+    };
+    interrupt(by);
+    if (!requests.stopWithin(left() + slack))
+        return false;
+    Outcome outcome = requestEnded(handle, CURLE_ABORTED_BY_CALLBACK);
+    while (outcome == Outcome::Running && requests.start(handle)) {
+        CURLcode result = CURLE_FAILED_INIT;
+        while (!requests.advance(result)) {
+            if (std::chrono::steady_clock::now() >= by + slack)
+                return requests.stopWithin(slack);
+            requests.wait(static_cast<int>((left() + slack).count()));
+        }
+        outcome = requestEnded(handle, result);
+    }
+    return true;
 }
 
 UnitFileUpload::Outcome UnitFileUpload::beginStore(CURL* handle)

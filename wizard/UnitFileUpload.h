@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+class CurlRequestDriver;
+
 // The one way a file is put into a folder of the unit's FTP store (equipment
 // files, presets, the firmware image), so that no cut copy ever stands under
 // the file's name and the caller lets an older copy go only once the new one
@@ -110,6 +112,13 @@ public:
     // `by` and carry none of the caller's requestOptions, then ends. What is
     // not proven deleted stays in the clean-up record.
     void interrupt(std::chrono::steady_clock::time_point by);
+    // The same for an upload whose requests run on a driver (the caller's
+    // thread drives it): interrupts it, ends the request under way at once,
+    // and runs the clean-up's requests on the driver, waiting for them up to
+    // `by`. True once no request runs any more; false when one still runs
+    // (a wait that is not on a connection, such as a name lookup), which a
+    // later stop of the driver waits for.
+    bool endThrough(CurlRequestDriver& requests, CURL* handle, std::chrono::steady_clock::time_point by);
 
 private:
     enum class Stage {
