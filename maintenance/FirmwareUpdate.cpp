@@ -180,6 +180,12 @@ bool FirmwareUpdate::idle()
     return workers_.empty();
 }
 
+std::size_t FirmwareUpdate::runningWorkers() const
+{
+    return static_cast<std::size_t>(
+        std::count_if(workers_.begin(), workers_.end(), [](const Worker& worker) { return !worker.done->load(); }));
+}
+
 void FirmwareUpdate::joinEndedWorkers()
 {
     for (auto it = workers_.begin(); it != workers_.end();) {

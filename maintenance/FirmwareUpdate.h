@@ -125,6 +125,8 @@ public:
     // more: the one-at-a-time guard of an update, which a worker of any
     // earlier phase holds, not only the last one started. GUI thread only.
     bool idle();
+    // How many workers have not ended yet, joined or not. GUI thread only.
+    std::size_t runningWorkers() const;
     // Asks every worker to end (a transfer under way breaks off; an upload
     // first deletes what it left on the unit, within the bound, see
     // UnitFileUpload::interrupt) and joins each one that has ended within

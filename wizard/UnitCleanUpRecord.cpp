@@ -126,6 +126,8 @@ std::vector<UnitCleanUpRecord::Entry> UnitCleanUpRecord::read() const
         if (text.size() > kMaxRecordBytes)
             return entries;
     }
+    // Only whole lines count: a last line without its end may be a name cut short.
+    text.erase(text.find_last_of('\n') == std::string::npos ? 0 : text.find_last_of('\n') + 1);
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);) {
         const std::size_t tab = line.find('\t');

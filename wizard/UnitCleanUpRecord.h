@@ -11,10 +11,11 @@
 //
 // A folder is named by its URL ("ftp://" + the unit's address [+ ":" + port]
 // + "/" + folder + "/"), which names the unit with it. The file holds one line
-// per name: the folder's URL, a tab, the name. It is replaced as a whole
-// (AC2::AtomicFileWriter), so a change is in it completely or not at all. A
-// line that does not read as such a URL and a plain file name (no "/", no
-// control character, not "." or "..") is passed over: a broken file costs
+// per name: the folder's URL, a tab, the name, the line's end. It is replaced
+// as a whole (AC2::AtomicFileWriter), so a change is in it completely or not
+// at all. A line that does not read as such a URL and a plain file name (no
+// "/", no control character, not "." or ".."), or that lacks its end, is
+// passed over: a broken file costs
 // its broken lines, and nothing but an exact name recorded for that folder is
 // ever handed out.
 //

@@ -8,6 +8,7 @@
 #include "device/AtomicFileWriter.h"
 #include "maintenance/FirmwareUpdate.h"
 #include "maintenance/FirmwareVersion.h"
+#include "wizard/UnitCleanUpRecord.h"
 
 #include <boost/property_tree/ptree.hpp>
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -582,6 +584,72 @@ TEST_F(FirmwareService, AnUploadTheUnitDidNotConfirmNeverAsksForTheReboot)
         }
     }
     EXPECT_EQ(12u, linesWith(ftpLog(), "STOR updKX9Tar.kx9part").size());
+}
+
+// The program ends while the unit, which refused the rename, takes the image
+// under its own name (the older image already overwritten): the upload
+// deletes the cut image before its worker ends, within the bound. One the
+// unit does not let it delete stays recorded, and the next upload to that
+// unit deletes it first, whatever becomes of that upload.
+TEST_F(FirmwareService, TheProgramsEndLeavesNoCutImageUnderItsName)
+{
+    using namespace std::chrono_literals;
+    startStore();
+    startUnit();
+    unitAddress_ = unit_->address();
+    const UnitCleanUpRecord record = UnitCleanUpRecord::in(path("writable") + "/");
+    const std::string folderUrl = "ftp://" + unit_->address() + "/";
+    const std::vector<std::string> cutAndPart = {"updKX9Tar", "updKX9Tar.kx9part"};
+    struct Case {
+        const char* what;
+        std::string cleanUpFault; // how the unit answers the clean-up
+        bool cleanedAtOnce;
+    };
+    const Case cases[] = {
+        {"the unit answers the clean-up", "", true},
+        {"the unit holds its deletes", "hold DELE", false},
+        {"the unit takes no new login", "hold USER", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        setUnitFaults({});
+        download(pattern(300000, 3));
+        put("unit/updKX9Tar", pattern(7000, 6));
+        const std::vector<std::string> faults = {"refuse RNFR", "stall STOR 100000 updKX9Tar"};
+        setUnitFaults(faults);
+        const std::size_t eventsBefore = recorder_.events().size();
+        const std::size_t logged = ftpLog().size();
+        service_.startPhase(FirmwareUpdate::kPhaseUpload);
+        const auto storing = [this, logged] {
+            const std::vector<std::string> log = ftpLog();
+            return std::find(log.begin() + static_cast<long>(std::min(logged, log.size())), log.end(),
+                             "STOR updKX9Tar") != log.end();
+        };
+        const auto until = std::chrono::steady_clock::now() + 10s;
+        while (!storing() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(10ms);
+        ASSERT_TRUE(storing());
+        std::vector<std::string> ending = faults;
+        ending.push_back(c.cleanUpFault);
+        setUnitFaults(ending);
+
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_TRUE(service_.stopWorkers(3s));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+        const std::vector<std::string> events = recorder_.events();
+        EXPECT_EQ(std::vector<std::string>{"error"},
+                  std::vector<std::string>(events.begin() + static_cast<long>(eventsBefore), events.end()));
+        EXPECT_EQ(c.cleanedAtOnce ? std::vector<std::string>() : cutAndPart, unitFiles());
+        EXPECT_EQ(c.cleanedAtOnce ? std::vector<std::string>() : cutAndPart, record.names(folderUrl));
+
+        // The next upload to the unit: refused, but what the record held goes first.
+        setUnitFaults({"refuse STOR"});
+        runPhase(FirmwareUpdate::kPhaseUpload);
+        EXPECT_EQ("error", recorder_.events().back());
+        EXPECT_TRUE(unitFiles().empty());
+        EXPECT_TRUE(record.names(folderUrl).empty());
+    }
+    EXPECT_TRUE(reboots().empty());
 }
 
 // A unit checks the image before it gives its verdict: that may take far

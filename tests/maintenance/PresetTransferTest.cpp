@@ -3,6 +3,7 @@
 
 #include "wizard/TransferRig.h"
 
+#include "device/AtomicFileWriter.h"
 #include "maintenance/LocalFileStore.h"
 #include "maintenance/PresetTransfer.h"
 
@@ -191,6 +192,33 @@ TEST_F(PresetTransfers, TheNextUploadDeletesWhatAnUploadEndedEarlyLeft)
               names("unit/presets"));
     EXPECT_EQ(previous, read("unit/presets/Preset_5.preset"));
     EXPECT_EQ(std::vector<int>{8}, reloads_);
+}
+
+// What interrupted writes left in the presets folder on the computer (a
+// program ended mid-download or mid-copy) goes at the next preset transfer,
+// either way; a write still under way, and every other file, stays.
+TEST_F(PresetTransfers, ATransferRemovesWhatInterruptedWritesLeftInThePresetsFolder)
+{
+    startUnit();
+    put("unit/presets/Preset_3.preset", pattern(500, 1));
+    put("writable/Presets/Show", pattern(600, 2));
+    const std::vector<std::string> leftovers = {".Show.kx9tmp-4321-0-0", ".Other Show.kx9tmp-4321-7-1"};
+    const std::vector<std::string> others = {"Notes.kx9tmp-4321-0-0", ".Show.kx9tmp-4321", ".Show.kx9tmp-x-0-0"};
+    for (const bool uploading : {true, false}) {
+        SCOPED_TRACE(uploading ? "upload" : "download");
+        for (const std::string& name : leftovers)
+            put("writable/Presets/" + name, pattern(100, 3));
+        for (const std::string& name : others)
+            put("writable/Presets/" + name, text("keep"));
+        AC2::AtomicFileWriter underWay(path("writable/Presets/Live"));
+        underWay.write("x", 1);
+        ASSERT_TRUE(uploading ? upload(3, "Show", presetsFolder) : download(3, "Back")) << message_;
+        for (const std::string& name : leftovers)
+            EXPECT_FALSE(exists("writable/Presets/" + name)) << name;
+        for (const std::string& name : others)
+            EXPECT_EQ(text("keep"), read("writable/Presets/" + name)) << name;
+        EXPECT_TRUE(fs::exists(underWay.temporaryPath()));
+    }
 }
 
 TEST_F(PresetTransfers, FailedDownloadsLeaveNoFileAndKeepAnExistingOne)

@@ -674,6 +674,34 @@ TEST_F(UtilitiesScreen, TheScenesEndStopsTheUpdateAndWaitsForItsWorker)
     EXPECT_TRUE(reboots(from).empty());
 }
 
+// A check started while an upload runs (the check after a login) ends first:
+// the update button still waits for the upload's worker, not only for the
+// worker started last, so that no second transfer runs beside the first.
+TEST_F(UtilitiesScreen, TheUpdateButtonWaitsForEveryFirmwareWorker)
+{
+    startCloud("2.2.0.0", std::string(300000, 'k'));
+    startFileStore({"store_delay 30"}); // the unit holds its verdict: the upload's worker runs on
+    firmware().startPhase(FirmwareUpdate::kPhaseCheck);
+    firmware().joinWorker();
+    firmware().startPhase(FirmwareUpdate::kPhaseDownload);
+    firmware().joinWorker();
+    ASSERT_EQ(300000u, read("updKx9Tar").size()); // the image downloaded
+    firmware().startPhase(FirmwareUpdate::kPhaseUpload);
+    ASSERT_TRUE(framesUntil([&] { return ftpLines("received updKX9Tar.kx9part 300000") == 1; }, 10s));
+    firmware().startPhase(FirmwareUpdate::kPhaseCheckAfterLogin);
+    ASSERT_TRUE(framesUntil([&] { return firmware().runningWorkers() == 1; }, 10s)); // the check has ended
+    ASSERT_NE(nullptr, open());
+    const std::size_t requests = readLines(dir.file("http.log")).size();
+
+    pressUpdate();
+    EXPECT_FALSE(shown("overLayImage1"));
+    SceneStage::tick(5);
+    EXPECT_EQ(UtilitiesLayer::kIdle, layer->step());
+    EXPECT_EQ(requests, readLines(dir.file("http.log")).size());
+    EXPECT_EQ(1u, ftpLines("STOR"));
+    EXPECT_TRUE(firmware().stopWorkers(3s));
+}
+
 // The check after a login finds a newer release: the home screen offers it,
 // and its "OK" leads to the update. The newest release has no image and
 // cannot be installed, so the newest one that has one is offered.

@@ -365,6 +365,88 @@ TEST_F(TransferActions, AnUploadTakesItsNameOnlyOnceTheUnitHoldsItWhole)
     }
 }
 
+// An upload ended from outside (the program ends) while the unit, which
+// refused the rename, takes the file under its own name: the clean-up deletes
+// the cut copy within the bound. One the unit does not let it delete stays
+// recorded, and the next upload into that folder of that unit deletes it
+// first. The unit's other copies are never touched.
+TEST_F(TransferActions, AnUploadEndedFromOutsideLeavesNothingCutUnderItsName)
+{
+    using namespace std::chrono_literals;
+    const std::string name = "Lumen_Power_X4_1_1_0_0_0.hdf";
+    const std::string part = name + ".kx9part";
+    const std::string older = "Lumen_Power_X4_1_0_0_0_0.hdf";
+    const std::string next = "Lumen_Power_X5_1_0_0_0_0.hdf";
+    put("writable/AmpData/" + name, equipmentFile(name, pattern(20000, 7)));
+    put("writable/AmpData/" + next, equipmentFile(next, pattern(5000, 8)));
+    startUnit();
+    const std::string folderUrl = "ftp://" + unit_->address() + "/AmplifierData/";
+    const UnitCleanUpRecord record = UnitCleanUpRecord::in(path("writable") + "/");
+    const auto uploadOf = [this](const std::string& file) {
+        auto upload = make<FTPUpload>();
+        upload->fileName = file;
+        upload->localFolder = "AmpData";
+        upload->remoteFolder = "AmplifierData";
+        upload->fromResourceRoot = false;
+        return upload;
+    };
+    struct Case {
+        const char* what;
+        std::string cleanUpFault; // how the unit answers the clean-up
+        bool cleanedAtOnce;
+    };
+    const Case cases[] = {
+        {"the unit answers the clean-up", "", true},
+        {"the unit holds its deletes", "hold DELE", false},
+        {"the unit takes no new login", "hold USER", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const std::string& entry : names("unit/AmplifierData"))
+            fs::remove(path("unit/AmplifierData/" + entry));
+        put("unit/AmplifierData/" + older, text("the older copy"));
+        setUnitFaults({"refuse RNFR", "stall STOR 3000 " + name});
+        session_.renew();
+        const auto upload = uploadOf(name);
+        Outcome outcome;
+        upload->start(session_, [&outcome] { ++outcome.done; }, {}, [&outcome] { ++outcome.errors; });
+        // Until the unit has begun the copy under the name.
+        const auto storing = [&] {
+            const std::vector<std::string> log = ftpLog();
+            return std::find(log.begin(), log.end(), "STOR " + name) != log.end() && exists("unit/AmplifierData/" + name);
+        };
+        const auto until = std::chrono::steady_clock::now() + 10s;
+        while (!storing() && std::chrono::steady_clock::now() < until) {
+            ASSERT_FALSE(upload->advance(session_));
+            session_.requests.wait(20);
+        }
+        ASSERT_TRUE(storing());
+        setUnitFaults({"refuse RNFR", "stall STOR 3000 " + name, c.cleanUpFault});
+
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_TRUE(upload->endWithin(session_, start + 2s));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 2500ms);
+        EXPECT_TRUE(outcome.failed());
+        const std::vector<std::string> left = c.cleanedAtOnce ? std::vector<std::string>() : std::vector<std::string>{name, part};
+        std::vector<std::string> onTheUnit = left;
+        onTheUnit.insert(onTheUnit.begin(), older);
+        EXPECT_EQ(onTheUnit, names("unit/AmplifierData"));
+        EXPECT_EQ(left, record.names(folderUrl));
+
+        // The next upload into the folder deletes what the record holds first.
+        setUnitFaults({});
+        session_.renew();
+        const std::size_t logged = ftpLog().size();
+        ASSERT_TRUE(run(*uploadOf(next), session_).succeeded());
+        EXPECT_EQ((std::vector<std::string>{older, next}), names("unit/AmplifierData"));
+        EXPECT_TRUE(record.names(folderUrl).empty());
+        const std::vector<std::string> log = ftpLog();
+        const std::vector<std::string> sent = commandsOf({log.begin() + static_cast<long>(logged), log.end()}, {"STOR", "DELE"});
+        ASSERT_FALSE(sent.empty());
+        EXPECT_EQ(c.cleanedAtOnce ? "STOR " + next + ".kx9part" : "DELE " + name, sent.front());
+    }
+}
+
 // Listing lines as real FTP servers send them, for the size of the file
 // "Show 2.hdf" (a name with a blank), where a unit's SIZE gives none.
 TEST(UnitListing, TheSizeOfAFileInTheListingsOfRealServers)
