@@ -533,7 +533,8 @@ TEST_F(LibrarySync, TheProgramsEndLeavesNoCutTuningUnderItsName)
     // The wizard screen's frames, until the unit has begun the copy under the name.
     const auto storing = [this] {
         const std::vector<std::string> stores = commands("STOR");
-        return std::find(stores.begin(), stores.end(), "STOR " + kP8New) != stores.end();
+        return std::find(stores.begin(), stores.end(), "STOR " + kP8New) != stores.end() &&
+               exists("unit/SpeakerTunings/" + kP8New);
     };
     const auto until = std::chrono::steady_clock::now() + 10s;
     while (!storing() && std::chrono::steady_clock::now() < until) {
@@ -542,7 +543,6 @@ TEST_F(LibrarySync, TheProgramsEndLeavesNoCutTuningUnderItsName)
         std::this_thread::sleep_for(1ms);
     }
     ASSERT_TRUE(storing());
-    ASSERT_TRUE(exists("unit/SpeakerTunings/" + kP8New));
 
     const auto start = std::chrono::steady_clock::now();
     EXPECT_TRUE(manager_.stopTransfer(2s));
