@@ -44,7 +44,9 @@
 //
 // A worker runs until its phase ends, or until stopWorkers asks it to end:
 // then its transfer breaks off within about a second (its progress function
-// ends it) and the phase ends with networkError, without a reboot. Every
+// ends it), an upload deletes what it left on the unit within the bound
+// stopWorkers was given, and the phase ends with networkError, without a
+// reboot. Every
 // worker started stays the service's until it is joined, so that the
 // program's end can wait for each one before anything it calls is gone.
 //

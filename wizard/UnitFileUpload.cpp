@@ -266,6 +266,7 @@ void UnitFileUpload::start(CURL* handle)
     unitGone_ = false;
     interrupted_ = false;
     cleaningUpInterrupted_ = false;
+    nameRecordedBefore_ = false;
     pending_ = target_.recordPath.empty() ? std::vector<std::string>()
                                           : UnitCleanUpRecord(target_.recordPath).names(target_.folderUrl);
     if (!pending_.empty()) {
