@@ -633,9 +633,10 @@ TEST_F(FirmwareService, TheProgramsEndLeavesNoCutImageUnderItsName)
         ending.push_back(c.cleanUpFault);
         setUnitFaults(ending);
 
+        // A shorter bound than the program's own 3 s, to keep the test short.
         const auto start = std::chrono::steady_clock::now();
-        EXPECT_TRUE(service_.stopWorkers(3s));
-        EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+        EXPECT_TRUE(service_.stopWorkers(1500ms));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms);
         const std::vector<std::string> events = recorder_.events();
         EXPECT_EQ(std::vector<std::string>{"error"},
                   std::vector<std::string>(events.begin() + static_cast<long>(eventsBefore), events.end()));

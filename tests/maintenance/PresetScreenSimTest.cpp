@@ -754,10 +754,11 @@ TEST_F(PresetScreen, AnUploadEndedFromOutsideLeavesNoCutPresetInTheSlot)
         if (c.leave) {
             stage->show(3);
         } else {
-            EXPECT_TRUE(endWorkers(3s));
+            EXPECT_TRUE(endWorkers(1500ms)); // shorter than the program's 3 s
             EXPECT_FALSE(layer->isTransferring());
         }
-        EXPECT_LT(std::chrono::steady_clock::now() - start, c.leave ? 1500ms : 3s);
+        // The clean-up's bound, the screen's teardown and the next one's making.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
         EXPECT_EQ(!c.cleanedAtOnce, fs::exists(slotFile));
         EXPECT_EQ(!c.cleanedAtOnce, fs::exists(slotFile + ".kx9part"));
 

@@ -424,8 +424,8 @@ TEST_F(TransferActions, AnUploadEndedFromOutsideLeavesNothingCutUnderItsName)
         setUnitFaults({"refuse RNFR", "stall STOR 3000 " + name, c.cleanUpFault});
 
         const auto start = std::chrono::steady_clock::now();
-        EXPECT_TRUE(upload->endWithin(session_, start + 2s));
-        EXPECT_LT(std::chrono::steady_clock::now() - start, 2500ms);
+        EXPECT_TRUE(upload->endWithin(session_, start + 1s));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms);
         EXPECT_TRUE(outcome.failed());
         const std::vector<std::string> left = c.cleanedAtOnce ? std::vector<std::string>() : std::vector<std::string>{name, part};
         std::vector<std::string> onTheUnit = left;
