@@ -373,8 +373,7 @@ UnitFileUpload::Outcome UnitFileUpload::requestEnded(CURL* handle, CURLcode resu
             renamedSize_ = static_cast<std::uint64_t>(reported);
         if (unitGone_)
             return cleanUp(handle, {temporary_}, Outcome::Failed);
-        // The listing shows whether the temporary file is gone, and gives
-        // the size where SIZE did not.
+        // A listing shows whether the temporary file is gone.
         return next(handle, Stage::ListOfRenamed);
     case Stage::ListOfRenamed:
         return renamedListed(handle, result);
@@ -646,8 +645,14 @@ void UnitFileUpload::setUp(CURL* handle, Stage stage)
         break;
     case Stage::ListOfTemporary:
     case Stage::ListOfDirect:
-    case Stage::ListOfRenamed:
         listing();
+        break;
+    case Stage::ListOfRenamed:
+        // With the size known, the name list tells exactly whether the
+        // temporary name is gone; without, the listing gives the size too.
+        listing();
+        if (renamedSize_)
+            curl_easy_setopt(handle, CURLOPT_DIRLISTONLY, 1L);
         break;
     case Stage::Rename:
         inFolder({"RNFR " + temporary_, "RNTO " + target_.name});

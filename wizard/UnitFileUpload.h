@@ -26,8 +26,9 @@ class CurlRequestDriver;
 //  3. the temporary file is renamed to the name (RNFR, RNTO), which replaces
 //     an older file of that name in one step;
 //  4. the unit must show the rename done: the size it reports for the name
-//     (SIZE, else LIST) is the size of the bytes, and the folder's LIST no
-//     longer names the temporary file. A positive reply to RNTO alone proves
+//     (SIZE, else LIST) is the size of the bytes, and the folder's name list
+//     (or, where SIZE gave no size, its LIST) no longer names the temporary
+//     file. A positive reply to RNTO alone proves
 //     nothing: a unit may say it renamed and still hold the older file.
 // A unit that refuses the rename gets the bytes stored under the name itself,
 // proven the same way; the temporary file is deleted then. Every end without

@@ -109,14 +109,14 @@ TEST_F(PresetTransfers, FailedUploadsReportAndWriteNothing)
 TEST_F(PresetTransfers, AnUploadReplacesTheSlotsFileOnlyWithAWholeOne)
 {
     startUnit();
-    const Bytes previous = pattern(9000, 1);
     const Bytes preset = pattern(60000, 2);
     put("writable/Presets/Show", preset);
     enum Slot { New, Previous, None };
     struct Case {
         const char* what;
         std::vector<std::string> faults;
-        Slot slot; // what the slot's file holds afterwards
+        Slot slot;                         // what the slot's file holds afterwards
+        std::size_t previousSize = 9000;   // of the slot's older file
     };
     const Case cases[] = {
         {"whole", {}, New},
@@ -132,6 +132,9 @@ TEST_F(PresetTransfers, AnUploadReplacesTheSlotsFileOnlyWithAWholeOne)
         {"the unit stops answering before the rename", {"hold RNFR"}, Previous},
         // The unit says it renamed and still holds the slot's older file.
         {"the rename answered, nothing renamed", {"pretend RNTO"}, Previous},
+        // The older file's size is the new one's: only the temporary file,
+        // still there, tells that nothing was renamed.
+        {"the rename answered, nothing renamed, the older file as long", {"pretend RNTO"}, Previous, 60000},
         // Without a rename the slot's file is overwritten from the first
         // byte: a copy that cannot be proven whole goes, rather than stand as
         // the slot's preset.
@@ -141,6 +144,7 @@ TEST_F(PresetTransfers, AnUploadReplacesTheSlotsFileOnlyWithAWholeOne)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        const Bytes previous = pattern(c.previousSize, 1);
         put("unit/presets/Preset_7.preset", previous);
         setUnitFaults(c.faults);
         reloads_.clear();

@@ -274,8 +274,11 @@ TEST_F(TransferActions, AnUploadTakesItsNameOnlyOnceTheUnitHoldsItWhole)
         std::vector<std::string> leftBehind; // what the unit would not delete (said on stderr)
     };
     // After the rename the unit must show it: the name with the file's
-    // size, and the temporary name gone from the listing.
-    const std::vector<std::string> renamed = {"RNFR " + part, "RNTO " + name, "SIZE " + name, "LIST"};
+    // size, and the temporary name gone from the folder's name list (NLST),
+    // or, where SIZE gives no size, from its listing, which gives the size.
+    const std::vector<std::string> renamed = {"RNFR " + part, "RNTO " + name, "SIZE " + name};
+    std::vector<std::string> renamedListed = renamed;
+    renamedListed.push_back("LIST");
     const auto then = [](std::vector<std::string> first, const std::vector<std::string>& rest) {
         first.insert(first.end(), rest.begin(), rest.end());
         return first;
@@ -283,12 +286,12 @@ TEST_F(TransferActions, AnUploadTakesItsNameOnlyOnceTheUnitHoldsItWhole)
     const Case cases[] = {
         {"whole", {}, true, then({"STOR " + part, "SIZE " + part}, renamed), {}},
         {"the unit gives no size: its listing does", {"unknown SIZE"}, true,
-         then({"STOR " + part, "SIZE " + part, "LIST"}, renamed), {}},
+         then({"STOR " + part, "SIZE " + part, "LIST"}, renamedListed), {}},
         // A rename only said: the unit still holds the temporary copy.
         {"the rename answered, nothing renamed", {"pretend RNTO"}, false,
-         then({"STOR " + part, "SIZE " + part}, then(renamed, {"DELE " + part})), {}},
+         then({"STOR " + part, "SIZE " + part}, then(renamedListed, {"DELE " + part})), {}},
         {"the rename answered, nothing renamed, and no size but from the listing", {"pretend RNTO", "unknown SIZE"},
-         false, then({"STOR " + part, "SIZE " + part, "LIST"}, then(renamed, {"DELE " + part})), {}},
+         false, then({"STOR " + part, "SIZE " + part, "LIST"}, then(renamedListed, {"DELE " + part})), {}},
         {"cut, though the unit said it was complete", {"cut STOR 3000"}, false,
          {"STOR " + part, "SIZE " + part, "DELE " + part}, {}},
         {"cut, and no size but from the listing", {"cut STOR 3000", "refuse SIZE"}, false,
