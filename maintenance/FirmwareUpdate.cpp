@@ -5,6 +5,7 @@
 #include "wizard/CurlEasyHandle.h"
 #include "wizard/LibraryFolders.h"
 #include "wizard/NetworkSettings.h"
+#include "wizard/UnitCleanUpRecord.h"
 #include "wizard/UnitFileUpload.h"
 
 #include <boost/property_tree/ptree.hpp>
@@ -18,6 +19,7 @@
 #include <memory>
 #include <utility>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -172,6 +174,18 @@ bool FirmwareUpdate::joinWorkerIfFinished()
     return true;
 }
 
+bool FirmwareUpdate::idle()
+{
+    joinEndedWorkers();
+    return workers_.empty();
+}
+
+std::size_t FirmwareUpdate::runningWorkers() const
+{
+    return static_cast<std::size_t>(
+        std::count_if(workers_.begin(), workers_.end(), [](const Worker& worker) { return !worker.done->load(); }));
+}
+
 void FirmwareUpdate::joinEndedWorkers()
 {
     for (auto it = workers_.begin(); it != workers_.end();) {
@@ -188,6 +202,9 @@ bool FirmwareUpdate::stopWorkers(std::chrono::milliseconds bound)
 {
     if (workers_.empty())
         return true;
+    // An upload's clean-up ends early enough for its worker to end within the bound.
+    const auto margin = std::min<std::chrono::milliseconds>(bound / 4, std::chrono::milliseconds(250));
+    cleanUpBy_.store((std::chrono::steady_clock::now() + bound - margin).time_since_epoch().count());
     stopping_.store(true);
     {
         std::unique_lock<std::mutex> lock(endedMutex_);
@@ -204,6 +221,11 @@ bool FirmwareUpdate::stopWorkers(std::chrono::milliseconds bound)
     }
     stopping_.store(false);
     return true;
+}
+
+std::chrono::steady_clock::time_point FirmwareUpdate::cleanUpBy() const
+{
+    return std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(cleanUpBy_.load()));
 }
 
 std::string FirmwareUpdate::imageUrl() const
@@ -386,13 +408,23 @@ void FirmwareUpdate::runCheck(CurlEasyHandle handle, Transfer& transfer)
                                                             NetworkSettings::instance().values().TestMode) +
                             "/" + kDescriptorFileName;
     transfer.path = updateXmlPath();
-    if (!fetch(std::move(handle), transfer, url, curlWriterVersionCheck)) {
+    // A descriptor that cannot be read does not replace the stored one.
+    FirmwareVersion latest;
+    const auto readDescriptor = [&latest](const std::string& received) {
+        try {
+            latest = parseUpdateXml(received);
+            return true;
+        } catch (const std::exception& error) {
+            std::printf("XML Error: %s\n", error.what());
+            return false;
+        }
+    };
+    if (!fetch(std::move(handle), transfer, url, curlWriterVersionCheck, readDescriptor)) {
         notifyNetworkError();
         std::printf("\nPHASE END \n");
         return;
     }
     try {
-        const FirmwareVersion latest = parseUpdateXml(transfer.path);
         const ShellHooks hooks = shellHooks();
         const FirmwareVersion unit(hooks.currentFirmwareVersionText ? hooks.currentFirmwareVersionText()
                                                                     : std::string());
@@ -424,23 +456,17 @@ void FirmwareUpdate::runDownload(CurlEasyHandle handle, Transfer& transfer)
         std::printf("\nPHASE END \n");
         return;
     }
-    std::error_code error;
-    const std::uintmax_t size = fs::file_size(transfer.path, error);
-    if (error) {
-        std::printf("Couldnt open '%s': %s\n", transfer.path.c_str(), error.message().c_str());
-        notifyNetworkError();
-        std::printf("\nPHASE END \n");
-        return;
-    }
-    std::printf("Size of %s = %ju\n", transfer.path.c_str(), size);
-    setCommittedImage(CommittedImage{transfer.path, size});
+    // Every byte received went into the file that is now the image.
+    std::printf("Size of %s = %ju\n", transfer.path.c_str(), static_cast<std::uintmax_t>(transfer.received));
+    setCommittedImage(CommittedImage{transfer.path, transfer.received});
     // The end of a download shows as the report 100, also when the store
-    // announced no length and so no progress was reported on the way.
+    // announced no length (chunks) and so no progress was reported on the way.
     notifyProgress(100);
     std::printf("\nPHASE END \n");
 }
 
-bool FirmwareUpdate::fetch(CurlEasyHandle handle, Transfer& transfer, const std::string& url, WriteFunction writer)
+bool FirmwareUpdate::fetch(CurlEasyHandle handle, Transfer& transfer, const std::string& url, WriteFunction writer,
+                           const ContentCheck& check)
 {
     // What a download cut off by the end of the program left behind (up to
     // the size cap) goes before the next one starts.
@@ -450,19 +476,31 @@ bool FirmwareUpdate::fetch(CurlEasyHandle handle, Transfer& transfer, const std:
     // An answer that announces more than the cap fails before its first byte.
     curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(transfer.maxBytes));
     const CURLcode result = curl_easy_perform(curl);
-    // An error page is not the file asked for, and an empty answer is no
-    // descriptor or image: neither may replace the stored file.
-    const bool httpError = result == CURLE_OK && CurlEasyHandle::answeredWithHttpError(curl);
+    // An error page is not the file asked for, an empty answer is no
+    // descriptor or image, and an answer whose end only the closing
+    // connection marks may be any part of one: none may replace the stored
+    // file.
+    const char* refused = nullptr;
+    if (result == CURLE_OK) {
+        if (CurlEasyHandle::answeredWithHttpError(curl))
+            refused = "HTTP error status";
+        else if (!CurlEasyHandle::answerProvenWhole(curl))
+            refused = "the answer has no length or chunks that prove its end";
+        else if (!transfer.file)
+            refused = "empty answer";
+    }
     handle.release();
 
     if (result != CURLE_OK) {
         std::fprintf(stderr, "curl_easy_perform() failed: %s\n", curl_easy_strerror(result));
         return false;
     }
-    if (httpError || !transfer.file) {
-        std::fprintf(stderr, "curl_easy_perform() failed: %s\n", httpError ? "HTTP error status" : "empty answer");
+    if (refused != nullptr) {
+        std::fprintf(stderr, "curl_easy_perform() failed: %s\n", refused);
         return false;
     }
+    if (check && !check(transfer.file->temporaryPath()))
+        return false;
     try {
         transfer.file->commit();
     } catch (const fs::filesystem_error& error) {
@@ -511,12 +549,15 @@ bool FirmwareUpdate::uploadImage(const std::string& node)
         std::fprintf(stderr, "Firmware update: no downloaded image to send\n");
         return false;
     }
-    std::error_code error;
-    const std::uintmax_t size = fs::file_size(source, error);
-    if (error) {
-        std::printf("Couldnt open '%s': %s\n", source.c_str(), error.message().c_str());
+    // Opened once; its size is that of the file opened, so that what is sent
+    // is the file that was measured, whatever happens to the name meanwhile.
+    const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(source.c_str(), "rb"));
+    struct stat opened {};
+    if (!file || ::fstat(::fileno(file.get()), &opened) != 0) {
+        std::printf("Couldnt open '%s': %s\n", source.c_str(), std::strerror(errno));
         return false;
     }
+    const auto size = static_cast<std::uintmax_t>(opened.st_size);
     if (size != committed->size) {
         std::fprintf(stderr, "Firmware update: '%s' has %ju bytes, not the %ju downloaded\n", source.c_str(), size,
                      committed->size);
@@ -528,11 +569,6 @@ bool FirmwareUpdate::uploadImage(const std::string& node)
     transfer.uploadSize = static_cast<std::int64_t>(size);
     std::printf("Local file size: %jd bytes.\n", static_cast<std::intmax_t>(size));
     std::printf("Path = '%s': \n", source.c_str());
-    const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(source.c_str(), "rb"));
-    if (!file) {
-        std::printf("Couldnt open '%s': %s\n", source.c_str(), std::strerror(errno));
-        return false;
-    }
     CurlEasyHandle handle;
     if (!handle) {
         std::fprintf(stderr, "Firmware update: no transfer can be made\n");
@@ -548,6 +584,7 @@ bool FirmwareUpdate::uploadImage(const std::string& node)
     // A part of an image that an earlier upload could not clean up takes
     // room on the unit that this one needs.
     target.leftoverOf = [](const std::string& name) { return name == kUnitImageName; };
+    target.recordPath = UnitCleanUpRecord::in(cocos2d::CCFileUtils::sharedFileUtils()->getWritablePath()).path();
     // Every request ends once the service is asked to stop (the program's
     // end); the store's progress function does that too, also for an empty
     // image.
@@ -577,6 +614,10 @@ bool FirmwareUpdate::uploadImage(const std::string& node)
         const CURLcode result = curl_easy_perform(curl);
         if (result != CURLE_OK)
             failure = result;
+        // The program ends: the upload deletes what it left, by the bound
+        // stopWorkers gave, and ends.
+        if (stopping_.load())
+            upload.interrupt(cleanUpBy());
         outcome = upload.requestEnded(curl, result);
     }
     if (outcome != UnitFileUpload::Outcome::Succeeded) {

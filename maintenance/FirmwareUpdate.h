@@ -32,7 +32,10 @@
 // upload used) and the program returns to its start screen. An upload the unit
 // has not confirmed leaves no part of the image on the unit, and an image the
 // unit held before stays as it was. Downloaded files replace the old ones only
-// when complete.
+// when complete: the answer's framing proves its end (a length it matches, or
+// chunks; an answer that ends only as its connection closes may be cut, and
+// counts as a failed transfer), and the descriptor must read as one before it
+// replaces the stored one.
 //
 // Every phase ends with exactly one final report: a check with updateNeeded or
 // networkError, a download or an upload with updateProgress(100) (the phase
@@ -41,7 +44,9 @@
 //
 // A worker runs until its phase ends, or until stopWorkers asks it to end:
 // then its transfer breaks off within about a second (its progress function
-// ends it) and the phase ends with networkError, without a reboot. Every
+// ends it), an upload deletes what it left on the unit within the bound
+// stopWorkers was given, and the phase ends with networkError, without a
+// reboot. Every
 // worker started stays the service's until it is joined, so that the
 // program's end can wait for each one before anything it calls is gone.
 //
@@ -118,8 +123,16 @@ public:
     // true (also when there is none); returns false at once while it still runs.
     // GUI thread only.
     bool joinWorkerIfFinished();
-    // Asks every worker to end (a transfer under way breaks off) and joins
-    // each one that has ended within `bound`. True when none is left; false
+    // Joins every worker that has ended and tells whether none runs any
+    // more: the one-at-a-time guard of an update, which a worker of any
+    // earlier phase holds, not only the last one started. GUI thread only.
+    bool idle();
+    // How many workers have not ended yet, joined or not. GUI thread only.
+    std::size_t runningWorkers() const;
+    // Asks every worker to end (a transfer under way breaks off; an upload
+    // first deletes what it left on the unit, within the bound, see
+    // UnitFileUpload::interrupt) and joins each one that has ended within
+    // `bound`. True when none is left; false
     // when one still runs after the bound: it has been asked to end, and the
     // phases started meanwhile end at once, until a later call finds every
     // worker ended. GUI thread only.
@@ -181,9 +194,16 @@ private:
     // it reports for the file is the image's (UnitFileUpload).
     bool uploadImage(const std::string& node);
     using WriteFunction = CurlEasyHandle::WriteFunction;
+    // Reads the answer received into the file at the path; false when it is
+    // not what was asked for.
+    using ContentCheck = std::function<bool(const std::string& receivedPath)>;
     // Fetches a URL of the cloud store into the transfer's file; on success the
-    // stored file has been replaced by the answer.
-    bool fetch(CurlEasyHandle handle, Transfer& transfer, const std::string& url, WriteFunction writer);
+    // stored file has been replaced by the answer. Only an answer whose end
+    // its framing proves (CurlEasyHandle::answerProvenWhole), that is no
+    // error page and that check (when set) accepts replaces the stored file;
+    // the check reads it before that.
+    bool fetch(CurlEasyHandle handle, Transfer& transfer, const std::string& url, WriteFunction writer,
+               const ContentCheck& check = {});
     ShellHooks shellHooks() const;
     void setImageUrl(std::string url);
     void setCommittedImage(std::optional<CommittedImage> image);
@@ -218,6 +238,10 @@ private:
     std::vector<Worker> workers_;
     // Set while stopWorkers asks the workers to end; read by their transfers.
     std::atomic<bool> stopping_{false};
+    // The steady-clock time (its count) by which an upload's clean-up ends
+    // once stopWorkers has asked it to end.
+    std::atomic<std::chrono::steady_clock::rep> cleanUpBy_{0};
+    std::chrono::steady_clock::time_point cleanUpBy() const;
     // Notified by each worker as it ends.
     std::mutex endedMutex_;
     std::condition_variable ended_;

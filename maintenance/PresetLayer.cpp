@@ -307,7 +307,9 @@ void PresetLayer::releaseBindings()
 
 void PresetLayer::onExitScreen()
 {
-    // A transfer still running ends here, unfinished: nothing is reloaded.
+    // A transfer still running ends here, unfinished: nothing is reloaded,
+    // and nothing cut stays under the slot's name.
+    endTransfer(std::chrono::steady_clock::now() + kLeaveCleanUpBound);
     transfer_.reset();
     afterTransfer_ = nullptr;
     removeTemporaryFolder();
@@ -891,6 +893,17 @@ void PresetLayer::downloadPreset(int slot, const std::string& name, AfterTransfe
                                                     reloadFileListAndSelect(sanitiseName(row));
                                                 }),
                   std::move(after));
+}
+
+bool PresetLayer::endTransfer(std::chrono::steady_clock::time_point by)
+{
+    if (!transfer_)
+        return true;
+    if (!transfer_->endBy(by))
+        return false;
+    transfer_.reset();
+    afterTransfer_ = nullptr;
+    return true;
 }
 
 void PresetLayer::startTransfer(std::unique_ptr<PresetTransfer> transfer, AfterTransfer after)

@@ -31,6 +31,7 @@
 #include "widgets/AC2GuiSVUnits.h"
 
 #include <array>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -147,6 +148,16 @@ public:
     void uploadPreset(int slot, const std::string& name, const std::string& folder, AfterTransfer after = {});
     void downloadPreset(int slot, const std::string& name, AfterTransfer after = {});
     bool isTransferring() const { return transfer_ != nullptr; }
+    // Ends a transfer under way from outside (the screen goes, the program
+    // ends), reporting nothing: an upload deletes what it left on the unit,
+    // waiting for that up to `by` (PresetTransfer::endBy). True once nothing
+    // runs any more; false when a request still runs, which the screen's
+    // teardown then waits for.
+    bool endTransfer(std::chrono::steady_clock::time_point by);
+    // How long leaving the screen waits for such a clean-up at most: a unit
+    // that answers deletes within milliseconds, and what one that does not
+    // keeps stays in the clean-up record for the next preset upload.
+    static constexpr std::chrono::milliseconds kLeaveCleanUpBound{1000};
 
     // --- Inspection ----------------------------------------------------------
     int state() const { return state_; }

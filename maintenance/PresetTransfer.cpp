@@ -1,9 +1,12 @@
 #include "maintenance/PresetTransfer.h"
 
+#include "device/AtomicFileWriter.h"
 #include "maintenance/LocalFileStore.h"
 #include "maintenance/PresetTransferBuffer.h"
+#include "wizard/UnitCleanUpRecord.h"
 #include "wizard/UnitFileUpload.h"
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
 #include <utility>
@@ -59,6 +62,18 @@ PresetTransfer::~PresetTransfer()
     requests_.cutConnections();
 }
 
+bool PresetTransfer::endBy(std::chrono::steady_clock::time_point by)
+{
+    if (over_)
+        return true;
+    over_ = true;
+    succeeded_ = false;
+    if (upload_)
+        return upload_->endThrough(requests_, handle_.get(), by);
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(by - std::chrono::steady_clock::now());
+    return requests_.stopWithin(std::max(std::chrono::milliseconds(0), left));
+}
+
 std::unique_ptr<PresetTransfer> PresetTransfer::startUpload(const std::string& node, int slot, const std::string& name,
                                                             const std::string& folder, ReloadPreset reloadPreset)
 {
@@ -79,6 +94,10 @@ std::unique_ptr<PresetTransfer> PresetTransfer::startDownload(const std::string&
 
 bool PresetTransfer::prepare(const std::function<void()>& localWork)
 {
+    // What interrupted writes left in the presets folder (a program ended
+    // mid-download, mid-copy or mid-rename) goes; a write under way holds
+    // its file's lock and keeps it.
+    AC2::AtomicFileWriter::removeLeftovers(writablePath() + presetsFolder, [](const std::string&) { return true; });
     try {
         buffer_ = std::make_unique<PresetTransferBuffer>();
         localWork();
@@ -107,6 +126,7 @@ void PresetTransfer::beginUpload()
     // What an earlier upload into any slot left under a temporary name goes
     // first.
     target.leftoverOf = isSlotFileName;
+    target.recordPath = UnitCleanUpRecord::in(writablePath()).path();
     upload_ = std::make_unique<UnitFileUpload>(std::move(target), buffer_->data.data(),
                                                static_cast<std::size_t>(buffer_->count));
     upload_->start(handle);

@@ -3,6 +3,7 @@
 #include "wizard/CurlEasyHandle.h"
 #include "wizard/CurlRequestDriver.h"
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -27,8 +28,11 @@ class UnitFileUpload;
 // whole (UnitFileUpload). A unit that cannot rename gets the preset stored
 // over the slot's file; one that then cannot be proven whole is deleted, as a
 // cut preset is worse than none. An upload begins by deleting what earlier
-// uploads left under temporary names in the presets folder. A download
-// replaces a file only with every byte the unit announced.
+// uploads left under temporary names in the presets folder, and before that
+// what an upload ended from outside could not delete (UnitCleanUpRecord). A
+// download replaces a file only with every byte the unit announced. Every
+// transfer first removes what interrupted writes left in the presets folder on
+// the computer (AC2::AtomicFileWriter::removeLeftovers).
 // Threads: one thread at a time (the GUI thread in the program).
 class PresetTransfer {
 public:
@@ -63,6 +67,15 @@ public:
 
     // A transfer still running is ended at once, reporting nothing.
     ~PresetTransfer();
+
+    // Ends the transfer from outside (the screen goes, the program ends),
+    // reporting nothing: the request under way ends at once, and an upload
+    // deletes what it may have left on the unit (a cut copy under the slot's
+    // name when the unit refused the rename, the temporary file), waiting for
+    // that up to `by` (UnitFileUpload::endThrough); what it cannot delete
+    // stays in the clean-up record for the next preset upload to that unit.
+    // True once no request runs any more.
+    bool endBy(std::chrono::steady_clock::time_point by);
     PresetTransfer(const PresetTransfer&) = delete;
     PresetTransfer& operator=(const PresetTransfer&) = delete;
 

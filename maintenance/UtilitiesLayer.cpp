@@ -306,10 +306,10 @@ void UtilitiesLayer::onButton(CCObject* sender, CCControlEvent)
     case kUpdateTag: {
         const int percent = progress_.load();
         // One update at a time: a press while one runs (a check reports no
-        // progress), or while a firmware worker of an earlier screen still
-        // runs, would start a second worker beside the first.
-        if ((percent > 0 && percent < 100) || running_ ||
-            (firmwareUpdate_ != nullptr && !firmwareUpdate_->joinWorkerIfFinished()))
+        // progress), or while any firmware worker still runs (one of an
+        // earlier screen, also behind a check started since), would start a
+        // second transfer beside the first.
+        if ((percent > 0 && percent < 100) || running_ || (firmwareUpdate_ != nullptr && !firmwareUpdate_->idle()))
             return;
         running_ = true;
         setUpdateView({overlayImage1_, overlayImage2_, progressMeter_, genericProgressLabel_}, {});

@@ -102,12 +102,21 @@ bool endWorkers(std::chrono::milliseconds bound)
 {
     using std::chrono::milliseconds;
     const auto deadline = std::chrono::steady_clock::now() + bound;
+    const auto left = [deadline] {
+        return std::max(milliseconds(0),
+                        std::chrono::duration_cast<milliseconds>(deadline - std::chrono::steady_clock::now()));
+    };
     // The library's first: cutting its connections ends its request at once.
-    const bool libraryEnded = FTPFileManager::instance().stopTransfer(bound);
-    const milliseconds left = std::max(
-        milliseconds(0), std::chrono::duration_cast<milliseconds>(deadline - std::chrono::steady_clock::now()));
-    const bool firmwareEnded = FirmwareUpdate::instance().stopWorkers(left);
-    return firmwareEnded && libraryEnded;
+    // An upload under way, of the library or of a preset, deletes what it
+    // left on the unit meanwhile, within two thirds of what is left, so that
+    // the firmware's worker keeps time for its own.
+    const bool libraryEnded = FTPFileManager::instance().stopTransfer(left() * 2 / 3);
+    bool presetEnded = true;
+    if (MainScene* scene = MainScene::instance())
+        if (auto* presets = dynamic_cast<PresetLayer*>(scene->currentLayer()))
+            presetEnded = presets->endTransfer(std::chrono::steady_clock::now() + left() * 2 / 3);
+    const bool firmwareEnded = FirmwareUpdate::instance().stopWorkers(left());
+    return firmwareEnded && libraryEnded && presetEnded;
 }
 
 int endProgram(AppDelegate& application, int result, std::chrono::milliseconds bound)

@@ -24,8 +24,9 @@ ShellServices programServices();
 // and firmware version, and the hand-over of its reboot request to the main
 // loop (the upload worker must not touch the scene itself).
 void installFirmwareHooks();
-// Asks the firmware service's workers and the library's transfer to end and
-// waits for them, at most `bound` in all; true when none runs any more.
+// Asks the firmware service's workers, the library's transfer and the preset
+// screen's to end and waits for them, at most `bound` in all; an upload under
+// way deletes what it left on the unit meanwhile. True when none runs any more.
 bool endWorkers(std::chrono::milliseconds bound = kWorkerEndBound);
 // The program's end, once its loop has returned `result`: the workers end
 // while everything they call still exists, then the scene goes (and with it

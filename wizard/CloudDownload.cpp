@@ -30,7 +30,8 @@ void CloudDownload::begin(TransferSession& session)
 void CloudDownload::requestEnded(TransferSession& session, CURLcode result)
 {
     CURL* const handle = session.handle.get();
-    if (result != CURLE_OK || CurlEasyHandle::answeredWithHttpError(handle)) {
+    if (result != CURLE_OK || CurlEasyHandle::answeredWithHttpError(handle) ||
+        !CurlEasyHandle::answerProvenWhole(handle)) {
         reportError();
         return;
     }

@@ -7,8 +7,10 @@
 
 // Downloads one file of the cloud store over HTTP (through the configured proxy)
 // into a folder under the writable root. An answer with an HTTP error status is
-// a failed transfer: its body is an error page, not the file. A file is saved
-// only when it is whole (as long as announced, and its check value matches).
+// a failed transfer: its body is an error page, not the file. So is one whose
+// framing does not prove its end (CurlEasyHandle::answerProvenWhole), even
+// when its content would pass the check. A file is saved only when it is
+// whole: its end proven, and its check value matches.
 class CloudDownload : public FTPAction {
 public:
     explicit CloudDownload(std::string unitAddress);

@@ -1,7 +1,11 @@
 #include "wizard/CurlEasyHandle.h"
 
+#include <curl/header.h>
+
 #include <atomic>
+#include <cctype>
 #include <mutex>
+#include <string>
 #include <utility>
 
 namespace {
@@ -28,6 +32,27 @@ bool takeHandle()
             return true;
     }
     return true;
+}
+
+// Whether the last answer's transfer codings end in "chunked": the last
+// coding is the framing, and an answer may carry several Transfer-Encoding
+// lines.
+bool answerIsChunked(CURL* handle)
+{
+    std::string last;
+    curl_header* header = nullptr;
+    for (std::size_t index = 0;
+         curl_easy_header(handle, "Transfer-Encoding", index, CURLH_HEADER, -1, &header) == CURLHE_OK; ++index) {
+        const std::string value = header->value;
+        last = value.substr(value.rfind(',') + 1); // the whole value without a comma
+        if (index + 1 >= header->amount)
+            break;
+    }
+    std::string coding;
+    for (const char c : last)
+        if (std::isspace(static_cast<unsigned char>(c)) == 0)
+            coding += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return coding == "chunked";
 }
 
 } // namespace
@@ -175,4 +200,19 @@ bool CurlEasyHandle::answeredWithHttpError(CURL* handle)
     if (curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK)
         return false;
     return status >= 400;
+}
+
+bool CurlEasyHandle::answerProvenWhole(CURL* handle)
+{
+    if (answerIsChunked(handle))
+        return true;
+    long version = 0;
+    if (curl_easy_getinfo(handle, CURLINFO_HTTP_VERSION, &version) == CURLE_OK && version >= CURL_HTTP_VERSION_2_0)
+        return true;
+    curl_off_t announced = -1;
+    curl_off_t received = -1;
+    if (curl_easy_getinfo(handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) != CURLE_OK ||
+        curl_easy_getinfo(handle, CURLINFO_SIZE_DOWNLOAD_T, &received) != CURLE_OK)
+        return false;
+    return announced >= 0 && received == announced;
 }

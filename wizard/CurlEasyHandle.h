@@ -102,6 +102,17 @@ public:
     // up): its body is an error page, not the file that was asked for.
     static bool answeredWithHttpError(CURL* handle);
 
+    // Whether the framing of the last HTTP answer on handle proves its body
+    // whole: chunked framing (libcurl fails a chunked body whose last chunk
+    // never came), HTTP/2 or later (a stream ends explicitly, or fails), or a
+    // Content-Length that the bytes received match. A body whose end is only
+    // the connection closing proves nothing: a store or a proxy that went
+    // away half-way looks just the same, and libcurl calls both a success.
+    // Every answer the program keeps from the cloud store must pass this,
+    // besides any check of its content. No content encoding is asked for, so
+    // the bytes arrive as sent and the length counts exactly them.
+    static bool answerProvenWhole(CURL* handle);
+
 private:
     // A new handle with the sinks of quietDefaults, or null.
     static CURL* make();

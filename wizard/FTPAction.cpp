@@ -1,5 +1,6 @@
 #include "wizard/FTPAction.h"
 
+#include <algorithm>
 #include <limits>
 #include <utility>
 
@@ -52,6 +53,23 @@ bool FTPAction::advance(TransferSession& session)
     requesting_ = false;
     requestEnded(session, result);
     return !running_;
+}
+
+bool FTPAction::endWithin(TransferSession& session, std::chrono::steady_clock::time_point deadline)
+{
+    const bool ended = running_ && requesting_ && !startFailed_ ? endRequests(session, deadline)
+                                                                : FTPAction::endRequests(session, deadline);
+    requesting_ = false;
+    if (running_)
+        reportError();
+    return ended;
+}
+
+bool FTPAction::endRequests(TransferSession& session, std::chrono::steady_clock::time_point deadline)
+{
+    using std::chrono::milliseconds;
+    const auto left = std::chrono::duration_cast<milliseconds>(deadline - std::chrono::steady_clock::now());
+    return session.requests.stopWithin(std::max(milliseconds(0), left));
 }
 
 void FTPAction::requestEnded(TransferSession& session, CURLcode result)

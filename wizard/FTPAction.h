@@ -4,6 +4,7 @@
 
 #include <curl/curl.h>
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -56,6 +57,11 @@ public:
     // has ended and reported. The session must outlive the run.
     void start(TransferSession& session, Callback done, ProgressCallback progress, Callback error);
     bool advance(TransferSession& session);
+    // Ends a run from outside (the program ends) by the deadline, as a
+    // failed one: the request under way ends at once, and an action that may
+    // have left a cut file on the unit deletes it meanwhile (endRequests).
+    // True once no request runs any more.
+    bool endWithin(TransferSession& session, std::chrono::steady_clock::time_point deadline);
 
     int type() const { return type_; }
 
@@ -71,6 +77,9 @@ protected:
     // and performs the next request, or ends the run. By default the run ends
     // as the request did.
     virtual void requestEnded(TransferSession& session, CURLcode result);
+    // Ends the run's requests from outside by the deadline (endWithin); by
+    // default the request under way ends at once. True once none runs.
+    virtual bool endRequests(TransferSession& session, std::chrono::steady_clock::time_point deadline);
 
     // Starts the request set up on the session's handle.
     void perform(TransferSession& session);

@@ -165,7 +165,12 @@ void FTPFileManager::advanceTransfer()
 
 bool FTPFileManager::stopTransfer(std::chrono::milliseconds bound)
 {
-    return !session_ || session_->requests.stopWithin(bound);
+    if (!session_)
+        return true;
+    if (!running_)
+        return session_->requests.stopWithin(bound);
+    // An upload first deletes what it left on the unit, within the bound.
+    return running_->endWithin(*session_, std::chrono::steady_clock::now() + bound);
 }
 
 void FTPFileManager::startAttempt()

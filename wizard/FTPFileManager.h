@@ -86,8 +86,10 @@ public:
     // starts once one has ended); nothing else.
     void advanceTransfer();
     // Ends the running request (the program ends) and waits for its worker at
-    // most `bound`: true once none runs. The step counts as a failed attempt
-    // should the pump run again.
+    // most `bound`: true once none runs. An upload under way first deletes
+    // what it left on the unit, within the bound (what it cannot stays in
+    // the clean-up record for the next upload). The step counts as a failed
+    // attempt should the pump run again.
     bool stopTransfer(std::chrono::milliseconds bound);
     // A request of the running step has a worker not joined yet.
     bool transferRunning() const { return session_ && session_->requests.running(); }

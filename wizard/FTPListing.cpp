@@ -38,8 +38,9 @@ void FTPListing::begin(TransferSession& session)
 
 void FTPListing::requestEnded(TransferSession& session, CURLcode result)
 {
-    (void)session;
-    if (result != CURLE_OK) {
+    // A cloud "Manifest" cut short would list fewer files than the store holds.
+    if (result != CURLE_OK ||
+        (mode == kModeCloudManifest && !CurlEasyHandle::answerProvenWhole(session.handle.get()))) {
         reportError();
         return;
     }

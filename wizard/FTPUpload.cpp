@@ -2,6 +2,7 @@
 
 #include "framework/CCFileUtils.h"
 #include "wizard/HdfFileName.h"
+#include "wizard/UnitCleanUpRecord.h"
 #include "wizard/WizardInfo.h"
 
 #include <limits>
@@ -32,6 +33,7 @@ void FTPUpload::begin(TransferSession& session)
     target.name = fileName;
     target.port = port;
     target.credentials = credentials;
+    target.recordPath = UnitCleanUpRecord::in(session.writableRoot).path();
     target.storeOptions = [this](CURL* request) {
         curl_easy_setopt(request, CURLOPT_XFERINFOFUNCTION, curlProgressCallback);
         curl_easy_setopt(request, CURLOPT_XFERINFODATA, static_cast<FTPAction*>(this));
@@ -56,6 +58,13 @@ void FTPUpload::requestEnded(TransferSession& session, CURLcode result)
         reportError();
         return;
     }
+}
+
+bool FTPUpload::endRequests(TransferSession& session, std::chrono::steady_clock::time_point deadline)
+{
+    if (!upload_)
+        return FTPAction::endRequests(session, deadline);
+    return upload_->endThrough(session.requests, session.handle.get(), deadline);
 }
 
 bool FTPUpload::readLocalFile(const std::string& path)

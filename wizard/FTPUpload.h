@@ -28,6 +28,8 @@ public:
 protected:
     void begin(TransferSession& session) override;
     void requestEnded(TransferSession& session, CURLcode result) override;
+    // Deletes what the upload left on the unit, by the deadline.
+    bool endRequests(TransferSession& session, std::chrono::steady_clock::time_point deadline) override;
 
 private:
     bool readLocalFile(const std::string& path);

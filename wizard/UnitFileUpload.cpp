@@ -1,6 +1,8 @@
 #include "wizard/UnitFileUpload.h"
 
 #include "wizard/CurlEasyHandle.h"
+#include "wizard/CurlRequestDriver.h"
+#include "wizard/UnitCleanUpRecord.h"
 
 #include <algorithm>
 #include <array>
@@ -153,6 +155,26 @@ bool cannotConnect(CURL* handle, CURLcode result)
     return (result == CURLE_COULDNT_CONNECT || result == CURLE_COULDNT_RESOLVE_HOST) && unreached(handle, result);
 }
 
+// Whether a folder listing names the file: a name list gives it as a line
+// (some units with the folder before it), a full listing at the end of a line.
+// A longer name ending in " " + name counts too, which errs towards "still
+// there": a file is never taken for gone that may not be.
+bool namedInListing(const std::string& listing, const std::string& name)
+{
+    std::istringstream lines(listing);
+    for (std::string line; std::getline(lines, line);) {
+        line.erase(std::remove(line.begin(), line.end(), '\r'), line.end());
+        if (line == name)
+            return true;
+        if (line.size() > name.size() && endsWith(line, name)) {
+            const char before = line[line.size() - name.size() - 1];
+            if (before == '/' || before == ' ')
+                return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 std::size_t unitUploadRead(char* target, std::size_t size, std::size_t count, void* upload)
@@ -172,6 +194,14 @@ std::size_t unitUploadRead(char* target, std::size_t size, std::size_t count, vo
     // size the unit then reports tells.
     self.cursor_ += *read;
     return *read;
+}
+
+int unitUploadTrace(CURL* handle, curl_infotype type, char* data, std::size_t size, void* upload)
+{
+    (void)handle;
+    if (type == CURLINFO_HEADER_OUT && size >= 5 && std::memcmp(data, "STOR ", 5) == 0)
+        static_cast<UnitFileUpload*>(upload)->storeSent_ = true;
+    return 0;
 }
 
 std::size_t unitUploadListing(char* data, std::size_t size, std::size_t count, void* upload)
@@ -234,17 +264,68 @@ void UnitFileUpload::start(CURL* handle)
 {
     after_ = Outcome::Failed;
     unitGone_ = false;
-    next(handle, target_.leftoverOf ? Stage::ListLeftovers : Stage::StoreTemporary);
+    interrupted_ = false;
+    cleaningUpInterrupted_ = false;
+    nameRecordedBefore_ = false;
+    pending_ = target_.recordPath.empty() ? std::vector<std::string>()
+                                          : UnitCleanUpRecord(target_.recordPath).names(target_.folderUrl);
+    if (!pending_.empty()) {
+        next(handle, Stage::PendingDelete);
+        return;
+    }
+    beginStore(handle);
+}
+
+void UnitFileUpload::interrupt(std::chrono::steady_clock::time_point by)
+{
+    interrupted_ = true;
+    cleanUpBy_ = by;
+}
+
+bool UnitFileUpload::endThrough(CurlRequestDriver& requests, CURL* handle, std::chrono::steady_clock::time_point by)
+{
+    using std::chrono::milliseconds;
+    // Each clean-up request ends by `by` on its own; this much more is given
+    // to the driver to report it.
+    const milliseconds slack(100);
+    const auto left = [by] {
+        return std::max(milliseconds(0), std::chrono::duration_cast<milliseconds>(by - std::chrono::steady_clock::now()));
+    };
+    interrupt(by);
+    if (!requests.stopWithin(left() + slack))
+        return false;
+    Outcome outcome = requestEnded(handle, CURLE_ABORTED_BY_CALLBACK);
+    while (outcome == Outcome::Running && requests.start(handle)) {
+        CURLcode result = CURLE_FAILED_INIT;
+        while (!requests.advance(result)) {
+            if (std::chrono::steady_clock::now() >= by + slack)
+                return requests.stopWithin(slack);
+            requests.wait(static_cast<int>((left() + slack).count()));
+        }
+        outcome = requestEnded(handle, result);
+    }
+    return true;
+}
+
+UnitFileUpload::Outcome UnitFileUpload::beginStore(CURL* handle)
+{
+    return next(handle, target_.leftoverOf ? Stage::ListLeftovers : Stage::StoreTemporary);
 }
 
 UnitFileUpload::Outcome UnitFileUpload::requestEnded(CURL* handle, CURLcode result)
 {
+    // The request an end from outside cut tells nothing about the unit.
+    if (interrupted_ && !cleaningUpInterrupted_)
+        return interrupted(handle);
     if (commandsMissing_)
         result = CURLE_OUT_OF_MEMORY;
     if (cannotConnect(handle, result))
         unitGone_ = true;
     curl_off_t reported = -1;
     switch (stage_) {
+    case Stage::PendingDelete:
+    case Stage::PendingCheck:
+        return pendingEnded(handle, result);
     case Stage::ListLeftovers:
         return listingEnded(handle, result);
     case Stage::DeleteLeftovers:
@@ -265,7 +346,7 @@ UnitFileUpload::Outcome UnitFileUpload::requestEnded(CURL* handle, CURLcode resu
             reported >= 0)
             return checked(handle, static_cast<std::uint64_t>(reported) == size_, direct);
         if (unitGone_)
-            return cleanUp(handle, direct, Outcome::Failed);
+            return checked(handle, false, direct);
         // No size from SIZE: the folder's listing tells.
         return next(handle, direct ? Stage::ListOfDirect : Stage::ListOfTemporary);
     }
@@ -273,32 +354,57 @@ UnitFileUpload::Outcome UnitFileUpload::requestEnded(CURL* handle, CURLcode resu
     case Stage::ListOfDirect: {
         const bool direct = stage_ == Stage::ListOfDirect;
         if (result != CURLE_OK)
-            return cleanUp(handle, direct, Outcome::Failed);
+            return checked(handle, false, direct);
         const std::optional<std::uint64_t> listed = sizeInListing(listing_, direct ? target_.name : temporary_);
         // A size nobody reports proves nothing.
         return checked(handle, listed && *listed == size_, direct);
     }
     case Stage::Rename:
         if (result == CURLE_OK)
-            return Outcome::Succeeded;
+            return next(handle, Stage::SizeOfRenamed);
         // A unit that cannot rename takes the file under its name directly.
         if (result == CURLE_QUOTE_ERROR)
-            return next(handle, Stage::StoreDirect);
-        return cleanUp(handle, false, Outcome::Failed);
-    case Stage::DeleteDirect:
-        if (result != CURLE_OK)
-            notDeleted(target_.name, result);
-        if (unitGone_) {
-            notDeleted(temporary_, result);
-            return after_;
-        }
-        return next(handle, Stage::DeleteTemporary);
-    case Stage::DeleteTemporary:
-        if (result != CURLE_OK)
-            notDeleted(temporary_, result);
-        return after_;
+            return storeDirect(handle);
+        return cleanUp(handle, {temporary_}, Outcome::Failed);
+    case Stage::SizeOfRenamed:
+        renamedSize_.reset();
+        if (result == CURLE_OK && curl_easy_getinfo(handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &reported) == CURLE_OK &&
+            reported >= 0)
+            renamedSize_ = static_cast<std::uint64_t>(reported);
+        if (unitGone_)
+            return cleanUp(handle, {temporary_}, Outcome::Failed);
+        // A listing shows whether the temporary file is gone.
+        return next(handle, Stage::ListOfRenamed);
+    case Stage::ListOfRenamed:
+        return renamedListed(handle, result);
+    case Stage::CleanUp:
+        if (unitGone_)
+            return cleanUpChecked(CURLE_COULDNT_CONNECT);
+        return next(handle, Stage::CleanUpCheck);
+    case Stage::CleanUpCheck:
+        return cleanUpChecked(result);
     }
     return Outcome::Failed;
+}
+
+UnitFileUpload::Outcome UnitFileUpload::pendingEnded(CURL* handle, CURLcode result)
+{
+    // A unit out of reach, or without the folder, takes no store either.
+    if (result != CURLE_OK &&
+        (unreached(handle, result) || result == CURLE_REMOTE_ACCESS_DENIED || result == CURLE_LOGIN_DENIED))
+        return Outcome::Failed;
+    if (stage_ == Stage::PendingDelete)
+        return next(handle, Stage::PendingCheck);
+    // What the unit no longer lists is deleted; the rest stays recorded for
+    // the next upload, and this one goes on (its own copy may replace it).
+    if (result == CURLE_OK) {
+        std::vector<std::string> gone;
+        for (const std::string& name : pending_)
+            if (!namedInListing(listing_, name))
+                gone.push_back(name);
+        forget(gone);
+    }
+    return beginStore(handle);
 }
 
 UnitFileUpload::Outcome UnitFileUpload::listingEnded(CURL* handle, CURLcode result)
@@ -329,41 +435,125 @@ UnitFileUpload::Outcome UnitFileUpload::storeEnded(CURL* handle, CURLcode result
     // CURLE_UPLOAD_FAILED, any final reply but 226 or 250 CURLE_PARTIAL_FILE;
     // a cut, a stall or a time-out ends with a transfer error.)
     if (!endedBeforeTheStore(handle, result))
-        return cleanUp(handle, direct, Outcome::Failed);
+        return checked(handle, false, direct);
     // Nothing was stored this time; only a whole temporary copy may stand
     // (when the store under the name itself was the one refused).
     if (!direct)
         return Outcome::Failed;
-    after_ = Outcome::Failed;
-    if (unitGone_) {
-        notDeleted(temporary_, result);
-        return after_;
+    if (!nameRecordedBefore_)
+        forget({target_.name}); // what the name holds is not this upload's
+    return cleanUp(handle, {temporary_}, Outcome::Failed);
+}
+
+UnitFileUpload::Outcome UnitFileUpload::renamedListed(CURL* handle, CURLcode result)
+{
+    const std::optional<std::uint64_t> size =
+        renamedSize_ ? renamedSize_ : sizeInListing(listing_, target_.name);
+    const bool shown =
+        result == CURLE_OK && size && *size == size_ && !namedInListing(listing_, temporary_);
+    if (!shown) {
+        // Not shown renamed: the name may still hold the older copy, which
+        // stays; only the temporary file is this upload's to delete.
+        return cleanUp(handle, {temporary_}, Outcome::Failed);
     }
-    return next(handle, Stage::DeleteTemporary);
+    // A cut copy an earlier upload left under the name is gone with the rename.
+    forget({target_.name});
+    return Outcome::Succeeded;
 }
 
 UnitFileUpload::Outcome UnitFileUpload::checked(CURL* handle, bool whole, bool direct)
 {
     if (!whole)
-        return cleanUp(handle, direct, Outcome::Failed);
+        return cleanUp(handle, direct ? std::vector<std::string>{target_.name, temporary_}
+                                      : std::vector<std::string>{temporary_},
+                       Outcome::Failed);
     if (!direct)
         return next(handle, Stage::Rename);
     // The file stands whole under its name; the temporary copy is not needed.
-    after_ = Outcome::Succeeded;
-    return next(handle, Stage::DeleteTemporary);
+    forget({target_.name});
+    return cleanUp(handle, {temporary_}, Outcome::Succeeded);
 }
 
-UnitFileUpload::Outcome UnitFileUpload::cleanUp(CURL* handle, bool direct, Outcome outcome)
+UnitFileUpload::Outcome UnitFileUpload::storeDirect(CURL* handle)
+{
+    // Recorded before the first byte overwrites the name, so that whatever
+    // ends the program meanwhile, the next upload deletes a cut copy.
+    if (!target_.recordPath.empty()) {
+        const UnitCleanUpRecord record(target_.recordPath);
+        const std::vector<std::string> recorded = record.names(target_.folderUrl);
+        nameRecordedBefore_ = std::find(recorded.begin(), recorded.end(), target_.name) != recorded.end();
+        if (!record.add(target_.folderUrl, {target_.name, temporary_}))
+            std::fprintf(stderr, "Unit file store: %s cannot note %s%s for its clean-up\n", record.path().c_str(),
+                         target_.folderUrl.c_str(), target_.name.c_str());
+    }
+    return next(handle, Stage::StoreDirect);
+}
+
+UnitFileUpload::Outcome UnitFileUpload::cleanUp(CURL* handle, std::vector<std::string> names, Outcome outcome)
 {
     after_ = outcome;
-    if (unitGone_) {
-        // Nothing can be asked of a unit that cannot be reached.
-        if (direct)
-            notDeleted(target_.name, CURLE_COULDNT_CONNECT);
-        notDeleted(temporary_, CURLE_COULDNT_CONNECT);
-        return after_;
+    cleaning_ = std::move(names);
+    if (unitGone_) // nothing can be asked of a unit that cannot be reached
+        return cleanUpChecked(CURLE_COULDNT_CONNECT);
+    return next(handle, Stage::CleanUp);
+}
+
+UnitFileUpload::Outcome UnitFileUpload::cleanUpChecked(CURLcode result)
+{
+    std::vector<std::string> gone;
+    for (const std::string& name : cleaning_) {
+        if (result == CURLE_OK && !namedInListing(listing_, name))
+            gone.push_back(name);
+        else
+            notDeleted(name, result == CURLE_OK ? CURLE_QUOTE_ERROR : result);
     }
-    return next(handle, direct ? Stage::DeleteDirect : Stage::DeleteTemporary);
+    forget(gone);
+    return after_;
+}
+
+UnitFileUpload::Outcome UnitFileUpload::interrupted(CURL* handle)
+{
+    cleaningUpInterrupted_ = true;
+    const bool directNotBegun = stage_ == Stage::StoreDirect && !storeSent_;
+    if (directNotBegun && !nameRecordedBefore_)
+        forget({target_.name});
+    std::vector<std::string> names = namesLeft();
+    if (names.empty())
+        return after_;
+    if (std::chrono::steady_clock::now() >= cleanUpBy_) {
+        cleaning_ = std::move(names);
+        return cleanUpChecked(CURLE_OPERATION_TIMEDOUT);
+    }
+    return cleanUp(handle, std::move(names), after_);
+}
+
+std::vector<std::string> UnitFileUpload::namesLeft() const
+{
+    switch (stage_) {
+    case Stage::PendingDelete:
+    case Stage::PendingCheck:
+    case Stage::ListLeftovers:
+    case Stage::DeleteLeftovers:
+        return {}; // nothing of this upload's is on the unit yet
+    case Stage::StoreTemporary:
+    case Stage::SizeOfTemporary:
+    case Stage::ListOfTemporary:
+    case Stage::Rename:
+    case Stage::SizeOfRenamed:
+    case Stage::ListOfRenamed:
+        return {temporary_};
+    case Stage::StoreDirect:
+        if (!storeSent_)
+            return {temporary_};
+        return {target_.name, temporary_};
+    case Stage::SizeOfDirect:
+    case Stage::ListOfDirect:
+        return {target_.name, temporary_};
+    case Stage::CleanUp:
+    case Stage::CleanUpCheck:
+        return cleaning_;
+    }
+    return {};
 }
 
 UnitFileUpload::Outcome UnitFileUpload::next(CURL* handle, Stage stage)
@@ -378,11 +568,24 @@ void UnitFileUpload::setUp(CURL* handle, Stage stage)
     curl_easy_reset(handle);
     commands_.reset();
     commandsMissing_ = false;
+    storeSent_ = false;
     const auto request = [&](const std::string& url) {
         CurlEasyHandle::prepareUnitRequest(handle, url, target_.port, target_.credentials.c_str());
         curl_easy_setopt(handle, CURLOPT_TIMEOUT, target_.requestTimeoutSeconds);
-        if (target_.requestOptions)
-            target_.requestOptions(handle);
+        if (!cleaningUpInterrupted_) {
+            if (target_.requestOptions)
+                target_.requestOptions(handle);
+            return;
+        }
+        // The owner's own options would end these requests at once; they
+        // have the bound of the clean-up instead, on a connection of their
+        // own (the one of the ended request was cut).
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(cleanUpBy_ -
+                                                                                 std::chrono::steady_clock::now());
+        const long bound = std::max(1L, static_cast<long>(left.count()));
+        curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, bound);
+        curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, bound);
+        curl_easy_setopt(handle, CURLOPT_FRESH_CONNECT, stage == Stage::CleanUp ? 1L : 0L);
     };
     const auto listing = [&] {
         request(target_.folderUrl);
@@ -396,19 +599,26 @@ void UnitFileUpload::setUp(CURL* handle, Stage stage)
         curl_easy_setopt(handle, CURLOPT_NOBODY, 1L);
         commands(handle, list);
     };
+    // "*": the next delete is sent even when one fails.
+    const auto deletes = [&](const std::vector<std::string>& names) {
+        std::vector<std::string> list;
+        for (const std::string& name : names)
+            list.push_back("*DELE " + name);
+        inFolder(list);
+    };
     switch (stage) {
+    case Stage::PendingDelete:
+        deletes(pending_);
+        break;
     case Stage::ListLeftovers:
+    case Stage::PendingCheck:
+    case Stage::CleanUpCheck:
         listing();
         curl_easy_setopt(handle, CURLOPT_DIRLISTONLY, 1L);
         break;
-    case Stage::DeleteLeftovers: {
-        // "*": the next delete is sent even when one fails.
-        std::vector<std::string> list;
-        for (const std::string& leftover : leftovers_)
-            list.push_back("*DELE " + leftover);
-        inFolder(list);
+    case Stage::DeleteLeftovers:
+        deletes(leftovers_);
         break;
-    }
     case Stage::StoreTemporary:
     case Stage::StoreDirect:
         request(target_.folderUrl + (stage == Stage::StoreDirect ? target_.name : temporary_));
@@ -416,6 +626,11 @@ void UnitFileUpload::setUp(CURL* handle, Stage stage)
         curl_easy_setopt(handle, CURLOPT_UPLOAD, 1L);
         curl_easy_setopt(handle, CURLOPT_READFUNCTION, unitUploadRead);
         curl_easy_setopt(handle, CURLOPT_READDATA, this);
+        // The trace tells whether the store command went out: from then on
+        // the unit may hold part of the file under the stored name.
+        curl_easy_setopt(handle, CURLOPT_DEBUGFUNCTION, unitUploadTrace);
+        curl_easy_setopt(handle, CURLOPT_DEBUGDATA, this);
+        curl_easy_setopt(handle, CURLOPT_VERBOSE, 1L);
         if (target_.verdictSeconds > 0)
             curl_easy_setopt(handle, CURLOPT_SERVER_RESPONSE_TIMEOUT, target_.verdictSeconds);
         if (target_.storeOptions)
@@ -423,22 +638,27 @@ void UnitFileUpload::setUp(CURL* handle, Stage stage)
         break;
     case Stage::SizeOfTemporary:
     case Stage::SizeOfDirect:
+    case Stage::SizeOfRenamed:
         // No body: libcurl asks the unit for the size (SIZE) and fetches nothing.
-        request(target_.folderUrl + (stage == Stage::SizeOfDirect ? target_.name : temporary_));
+        request(target_.folderUrl + (stage == Stage::SizeOfTemporary ? temporary_ : target_.name));
         curl_easy_setopt(handle, CURLOPT_NOBODY, 1L);
         break;
     case Stage::ListOfTemporary:
     case Stage::ListOfDirect:
         listing();
         break;
+    case Stage::ListOfRenamed:
+        // With the size known, the name list tells exactly whether the
+        // temporary name is gone; without, the listing gives the size too.
+        listing();
+        if (renamedSize_)
+            curl_easy_setopt(handle, CURLOPT_DIRLISTONLY, 1L);
+        break;
     case Stage::Rename:
         inFolder({"RNFR " + temporary_, "RNTO " + target_.name});
         break;
-    case Stage::DeleteDirect:
-        inFolder({"DELE " + target_.name});
-        break;
-    case Stage::DeleteTemporary:
-        inFolder({"DELE " + temporary_});
+    case Stage::CleanUp:
+        deletes(cleaning_);
         break;
     }
 }
@@ -464,4 +684,13 @@ void UnitFileUpload::notDeleted(const std::string& name, CURLcode result) const
 {
     std::fprintf(stderr, "Unit file store: %s%s left behind, not deleted (%s)\n", target_.folderUrl.c_str(),
                  name.c_str(), curl_easy_strerror(result));
+}
+
+void UnitFileUpload::forget(const std::vector<std::string>& names) const
+{
+    if (target_.recordPath.empty() || names.empty())
+        return;
+    const UnitCleanUpRecord record(target_.recordPath);
+    if (!record.remove(target_.folderUrl, names))
+        std::fprintf(stderr, "Unit file store: %s cannot be brought up to date\n", record.path().c_str());
 }

@@ -8,6 +8,7 @@
 #include "device/AtomicFileWriter.h"
 #include "maintenance/FirmwareUpdate.h"
 #include "maintenance/FirmwareVersion.h"
+#include "wizard/UnitCleanUpRecord.h"
 
 #include <boost/property_tree/ptree.hpp>
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -305,7 +307,7 @@ TEST_F(FirmwareService, CheckInTestModeReadsTheTestDescriptorThroughTheProxy)
 TEST_F(FirmwareService, CheckFailuresAreNetworkErrorsAndKeepTheStoredDescriptor)
 {
     const ShortTransferLimits limits;
-    std::string stored = descriptor("<Revision Version=\"1.0.0.0\" ImageUrl=\"http://s/a\"/>");
+    const std::string stored = descriptor("<Revision Version=\"1.0.0.0\" ImageUrl=\"http://s/a\"/>");
     put("writable/update.xml", text(stored));
     unitVersion_ = "0.5.0.0";
 
@@ -325,11 +327,20 @@ TEST_F(FirmwareService, CheckFailuresAreNetworkErrorsAndKeepTheStoredDescriptor)
     publish(huge);
     runPhase(FirmwareUpdate::kPhaseCheck);
     EXPECT_EQ(text(stored), read("writable/update.xml"));
-    put("cloud/tl-kx9-update/update.xml.unsized", {}); // the cap holds without an announced length too
+    put("cloud/tl-kx9-update/update.xml.chunked", {}); // the cap holds without an announced length too
     runPhase(FirmwareUpdate::kPhaseCheck);
     EXPECT_EQ(text(stored), read("writable/update.xml"));
-    fs::remove(path("cloud/tl-kx9-update/update.xml.unsized"));
+    fs::remove(path("cloud/tl-kx9-update/update.xml.chunked"));
     service_.setSizeCaps(FirmwareUpdate::SizeCaps());
+    // Without a length or chunks only the closing connection ends the answer,
+    // which proves nothing: a descriptor so sent counts neither cut nor whole.
+    publish(descriptor("<Revision Version=\"2.0.0.0\" ImageUrl=\"http://s/b\"/>"));
+    for (const char* cutAt : {"120", ""}) {
+        put("cloud/tl-kx9-update/update.xml.unsized", text(cutAt));
+        runPhase(FirmwareUpdate::kPhaseCheck);
+        EXPECT_EQ(text(stored), read("writable/update.xml")) << cutAt;
+    }
+    fs::remove(path("cloud/tl-kx9-update/update.xml.unsized"));
     put("cloud/tl-kx9-update/update.xml.stall", text("100"));
     const auto started = std::chrono::steady_clock::now();
     runPhase(FirmwareUpdate::kPhaseCheck);
@@ -337,22 +348,28 @@ TEST_F(FirmwareService, CheckFailuresAreNetworkErrorsAndKeepTheStoredDescriptor)
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(12));
     EXPECT_EQ(text(stored), read("writable/update.xml"));
     fs::remove(path("cloud/tl-kx9-update/update.xml.stall"));
-    // A whole answer is kept, and one that is no descriptor is an error.
-    stored = "<xml><config><Vendor/></config></xml>";
-    publish(stored);
+    // A whole answer that is no descriptor is an error, and is not kept
+    // either: it is read before it replaces the stored one.
+    publish("<xml><config><Vendor/></config></xml>");
     runPhase(FirmwareUpdate::kPhaseCheckAfterLogin);
     EXPECT_EQ(text(stored), read("writable/update.xml"));
 
-    EXPECT_EQ(std::vector<std::string>(7, "error"), recorder_.events());
+    EXPECT_EQ(std::vector<std::string>(9, "error"), recorder_.events());
     EXPECT_EQ("", service_.imageUrl());
     for (const std::string& name : names("writable"))
         EXPECT_FALSE(AC2::AtomicFileWriter::isTemporaryName(name)) << name;
 
-    // Within the cap the large descriptor is read.
+    // Within the cap the large descriptor is read, also when it comes in
+    // chunks, which end in a chunk of their own.
     service_.setSizeCaps({8192, FirmwareUpdate::SizeCaps().imageBytes});
     publish(huge);
-    runPhase(FirmwareUpdate::kPhaseCheck);
-    EXPECT_EQ("needed yes http://s/b", recorder_.events().back());
+    for (const bool chunked : {false, true}) {
+        if (chunked)
+            put("cloud/tl-kx9-update/update.xml.chunked", {});
+        runPhase(FirmwareUpdate::kPhaseCheck);
+        EXPECT_EQ("needed yes http://s/b", recorder_.events().back()) << chunked;
+        EXPECT_EQ(text(huge), read("writable/update.xml")) << chunked;
+    }
 }
 
 TEST_F(FirmwareService, DownloadWritesTheImageWholeWithProgressToHundred)
@@ -373,11 +390,11 @@ TEST_F(FirmwareService, DownloadWritesTheImageWholeWithProgressToHundred)
     EXPECT_GE(progress.front(), 0);
     EXPECT_EQ(1u, recorder_.events().size()); // no further call than the progress
 
-    // Served without a length, the download reports nothing on the way, and
-    // still its success.
+    // Served in chunks, without a length, the download reports nothing on
+    // the way, and still its success: the last chunk proves the end.
     const Bytes other = pattern(1 << 20, 8);
     put("cloud/images/kx9-1.2.tar", other);
-    put("cloud/images/kx9-1.2.tar.unsized", {});
+    put("cloud/images/kx9-1.2.tar.chunked", {});
     runPhase(FirmwareUpdate::kPhaseDownload);
     EXPECT_EQ(other, read("writable/updKx9Tar"));
     EXPECT_EQ(progress.size() + 1, recorder_.progress().size());
@@ -397,16 +414,20 @@ TEST_F(FirmwareService, AFailedDownloadKeepsTheOldImageAndLeavesNothingToSend)
         const char* what;
         std::string name;   // of the image on the store
         std::size_t size;
-        std::string beside; // a switch file beside it: "cut", "stall", "status", "unsized"
+        std::string beside; // a switch file beside it: "cut", "stall", "status", "unsized", "chunked"
         std::string value;
         std::string url;    // when not the store's address of `name`
     };
     const Case cases[] = {
-        {"cut half-way", "cut.tar", 1 << 20, "cut", "500000", ""},
+        {"cut half-way, its length announced", "cut.tar", 1 << 20, "cut", "500000", ""},
+        // Without a length or chunks libcurl calls any end a success.
+        {"sent without a length and closed after part of it", "unsized-cut.tar", 1 << 20, "unsized", "400000", ""},
+        {"sent whole, but with nothing to prove its end", "unsized.tar", 1 << 20, "unsized", "", ""},
+        {"sent in chunks and cut before the last", "chunked-cut.tar", 1 << 20, "chunked", "500000", ""},
         {"an error page with a length", "status.tar", 1 << 20, "status", "500", ""},
         {"a store that stalls", "stall.tar", 1 << 20, "stall", "200000", ""},
         {"an image beyond the cap", "huge.tar", 3 << 20, "", "", ""},
-        {"an image beyond the cap without a length", "unsized.tar", 3 << 20, "unsized", "", ""},
+        {"an image beyond the cap without a length", "chunked.tar", 3 << 20, "chunked", "", ""},
         {"an image the store does not have", "gone.tar", 1 << 20, "", "", ""},
         {"an address outside HTTP", "file.tar", 1 << 20, "", "", "file:///etc/hostname"},
     };
@@ -519,6 +540,9 @@ TEST_F(FirmwareService, AnUploadTheUnitDidNotConfirmNeverAsksForTheReboot)
          true},
         {"the end lost, and no size told", 300000, {"store_keep 150000", "refuse SIZE", "list_without_size"}, {}, true},
         {"no size told for the whole image either", 300000, {"unknown SIZE", "list_without_size"}, {}, true},
+        // The unit says it renamed the image and still holds the older one
+        // under the name: no reboot, and the older image stays.
+        {"the rename answered, nothing renamed", 300000, {"pretend RNTO"}, {}, true},
         // More than the sockets hold, so that the stall holds back bytes.
         {"a unit that stalls mid-upload", 16 << 20, {"stall STOR 500000"}, {}, true},
         {"a unit that never gives its verdict", 300000, {"store_delay 30"}, {}, true},
@@ -559,7 +583,74 @@ TEST_F(FirmwareService, AnUploadTheUnitDidNotConfirmNeverAsksForTheReboot)
             EXPECT_EQ(olderOnTheUnit, read("unit/updKX9Tar")) << c.what;
         }
     }
-    EXPECT_EQ(11u, linesWith(ftpLog(), "STOR updKX9Tar.kx9part").size());
+    EXPECT_EQ(12u, linesWith(ftpLog(), "STOR updKX9Tar.kx9part").size());
+}
+
+// The program ends while the unit, which refused the rename, takes the image
+// under its own name (the older image already overwritten): the upload
+// deletes the cut image before its worker ends, within the bound. One the
+// unit does not let it delete stays recorded, and the next upload to that
+// unit deletes it first, whatever becomes of that upload.
+TEST_F(FirmwareService, TheProgramsEndLeavesNoCutImageUnderItsName)
+{
+    using namespace std::chrono_literals;
+    startStore();
+    startUnit();
+    unitAddress_ = unit_->address();
+    const UnitCleanUpRecord record = UnitCleanUpRecord::in(path("writable") + "/");
+    const std::string folderUrl = "ftp://" + unit_->address() + "/";
+    const std::vector<std::string> cutAndPart = {"updKX9Tar", "updKX9Tar.kx9part"};
+    struct Case {
+        const char* what;
+        std::string cleanUpFault; // how the unit answers the clean-up
+        bool cleanedAtOnce;
+    };
+    const Case cases[] = {
+        {"the unit answers the clean-up", "", true},
+        {"the unit holds its deletes", "hold DELE", false},
+        {"the unit takes no new login", "hold USER", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        setUnitFaults({});
+        download(pattern(300000, 3));
+        put("unit/updKX9Tar", pattern(7000, 6));
+        const std::vector<std::string> faults = {"refuse RNFR", "stall STOR 100000 updKX9Tar"};
+        setUnitFaults(faults);
+        const std::size_t eventsBefore = recorder_.events().size();
+        const std::size_t logged = ftpLog().size();
+        service_.startPhase(FirmwareUpdate::kPhaseUpload);
+        const auto storing = [this, logged] {
+            const std::vector<std::string> log = ftpLog();
+            return std::find(log.begin() + static_cast<long>(std::min(logged, log.size())), log.end(),
+                             "STOR updKX9Tar") != log.end();
+        };
+        const auto until = std::chrono::steady_clock::now() + 10s;
+        while (!storing() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(10ms);
+        ASSERT_TRUE(storing());
+        std::vector<std::string> ending = faults;
+        ending.push_back(c.cleanUpFault);
+        setUnitFaults(ending);
+
+        // A shorter bound than the program's own 3 s, to keep the test short.
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_TRUE(service_.stopWorkers(1500ms));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms);
+        const std::vector<std::string> events = recorder_.events();
+        EXPECT_EQ(std::vector<std::string>{"error"},
+                  std::vector<std::string>(events.begin() + static_cast<long>(eventsBefore), events.end()));
+        EXPECT_EQ(c.cleanedAtOnce ? std::vector<std::string>() : cutAndPart, unitFiles());
+        EXPECT_EQ(c.cleanedAtOnce ? std::vector<std::string>() : cutAndPart, record.names(folderUrl));
+
+        // The next upload to the unit: refused, but what the record held goes first.
+        setUnitFaults({"refuse STOR"});
+        runPhase(FirmwareUpdate::kPhaseUpload);
+        EXPECT_EQ("error", recorder_.events().back());
+        EXPECT_TRUE(unitFiles().empty());
+        EXPECT_TRUE(record.names(folderUrl).empty());
+    }
+    EXPECT_TRUE(reboots().empty());
 }
 
 // A unit checks the image before it gives its verdict: that may take far

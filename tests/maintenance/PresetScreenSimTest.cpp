@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -672,6 +673,8 @@ TEST_F(PresetScreen, AnUploadThatBreaksOffLeavesTheSlotAsItWasAndNoFrameWaits)
         {"cut half-way, answered as complete", {"cut STOR 20"}},
         {"stalled half-way", {"stall STOR 20"}},
         {"the unit stops answering before the rename", {"hold RNFR"}},
+        // The unit says it renamed, and the slot still holds its older preset.
+        {"the rename answered, nothing renamed", {"pretend RNTO"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -700,6 +703,80 @@ TEST_F(PresetScreen, AnUploadThatBreaksOffLeavesTheSlotAsItWasAndNoFrameWaits)
         EXPECT_EQ(slot, readBytes(dir.file("unit/presets/Preset_5.preset")));
         settle();
         EXPECT_TRUE(presetSets(from).empty());
+    }
+}
+
+// The user leaves the screen, or the program ends, while the unit, which
+// refused the rename, takes the preset under the slot's name (its older
+// preset already overwritten): the transfer deletes the cut copy on its way
+// out, within its bound. What a unit does not let it delete stays recorded,
+// and the next preset upload to that unit deletes it first.
+TEST_F(PresetScreen, AnUploadEndedFromOutsideLeavesNoCutPresetInTheSlot)
+{
+    using namespace std::chrono_literals;
+    startFileStore();
+    makePresetFile("Evening");
+    const std::string slotFile = dir.file("unit/presets/Preset_5.preset");
+    const std::vector<std::string> faults = {"refuse RNFR", "stall STOR 20 Preset_5.preset"};
+    struct Case {
+        const char* what;
+        bool leave; // else the program ends
+        std::string cleanUpFault;
+        bool cleanedAtOnce;
+    };
+    const Case cases[] = {
+        {"the user leaves the screen", true, "", true},
+        {"the user leaves the screen, and the unit holds its deletes", true, "hold DELE", false},
+        {"the program ends", false, "", true},
+        {"the program ends, and the unit holds its deletes", false, "hold DELE", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeBytes(slotFile, presetBytes(9, "On the unit", {}, 0));
+        fs::remove(dir.file("unit/presets/Preset_6.preset"));
+        writeFtpFaults(dir.file("ftp.faults"), faults);
+        ASSERT_NE(nullptr, open());
+        selectSlot(5);
+        selectFile("Evening");
+        const std::size_t logged = readLines(dir.file("ftp.log")).size();
+        click(PresetLayer::kToSlotTag);
+        ticks(1);
+        answer("Evening");
+        ASSERT_TRUE(framesUntil([&] {
+            const std::vector<std::string> log = readLines(dir.file("ftp.log"));
+            return std::find(log.begin() + static_cast<long>(logged), log.end(), "STOR Preset_5.preset") != log.end();
+        }));
+        std::vector<std::string> ending = faults;
+        ending.push_back(c.cleanUpFault);
+        writeFtpFaults(dir.file("ftp.faults"), ending);
+
+        const auto start = std::chrono::steady_clock::now();
+        if (c.leave) {
+            stage->show(3);
+        } else {
+            EXPECT_TRUE(endWorkers(1500ms)); // shorter than the program's 3 s
+            EXPECT_FALSE(layer->isTransferring());
+        }
+        // The clean-up's bound, the screen's teardown and the next one's making.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+        EXPECT_EQ(!c.cleanedAtOnce, fs::exists(slotFile));
+        EXPECT_EQ(!c.cleanedAtOnce, fs::exists(slotFile + ".kx9part"));
+
+        // The next preset upload to the unit, into another slot.
+        writeFtpFaults(dir.file("ftp.faults"), {});
+        stage->show(3);
+        ASSERT_NE(nullptr, open());
+        selectSlot(6);
+        selectFile("Evening");
+        click(PresetLayer::kToSlotTag);
+        ticks(1);
+        answer("Night");
+        untilTransferred();
+        std::vector<std::string> onTheUnit;
+        for (const auto& entry : fs::directory_iterator(dir.file("unit/presets")))
+            onTheUnit.push_back(entry.path().filename().string());
+        EXPECT_EQ(std::vector<std::string>{"Preset_6.preset"}, onTheUnit);
+        stage->show(3);
     }
 }
 

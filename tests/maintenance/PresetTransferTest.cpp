@@ -3,6 +3,7 @@
 
 #include "wizard/TransferRig.h"
 
+#include "device/AtomicFileWriter.h"
 #include "maintenance/LocalFileStore.h"
 #include "maintenance/PresetTransfer.h"
 
@@ -108,14 +109,14 @@ TEST_F(PresetTransfers, FailedUploadsReportAndWriteNothing)
 TEST_F(PresetTransfers, AnUploadReplacesTheSlotsFileOnlyWithAWholeOne)
 {
     startUnit();
-    const Bytes previous = pattern(9000, 1);
     const Bytes preset = pattern(60000, 2);
     put("writable/Presets/Show", preset);
     enum Slot { New, Previous, None };
     struct Case {
         const char* what;
         std::vector<std::string> faults;
-        Slot slot; // what the slot's file holds afterwards
+        Slot slot;                         // what the slot's file holds afterwards
+        std::size_t previousSize = 9000;   // of the slot's older file
     };
     const Case cases[] = {
         {"whole", {}, New},
@@ -129,6 +130,11 @@ TEST_F(PresetTransfers, AnUploadReplacesTheSlotsFileOnlyWithAWholeOne)
         {"stalled half-way", {"stall STOR 30000"}, Previous},
         {"every byte taken, but never confirmed", {"stall STOR 60000"}, Previous},
         {"the unit stops answering before the rename", {"hold RNFR"}, Previous},
+        // The unit says it renamed and still holds the slot's older file.
+        {"the rename answered, nothing renamed", {"pretend RNTO"}, Previous},
+        // The older file's size is the new one's: only the temporary file,
+        // still there, tells that nothing was renamed.
+        {"the rename answered, nothing renamed, the older file as long", {"pretend RNTO"}, Previous, 60000},
         // Without a rename the slot's file is overwritten from the first
         // byte: a copy that cannot be proven whole goes, rather than stand as
         // the slot's preset.
@@ -138,6 +144,7 @@ TEST_F(PresetTransfers, AnUploadReplacesTheSlotsFileOnlyWithAWholeOne)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        const Bytes previous = pattern(c.previousSize, 1);
         put("unit/presets/Preset_7.preset", previous);
         setUnitFaults(c.faults);
         reloads_.clear();
@@ -189,6 +196,33 @@ TEST_F(PresetTransfers, TheNextUploadDeletesWhatAnUploadEndedEarlyLeft)
               names("unit/presets"));
     EXPECT_EQ(previous, read("unit/presets/Preset_5.preset"));
     EXPECT_EQ(std::vector<int>{8}, reloads_);
+}
+
+// What interrupted writes left in the presets folder on the computer (a
+// program ended mid-download or mid-copy) goes at the next preset transfer,
+// either way; a write still under way, and every other file, stays.
+TEST_F(PresetTransfers, ATransferRemovesWhatInterruptedWritesLeftInThePresetsFolder)
+{
+    startUnit();
+    put("unit/presets/Preset_3.preset", pattern(500, 1));
+    put("writable/Presets/Show", pattern(600, 2));
+    const std::vector<std::string> leftovers = {".Show.kx9tmp-4321-0-0", ".Other Show.kx9tmp-4321-7-1"};
+    const std::vector<std::string> others = {"Notes.kx9tmp-4321-0-0", ".Show.kx9tmp-4321", ".Show.kx9tmp-x-0-0"};
+    for (const bool uploading : {true, false}) {
+        SCOPED_TRACE(uploading ? "upload" : "download");
+        for (const std::string& name : leftovers)
+            put("writable/Presets/" + name, pattern(100, 3));
+        for (const std::string& name : others)
+            put("writable/Presets/" + name, text("keep"));
+        AC2::AtomicFileWriter underWay(path("writable/Presets/Live"));
+        underWay.write("x", 1);
+        ASSERT_TRUE(uploading ? upload(3, "Show", presetsFolder) : download(3, "Back")) << message_;
+        for (const std::string& name : leftovers)
+            EXPECT_FALSE(exists("writable/Presets/" + name)) << name;
+        for (const std::string& name : others)
+            EXPECT_EQ(text("keep"), read("writable/Presets/" + name)) << name;
+        EXPECT_TRUE(fs::exists(underWay.temporaryPath()));
+    }
 }
 
 TEST_F(PresetTransfers, FailedDownloadsLeaveNoFileAndKeepAnExistingOne)

@@ -431,7 +431,7 @@ TEST_F(UtilitiesScreen, AnUpdateTheUnitDidNotConfirmShowsTheErrorAndLeavesTheUni
         const char* what;
         std::size_t imageSize;
         std::vector<std::string> unitFaults;
-        std::string imageStatus; // an HTTP error status for the image
+        std::string imageSwitch; // beside the image on the store: "<switch> <text>" (http_server.py)
         bool removeImage;        // the image gone between download and upload
         bool unitDown;           // no file store on the unit
         bool sent;               // the image reached the unit's file store
@@ -443,13 +443,21 @@ TEST_F(UtilitiesScreen, AnUpdateTheUnitDidNotConfirmShowsTheErrorAndLeavesTheUni
         // it reports tells, and one it does not report proves nothing.
         {"the end lost, and the size told by the listing only", 300000, {"store_keep 150000", "unknown SIZE"}, "",
          false, false, true},
+        // The unit says it renamed the image and still holds the older one.
+        {"the rename answered, nothing renamed", 300000, {"pretend RNTO"}, "", false, false, true},
+        {"the rename answered, nothing renamed, no size but in the listing", 300000, {"pretend RNTO", "unknown SIZE"},
+         "", false, false, true},
         {"the end lost, and no size told", 300000, {"store_keep 150000", "unknown SIZE", "list_without_size"}, "",
          false, false, true},
         // More than the sockets hold, so that the cut shows while sending.
         {"the data connection cut half-way", 16 << 20, {"cut STOR 8388608"}, "", false, false, true},
         {"a unit that stalls mid-upload", 16 << 20, {"stall STOR 500000"}, "", false, false, true},
         {"the unit's verdict never comes", 300000, {"store_delay 30"}, "", false, false, true},
-        {"an error page with a length for the image", 300000, {}, "500", false, false, false},
+        {"an error page with a length for the image", 300000, {}, "status 500", false, false, false},
+        {"the image cut short of its announced length", 300000, {}, "cut 100000", false, false, false},
+        // Only the closing connection ends it: as likely cut as whole.
+        {"the image sent without a length and closed after part of it", 300000, {}, "unsized 100000", false, false,
+         false},
         {"the image gone from the disk", 300000, {}, "", true, false, false},
         {"the unit's file store not reachable", 300000, {}, "", false, true, false},
     };
@@ -457,9 +465,12 @@ TEST_F(UtilitiesScreen, AnUpdateTheUnitDidNotConfirmShowsTheErrorAndLeavesTheUni
         write("updKx9Tar", olderImage); // in the writable folder
         write("unit/updKX9Tar", olderOnTheUnit);
         startCloud("2.2.0.0", std::string(c.imageSize, 'n'));
-        fs::remove(dir.file("cloud/images/kx9.img.status"));
-        if (!c.imageStatus.empty())
-            write("cloud/images/kx9.img.status", c.imageStatus);
+        for (const char* beside : {"status", "cut", "unsized"})
+            fs::remove(dir.file(std::string("cloud/images/kx9.img.") + beside));
+        if (!c.imageSwitch.empty()) {
+            const std::size_t blank = c.imageSwitch.find(' ');
+            write("cloud/images/kx9.img." + c.imageSwitch.substr(0, blank), c.imageSwitch.substr(blank + 1));
+        }
         setUnitFaults(c.unitFaults);
         if (c.unitDown)
             fileStore->stop();
@@ -484,7 +495,7 @@ TEST_F(UtilitiesScreen, AnUpdateTheUnitDidNotConfirmShowsTheErrorAndLeavesTheUni
         EXPECT_EQ(c.sent ? stores + 1 : stores, ftpLines("STOR")) << c.what;
         // Where the update stopped: a failed download keeps the image stored
         // before; otherwise the download had put the new one in place.
-        if (!c.imageStatus.empty()) {
+        if (!c.imageSwitch.empty()) {
             EXPECT_TRUE(read("updKx9Tar") == olderImage) << c.what;
         } else if (c.removeImage) {
             EXPECT_FALSE(fs::exists(dir.file("updKx9Tar"))) << c.what;
@@ -661,6 +672,34 @@ TEST_F(UtilitiesScreen, TheScenesEndStopsTheUpdateAndWaitsForItsWorker)
     EXPECT_EQ(nullptr, MainScene::instance());
     std::this_thread::sleep_for(300ms);
     EXPECT_TRUE(reboots(from).empty());
+}
+
+// A check started while an upload runs (the check after a login) ends first:
+// the update button still waits for the upload's worker, not only for the
+// worker started last, so that no second transfer runs beside the first.
+TEST_F(UtilitiesScreen, TheUpdateButtonWaitsForEveryFirmwareWorker)
+{
+    startCloud("2.2.0.0", std::string(300000, 'k'));
+    startFileStore({"store_delay 30"}); // the unit holds its verdict: the upload's worker runs on
+    firmware().startPhase(FirmwareUpdate::kPhaseCheck);
+    firmware().joinWorker();
+    firmware().startPhase(FirmwareUpdate::kPhaseDownload);
+    firmware().joinWorker();
+    ASSERT_EQ(300000u, read("updKx9Tar").size()); // the image downloaded
+    firmware().startPhase(FirmwareUpdate::kPhaseUpload);
+    ASSERT_TRUE(framesUntil([&] { return ftpLines("received updKX9Tar.kx9part 300000") == 1; }, 10s));
+    firmware().startPhase(FirmwareUpdate::kPhaseCheckAfterLogin);
+    ASSERT_TRUE(framesUntil([&] { return firmware().runningWorkers() == 1; }, 10s)); // the check has ended
+    ASSERT_NE(nullptr, open());
+    const std::size_t requests = readLines(dir.file("http.log")).size();
+
+    pressUpdate();
+    EXPECT_FALSE(shown("overLayImage1"));
+    SceneStage::tick(5);
+    EXPECT_EQ(UtilitiesLayer::kIdle, layer->step());
+    EXPECT_EQ(requests, readLines(dir.file("http.log")).size());
+    EXPECT_EQ(1u, ftpLines("STOR"));
+    EXPECT_TRUE(firmware().stopWorkers(3s));
 }
 
 // The check after a login finds a newer release: the home screen offers it,

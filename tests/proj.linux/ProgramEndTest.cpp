@@ -16,6 +16,7 @@
 #include "shell/MainScene.h"
 #include "shell/PanelLoader.h"
 #include "wizard/FTPFileManager.h"
+#include "wizard/UnitCleanUpRecord.h"
 
 #include "framework/CCDirector.h"
 #include "framework/CCEGLView.h"
@@ -23,11 +24,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 using namespace kx9test;
 using namespace std::chrono_literals;
@@ -91,6 +96,73 @@ TEST(ProgramEnd, TheWorkersEndWithinTheBoundBeforeTheSceneGoes)
     EXPECT_EQ(nullptr, MainScene::instance());
 
     library.setUnitAddressSource({});
+    cocos2d::CCEGLView::purgeSharedOpenGLView();
+    files->setWritablePath("");
+}
+
+// The program ends while the firmware upload stores the image under its own
+// name (the unit refused the rename) and the unit answers nothing more: the
+// upload's clean-up runs into its bound, and the end still keeps its deadline
+// without ending the process. The cut image is noted for the next upload to
+// that unit.
+TEST(ProgramEnd, AnUploadsCleanUpKeepsTheDeadline)
+{
+    TempDir dir;
+    cocos2d::CCFileUtils* files = cocos2d::CCFileUtils::sharedFileUtils();
+    files->setResourceRoot(std::string(KX9_SOURCE_DIR) + "/Resources");
+    files->setWritablePath(dir.file("") + "/");
+    PanelLoader::instance()->setDesignSize(cocos2d::CCSize(1024.f, 768.f));
+    cocos2d::CCEGLView::createHeadless(1024.f, 768.f);
+    for (const char* folder : {"cloud/tl-kx9-update", "cloud/images", "unit"})
+        std::filesystem::create_directories(dir.file(folder));
+    const auto cloud = ServerProcess::http(dir.file("cloud"), dir.file("http.log"));
+    const auto unit = ServerProcess::ftp(dir.file("unit"), dir.file("ftp.log"), 21, "", dir.file("ftp.faults"));
+    std::ofstream(dir.file("cloud/images/kx9.img")) << std::string(300000, 'k');
+    std::ofstream(dir.file("cloud/tl-kx9-update/update.xml"))
+        << "<xml><config><Vendor Name=\"ktz\"><Product Name=\"KX9 Firmware\"><Revision Version=\"9.0\" ImageUrl=\"http://"
+        << cloud->hostPort() << "/images/kx9.img\"/></Product></Vendor></config></xml>";
+
+    AppDelegate application(programServices());
+    ASSERT_TRUE(application.applicationDidFinishLaunching());
+    cocos2d::CCDirector::sharedDirector()->tick(1.f / 30.f);
+    FirmwareUpdate& firmware = FirmwareUpdate::instance();
+    FirmwareUpdate::ShellHooks hooks;
+    hooks.currentNodePath = [address = unit->address()] { return address; };
+    hooks.currentFirmwareVersionText = [] { return std::string("1.0"); };
+    firmware.setShellHooks(hooks);
+    firmware.setCloudHost(cloud->hostPort());
+    firmware.startPhase(FirmwareUpdate::kPhaseCheck);
+    firmware.joinWorker();
+    firmware.startPhase(FirmwareUpdate::kPhaseDownload);
+    firmware.joinWorker();
+    const std::vector<std::string> faults = {"refuse RNFR", "stall STOR 100000 updKX9Tar"};
+    writeFtpFaults(dir.file("ftp.faults"), faults);
+    firmware.startPhase(FirmwareUpdate::kPhaseUpload);
+    const auto storing = [&] {
+        const std::vector<std::string> log = readLines(dir.file("ftp.log"));
+        return std::find(log.begin(), log.end(), "STOR updKX9Tar") != log.end();
+    };
+    const auto until = std::chrono::steady_clock::now() + 10s;
+    while (!storing() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(storing());
+    std::vector<std::string> silent = faults;
+    silent.insert(silent.end(), {"hold DELE", "hold USER"});
+    writeFtpFaults(dir.file("ftp.faults"), silent);
+
+    ::testing::internal::CaptureStdout();
+    const auto start = std::chrono::steady_clock::now();
+    cocos2d::CCDirector::purgeSharedDirector();
+    // Had the worker not ended, the process would end here with 3.
+    EXPECT_EQ(3, endProgram(application, 3, 3s));
+    const auto took = std::chrono::steady_clock::now() - start;
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 3000);
+    EXPECT_TRUE(firmware.joinWorkerIfFinished());
+    EXPECT_EQ((std::vector<std::string>{"updKX9Tar", "updKX9Tar.kx9part"}),
+              UnitCleanUpRecord::in(dir.file("") + "/").names("ftp://" + unit->address() + "/"));
+
+    firmware.setShellHooks({});
     cocos2d::CCEGLView::purgeSharedOpenGLView();
     files->setWritablePath("");
 }

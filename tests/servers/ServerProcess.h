@@ -43,8 +43,8 @@ public:
                                               const std::string& address = "", const std::string& faults = "");
     // The HTTP server serving root on a free port; one line per request in log:
     // "GET <target> via=<Via header or ->". Files beside a served file switch
-    // faults for it: <name>.cut, <name>.stall, <name>.status, <name>.unsized
-    // (http_server.py).
+    // faults for it: <name>.cut, <name>.stall, <name>.status, <name>.unsized,
+    // <name>.chunked (http_server.py).
     static std::unique_ptr<ServerProcess> http(const std::string& root, const std::string& log);
     // tinyproxy on a free port, configured and logging into folder
     // (folder/tinyproxy.log); with a user, only that user and password pass.
@@ -72,7 +72,8 @@ std::vector<std::string> readLines(const std::string& path);
 
 // Replaces the FTP server's fault switches, one per line ("stall STOR 4096",
 // "cut RETR 100", "cut STOR 100 <name>", "store_reply 451 Refused.",
-// "store_delay 1.5", "store_keep 1000", "refuse RNFR"); none: no fault.
+// "store_delay 1.5", "store_keep 1000", "refuse RNFR", "pretend RNTO"); none:
+// no fault.
 // Written whole before it is renamed into place, so the server never reads
 // half a file.
 void writeFtpFaults(const std::string& path, const std::vector<std::string>& faults);

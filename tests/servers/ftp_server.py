@@ -37,6 +37,9 @@ fault a line (a missing file or an empty one: none):
                       DELE of the file of that name is answered "550 File in
                       use." and the file stays (a file the unit holds open or
                       keeps read-only); other deletes go on
+  pretend <CMD>       CMD (RNTO or DELE) is answered as done ("250") and
+                      nothing changes: a unit that says it renamed or deleted
+                      a file and did not
 """
 import argparse
 import errno
@@ -176,6 +179,9 @@ def main():
                 return
             super().close()
 
+    # The replies of "pretend <CMD>": the command's success, without its effect.
+    PRETENDED = {"RNTO": "250 Renaming ok.", "DELE": "250 File removed."}
+
     class Handler(FTPHandler):
         dtp_handler = Data
         current_cmd = None
@@ -193,6 +199,10 @@ def main():
                         self.respond("502 Command not implemented.")
                         return
                     if words[0] == "hold":
+                        return
+                    if words[0] == "pretend" and cmd in PRETENDED:
+                        self._rnfr = None
+                        self.respond(PRETENDED[cmd])
                         return
             return super().pre_process_command(line, cmd, arg)
 

@@ -11,9 +11,13 @@ transfer interrupted half-way. A file <name>.stall holding N announces the
 whole length, sends the first N bytes and then holds the connection open
 without sending more: a store that stalls. A file <name>.status holding an
 HTTP status code answers every request for <name> with that status and a
-small error page of announced length. A file <name>.unsized (its content is
-not read) sends <name> whole without announcing its length: the end shows
-only as the connection closing.
+small error page of announced length. A file <name>.unsized sends <name>
+without announcing its length, so its end shows only as the connection
+closing: whole when the file is empty, else only the first N bytes it holds
+(a store or proxy that went away half-way). A file <name>.chunked sends
+<name> in chunks (HTTP/1.1, no length): whole, with its last chunk, when the
+file is empty; else only the chunks of its first N bytes, and then the
+connection closes without the last chunk.
 Run with /usr/bin/python3; loopback only.
 """
 import argparse
@@ -55,6 +59,8 @@ def main():
                 stop.wait()
             elif os.path.isfile(local + ".unsized"):
                 self.send_unsized(local)
+            elif os.path.isfile(local + ".chunked"):
+                self.send_chunked(local)
             else:
                 super().do_GET()
 
@@ -81,13 +87,39 @@ def main():
             self.wfile.flush()
             self.close_connection = True
 
+        def cut_at(self, local, switch):
+            """The byte count in the switch file, or None when it is empty."""
+            with open(local + switch) as f:
+                words = f.read().split()
+            return int(words[0]) if words else None
+
         def send_unsized(self, local):
+            keep = self.cut_at(local, ".unsized")
             with open(local, "rb") as f:
                 data = f.read()
             self.send_response(200)
             self.send_header("Content-Type", "application/octet-stream")
             self.end_headers()
-            self.wfile.write(data)
+            self.wfile.write(data if keep is None else data[:keep])
+            self.wfile.flush()
+            self.close_connection = True
+
+        def send_chunked(self, local):
+            keep = self.cut_at(local, ".chunked")
+            with open(local, "rb") as f:
+                data = f.read()
+            self.protocol_version = "HTTP/1.1"
+            self.send_response(200)
+            self.send_header("Content-Type", "application/octet-stream")
+            self.send_header("Transfer-Encoding", "chunked")
+            self.send_header("Connection", "close")
+            self.end_headers()
+            body = data if keep is None else data[:keep]
+            for start in range(0, len(body), 65536):
+                chunk = body[start:start + 65536]
+                self.wfile.write(b"%x\r\n" % len(chunk) + chunk + b"\r\n")
+            if keep is None:
+                self.wfile.write(b"0\r\n\r\n")
             self.wfile.flush()
             self.close_connection = True
 

@@ -487,6 +487,9 @@ TEST_F(LibrarySync, AnApplyThatBreaksOffLeavesTheUnitsOlderCopy)
         {"cut, and the unit gives no size but in its listing", {"cut STOR 100", "unknown SIZE"}, false},
         {"no size anywhere", {"unknown SIZE", "list_without_size"}, false},
         {"no rename on the unit", {"refuse RNFR"}, true},
+        // The unit says it renamed: the newer copy is not on the unit, so
+        // the older one stays, through the next scan too.
+        {"the rename answered, nothing renamed", {"pretend RNTO"}, false},
         {"no rename, and cut", {"refuse RNFR", "cut STOR 100"}, false},
         // The copy stored under the name itself, once the rename was refused,
         // breaks off: it goes again, and the older copy stays.
@@ -524,6 +527,45 @@ TEST_F(LibrarySync, AnApplyThatBreaksOffLeavesTheUnitsOlderCopy)
                                                   : std::make_pair(TuningEntry::kStateHasUpdate, TuningEntry::kActionLoad);
         EXPECT_EQ(row, rows().at("Veyra.Point"));
     }
+}
+
+// The program ends while the unit, which refused the rename, takes a tuning
+// under its own name: the apply's upload deletes the cut copy before the
+// manager lets go, within the bound, and the unit keeps its older copy whole.
+TEST_F(LibrarySync, TheProgramsEndLeavesNoCutTuningUnderItsName)
+{
+    using namespace std::chrono_literals;
+    put("writable/SpeakerTunings/" + kP8New, content(kP8New));
+    startPeers();
+    put("unit/SpeakerTunings/" + kP8Old, content(kP8Old));
+    ASSERT_EQ(1, scan().done);
+    setUnitFaults({"refuse RNFR", "stall STOR 100 " + kP8New});
+    ASSERT_TRUE(manager_.planDeviceSync({}, {}, {}));
+    // The wizard screen's frames, until the unit has begun the copy under the name.
+    const auto storing = [this] {
+        const std::vector<std::string> stores = commands("STOR");
+        return std::find(stores.begin(), stores.end(), "STOR " + kP8New) != stores.end() &&
+               exists("unit/SpeakerTunings/" + kP8New);
+    };
+    const auto until = std::chrono::steady_clock::now() + 10s;
+    while (!storing() && std::chrono::steady_clock::now() < until) {
+        manager_.advanceTransfer();
+        manager_.runQueuedActions();
+        std::this_thread::sleep_for(1ms);
+    }
+    ASSERT_TRUE(storing());
+
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(manager_.stopTransfer(2s));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2500ms);
+    EXPECT_FALSE(manager_.transferRunning());
+    EXPECT_EQ((std::map<std::string, bool>{{kP8Old, true}}), wholeFiles("unit/SpeakerTunings"));
+    EXPECT_FALSE(exists("writable/UnitCleanUp")); // nothing left to record
+
+    // Should the pump run again, the step is tried anew and the apply ends.
+    setUnitFaults({});
+    untilIdle();
+    EXPECT_FALSE(manager_.isBusy());
 }
 
 TEST_F(LibrarySync, AScanDeletesOnlyWhatAWholeDownloadReplaced)

@@ -11,6 +11,7 @@
 #include "wizard/FTPListing.h"
 #include "wizard/FTPUpload.h"
 #include "wizard/TransferSession.h"
+#include "wizard/UnitCleanUpRecord.h"
 #include "wizard/UnitFileUpload.h"
 
 #include <gtest/gtest.h>
@@ -272,10 +273,25 @@ TEST_F(TransferActions, AnUploadTakesItsNameOnlyOnceTheUnitHoldsItWhole)
         std::vector<std::string> commands; // STOR, SIZE, LIST, RNFR, RNTO and DELE, in order
         std::vector<std::string> leftBehind; // what the unit would not delete (said on stderr)
     };
+    // After the rename the unit must show it: the name with the file's
+    // size, and the temporary name gone from the folder's name list (NLST),
+    // or, where SIZE gives no size, from its listing, which gives the size.
+    const std::vector<std::string> renamed = {"RNFR " + part, "RNTO " + name, "SIZE " + name};
+    std::vector<std::string> renamedListed = renamed;
+    renamedListed.push_back("LIST");
+    const auto then = [](std::vector<std::string> first, const std::vector<std::string>& rest) {
+        first.insert(first.end(), rest.begin(), rest.end());
+        return first;
+    };
     const Case cases[] = {
-        {"whole", {}, true, {"STOR " + part, "SIZE " + part, "RNFR " + part, "RNTO " + name}, {}},
+        {"whole", {}, true, then({"STOR " + part, "SIZE " + part}, renamed), {}},
         {"the unit gives no size: its listing does", {"unknown SIZE"}, true,
-         {"STOR " + part, "SIZE " + part, "LIST", "RNFR " + part, "RNTO " + name}, {}},
+         then({"STOR " + part, "SIZE " + part, "LIST"}, renamedListed), {}},
+        // A rename only said: the unit still holds the temporary copy.
+        {"the rename answered, nothing renamed", {"pretend RNTO"}, false,
+         then({"STOR " + part, "SIZE " + part}, then(renamedListed, {"DELE " + part})), {}},
+        {"the rename answered, nothing renamed, and no size but from the listing", {"pretend RNTO", "unknown SIZE"},
+         false, then({"STOR " + part, "SIZE " + part, "LIST"}, then(renamedListed, {"DELE " + part})), {}},
         {"cut, though the unit said it was complete", {"cut STOR 3000"}, false,
          {"STOR " + part, "SIZE " + part, "DELE " + part}, {}},
         {"cut, and no size but from the listing", {"cut STOR 3000", "refuse SIZE"}, false,
@@ -299,6 +315,12 @@ TEST_F(TransferActions, AnUploadTakesItsNameOnlyOnceTheUnitHoldsItWhole)
          {"STOR " + part, "SIZE " + part, "RNFR " + part, "STOR " + name, "DELE " + name, "DELE " + part}, {}},
         {"no rename, the direct copy stalled, and no delete", {"refuse RNFR", "stall STOR 3000 " + name, "refuse DELE"},
          false, {"STOR " + part, "SIZE " + part, "RNFR " + part, "STOR " + name, "DELE " + name, "DELE " + part},
+         {name, part}},
+        // A delete counts once the unit's name list no longer shows the file.
+        {"no rename, the direct copy cut, and deletes only said", {"refuse RNFR", "cut STOR 3000 " + name, "pretend DELE"},
+         false,
+         {"STOR " + part, "SIZE " + part, "RNFR " + part, "STOR " + name, "SIZE " + name, "DELE " + name,
+          "DELE " + part},
          {name, part}},
     };
     for (const Case& c : cases) {
@@ -334,11 +356,97 @@ TEST_F(TransferActions, AnUploadTakesItsNameOnlyOnceTheUnitHoldsItWhole)
         if (c.succeeds) {
             EXPECT_EQ(file, read("unit/AmplifierData/" + name));
         }
-        // What stays is said, and only that.
+        // What stays is said, and only that; and it is recorded for the
+        // next upload into the folder to delete first.
         for (const std::string& left : c.leftBehind)
             EXPECT_NE(std::string::npos, diagnostics.find("/AmplifierData/" + left + " left behind")) << diagnostics;
         EXPECT_EQ(c.leftBehind.size(), static_cast<std::size_t>(std::count(diagnostics.begin(), diagnostics.end(), '\n')))
             << diagnostics;
+        const UnitCleanUpRecord record = UnitCleanUpRecord::in(path("writable") + "/");
+        EXPECT_EQ(c.leftBehind, record.names("ftp://" + unit_->address() + "/AmplifierData/"));
+        fs::remove(record.path());
+    }
+}
+
+// An upload ended from outside (the program ends) while the unit, which
+// refused the rename, takes the file under its own name: the clean-up deletes
+// the cut copy within the bound. One the unit does not let it delete stays
+// recorded, and the next upload into that folder of that unit deletes it
+// first. The unit's other copies are never touched.
+TEST_F(TransferActions, AnUploadEndedFromOutsideLeavesNothingCutUnderItsName)
+{
+    using namespace std::chrono_literals;
+    const std::string name = "Lumen_Power_X4_1_1_0_0_0.hdf";
+    const std::string part = name + ".kx9part";
+    const std::string older = "Lumen_Power_X4_1_0_0_0_0.hdf";
+    const std::string next = "Lumen_Power_X5_1_0_0_0_0.hdf";
+    put("writable/AmpData/" + name, equipmentFile(name, pattern(20000, 7)));
+    put("writable/AmpData/" + next, equipmentFile(next, pattern(5000, 8)));
+    startUnit();
+    const std::string folderUrl = "ftp://" + unit_->address() + "/AmplifierData/";
+    const UnitCleanUpRecord record = UnitCleanUpRecord::in(path("writable") + "/");
+    const auto uploadOf = [this](const std::string& file) {
+        auto upload = make<FTPUpload>();
+        upload->fileName = file;
+        upload->localFolder = "AmpData";
+        upload->remoteFolder = "AmplifierData";
+        upload->fromResourceRoot = false;
+        return upload;
+    };
+    struct Case {
+        const char* what;
+        std::string cleanUpFault; // how the unit answers the clean-up
+        bool cleanedAtOnce;
+    };
+    const Case cases[] = {
+        {"the unit answers the clean-up", "", true},
+        {"the unit holds its deletes", "hold DELE", false},
+        {"the unit takes no new login", "hold USER", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const std::string& entry : names("unit/AmplifierData"))
+            fs::remove(path("unit/AmplifierData/" + entry));
+        put("unit/AmplifierData/" + older, text("the older copy"));
+        setUnitFaults({"refuse RNFR", "stall STOR 3000 " + name});
+        session_.renew();
+        const auto upload = uploadOf(name);
+        Outcome outcome;
+        upload->start(session_, [&outcome] { ++outcome.done; }, {}, [&outcome] { ++outcome.errors; });
+        // Until the unit has begun the copy under the name.
+        const auto storing = [&] {
+            const std::vector<std::string> log = ftpLog();
+            return std::find(log.begin(), log.end(), "STOR " + name) != log.end() && exists("unit/AmplifierData/" + name);
+        };
+        const auto until = std::chrono::steady_clock::now() + 10s;
+        while (!storing() && std::chrono::steady_clock::now() < until) {
+            ASSERT_FALSE(upload->advance(session_));
+            session_.requests.wait(20);
+        }
+        ASSERT_TRUE(storing());
+        setUnitFaults({"refuse RNFR", "stall STOR 3000 " + name, c.cleanUpFault});
+
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_TRUE(upload->endWithin(session_, start + 1s));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms);
+        EXPECT_TRUE(outcome.failed());
+        const std::vector<std::string> left = c.cleanedAtOnce ? std::vector<std::string>() : std::vector<std::string>{name, part};
+        std::vector<std::string> onTheUnit = left;
+        onTheUnit.insert(onTheUnit.begin(), older);
+        EXPECT_EQ(onTheUnit, names("unit/AmplifierData"));
+        EXPECT_EQ(left, record.names(folderUrl));
+
+        // The next upload into the folder deletes what the record holds first.
+        setUnitFaults({});
+        session_.renew();
+        const std::size_t logged = ftpLog().size();
+        ASSERT_TRUE(run(*uploadOf(next), session_).succeeded());
+        EXPECT_EQ((std::vector<std::string>{older, next}), names("unit/AmplifierData"));
+        EXPECT_TRUE(record.names(folderUrl).empty());
+        const std::vector<std::string> log = ftpLog();
+        const std::vector<std::string> sent = commandsOf({log.begin() + static_cast<long>(logged), log.end()}, {"STOR", "DELE"});
+        ASSERT_FALSE(sent.empty());
+        EXPECT_EQ(c.cleanedAtOnce ? "STOR " + next + ".kx9part" : "DELE " + name, sent.front());
     }
 }
 
@@ -584,6 +692,59 @@ TEST_F(TransferActions, CloudDownloadOfAMissingFileFailsAndWritesNothing)
     EXPECT_FALSE(exists("writable/SpeakerTunings"));
 }
 
+// A cloud answer counts only when its framing proves its end: a length that
+// the bytes match, or chunks up to the last one. Without either, only the
+// closing connection ends it, as it ends an answer whose store or proxy went
+// away half-way; a file whose check value matches is no exception.
+TEST_F(TransferActions, CloudAnswersCountOnlyWhenTheirEndIsProven)
+{
+    startCloud();
+    const Bytes newer = equipmentFile(kP8, pattern(300000, 5));
+    const Bytes older = fixture(kP8);
+    const std::string manifest = kP8 + "\n" + kA12 + "\n";
+    const std::string file = "cloud/tl-speaker-tunings/" + kP8;
+    const std::string manifestFile = "cloud/tl-speaker-tunings/Manifest";
+    put(file, newer);
+    put(manifestFile, text(manifest));
+    struct Case {
+        const char* what;
+        std::string beside; // the switch beside both files (http_server.py)
+        std::string fileCut, manifestCut;
+        bool whole;
+    };
+    const Case cases[] = {
+        {"its length announced", "", "", "", true},
+        {"in chunks", "chunked", "", "", true},
+        {"its length announced, cut short", "cut", "120000", "20", false},
+        {"in chunks, cut before the last", "chunked", "120000", "20", false},
+        {"without a length, cut", "unsized", "120000", "20", false},
+        {"without a length or chunks, whole", "unsized", "", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const std::string& name : {file, manifestFile})
+            for (const char* beside : {".cut", ".chunked", ".unsized"})
+                fs::remove(path(name + beside));
+        if (!c.beside.empty()) {
+            put(file + "." + c.beside, text(c.fileCut));
+            put(manifestFile + "." + c.beside, text(c.manifestCut));
+        }
+        put("writable/SpeakerTunings/" + kP8, older);
+
+        const auto download = make<CloudDownload>();
+        download->url = cloudUrl("/tl-speaker-tunings/" + kP8);
+        download->fileName = kP8;
+        download->localFolder = "SpeakerTunings";
+        EXPECT_EQ(c.whole, run(*download, session_).succeeded());
+        EXPECT_EQ(c.whole ? newer : older, read("writable/SpeakerTunings/" + kP8));
+        EXPECT_EQ(std::vector<std::string>{kP8}, names("writable/SpeakerTunings"));
+
+        const auto listed = listing(FTPListing::kModeCloudManifest, cloudUrl("/tl-speaker-tunings/Manifest"));
+        EXPECT_EQ(c.whole, run(*listed, session_).succeeded());
+        EXPECT_EQ(c.whole ? manifest : std::string(), listed->text);
+    }
+}
+
 TEST_F(TransferActions, CloudRequestsGoThroughTheProxyOnlyWhenEnabled)
 {
     startCloud();
@@ -766,7 +927,8 @@ TEST_F(TransferActions, NothingATransferReceivesReachesStandardOutput)
     const Outcome outcome = run(*upload, session_);
     EXPECT_EQ("", ::testing::internal::GetCapturedStdout());
     EXPECT_TRUE(outcome.succeeded());
-    EXPECT_EQ(1u, linesWith(ftpLog(), "SIZE " + kA12).size());
+    // The size of the temporary copy, then of the renamed one.
+    EXPECT_EQ(2u, linesWith(ftpLog(), "SIZE " + kA12).size());
 }
 
 TEST_F(TransferActions, UnitListingGivesUpAfterFiveSecondsWithoutAnswer)
