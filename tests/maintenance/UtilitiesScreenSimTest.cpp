@@ -2,7 +2,8 @@
 // the unit's facts from the simulated unit, the settings it stores, the
 // hidden test-mode gesture, and the firmware update through the real service
 // against http.server as the cloud store and pyftpdlib on the unit's address,
-// reached from the screen itself and from the home screen's offer. The
+// reached from the screen itself and from the home screen's offer, also on a
+// unit whose console hangs or drops while it checks the image. The
 // simulated unit's log of received lines shows whether the unit was asked to
 // reboot.
 
