@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <utility>
 
 namespace Crossroads {
 
@@ -108,6 +109,44 @@ bool ControllerManager::isLoggedIn(const NetPath& nodePath)
     const std::lock_guard<std::recursive_mutex> guard(*lock_);
     const std::shared_ptr<DeviceInfo> device = findDevice(nodePath);
     return device != nullptr && device->isLoggedIn();
+}
+
+std::uint64_t ControllerManager::loginNumber(const NetPath& nodePath)
+{
+    const std::lock_guard<std::recursive_mutex> guard(*lock_);
+    const std::shared_ptr<DeviceInfo> device = findDevice(nodePath);
+    return device != nullptr ? device->loginNumber() : 0;
+}
+
+namespace {
+
+// Ends a link's busy hold when the last holder lets go. It keeps the link
+// only weakly: a stopped link is not kept for its hold.
+class BusyHold {
+public:
+    BusyHold(std::weak_ptr<DeviceInfo> link, std::uint64_t login) : link_(std::move(link)), login_(login) {}
+    ~BusyHold()
+    {
+        if (const std::shared_ptr<DeviceInfo> link = link_.lock())
+            link->releaseBusy(login_);
+    }
+    BusyHold(const BusyHold&) = delete;
+    BusyHold& operator=(const BusyHold&) = delete;
+
+private:
+    const std::weak_ptr<DeviceInfo> link_;
+    const std::uint64_t login_;
+};
+
+} // namespace
+
+std::shared_ptr<void> ControllerManager::holdBusyUnit(const NetPath& nodePath, std::uint64_t login)
+{
+    const std::lock_guard<std::recursive_mutex> guard(*lock_);
+    const std::shared_ptr<DeviceInfo> device = findDevice(nodePath);
+    if (device == nullptr || !device->holdBusy(login))
+        return nullptr;
+    return std::make_shared<BusyHold>(device, login);
 }
 
 void ControllerManager::setCredentials(const NetPath& nodePath, const std::string& userName,

@@ -8,6 +8,7 @@
 
 #include <boost/asio/io_context.hpp>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -24,8 +25,9 @@ class CrossroadsConsoleGuiSV;
 // The one facade of the device link: it owns the link to every unit (one per
 // node), hands out the shared state-variable handles, owns the discoveries
 // and the units they found, and carries the recursive lock under which every
-// manager and handle operation runs. Everything but notifyChange and log is
-// called on the GUI thread.
+// manager and handle operation runs. Everything but notifyChange, log and
+// the login operations said to be safe from any thread is called on the GUI
+// thread (the firmware upload's worker asks about the login it serves).
 //
 // Paths that name a unit are node-only paths: protocol 0 and only the node set.
 class ControllerManager {
@@ -61,6 +63,17 @@ public:
     bool isLoggedIn(const NetPath& nodePath);
     // Stored only when a link exists for the node; clears a refused login.
     void setCredentials(const NetPath& nodePath, const std::string& userName, const std::string& password);
+    // The login in force on the node's link (DeviceInfo::loginNumber); 0
+    // when none is or there is no link. From any thread.
+    std::uint64_t loginNumber(const NetPath& nodePath);
+    // While the returned token lives, the link's login `login` is not given
+    // up for its unit's silence (DeviceInfo::holdBusy); null, and nothing
+    // held, when that login is not in force. The token may be released on any
+    // thread, also after the link has been stopped and forgotten. From any
+    // thread.
+    std::shared_ptr<void> holdBusyUnit(const NetPath& nodePath, std::uint64_t login);
+    // A number for a new login, never given before (from 1). From any thread.
+    std::uint64_t newLoginNumber() { return ++logins_; }
     // Stops every link and discovery (joining their threads without holding
     // the lock), then forgets the links. Discoveries stay registered. Not from
     // inside poll while links run: their threads may be waiting for the lock.
@@ -124,6 +137,7 @@ private:
     std::vector<std::shared_ptr<ControllerManagerDiscovery>> discoveries_;
     DiscoveredMap discovered_;
     LinkTimeouts linkTimeouts_;
+    std::atomic<std::uint64_t> logins_{0};
     // The links walked by the outermost poll, kept so that polling does not allocate.
     std::vector<std::shared_ptr<DeviceInfo>> pollDevices_;
     int pollDepth_ = 0;

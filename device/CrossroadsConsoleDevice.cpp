@@ -505,7 +505,9 @@ void CrossroadsConsoleDevice::deviceInputThread()
                 if (loggedIn_) {
                     if (stopRequested_)
                         break;
+                    beginLogin();
                     runConnection();
+                    endLogin();
                 }
             } catch (const std::exception& e) {
                 // A drop or an error on the way to a login (the greeting or
@@ -644,6 +646,43 @@ void CrossroadsConsoleDevice::runConnection()
     }
     outputThread_.join();
     loggedIn_ = false;
+}
+
+void CrossroadsConsoleDevice::beginLogin()
+{
+    // The number first, then the hold cleared: holdBusy looks at the number
+    // again after it has set its hold, so no hold outlives its login.
+    loginNumber_ = manager()->newLoginNumber();
+    liveness_.setHeld(false, LinkLiveness::Clock::now());
+}
+
+void CrossroadsConsoleDevice::endLogin()
+{
+    loginNumber_ = 0;
+    liveness_.setHeld(false, LinkLiveness::Clock::now());
+}
+
+std::uint64_t CrossroadsConsoleDevice::loginNumber() const
+{
+    return loggedIn_ ? loginNumber_.load() : 0;
+}
+
+bool CrossroadsConsoleDevice::holdBusy(std::uint64_t login)
+{
+    if (login == 0 || loginNumber_ != login)
+        return false;
+    liveness_.setHeld(true, LinkLiveness::Clock::now());
+    if (loginNumber_ == login)
+        return true;
+    // The login ended meanwhile; its end may have come before the hold.
+    liveness_.setHeld(false, LinkLiveness::Clock::now());
+    return false;
+}
+
+void CrossroadsConsoleDevice::releaseBusy(std::uint64_t login)
+{
+    if (login != 0 && loginNumber_ == login)
+        liveness_.setHeld(false, LinkLiveness::Clock::now());
 }
 
 void CrossroadsConsoleDevice::awaitRetry()

@@ -15,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -100,6 +101,9 @@ public:
     int state() const override;
     // Also clears a refused login and cuts the pause before the next attempt short.
     void setCredentials(const std::string& userName, const std::string& password) override;
+    std::uint64_t loginNumber() const override;
+    bool holdBusy(std::uint64_t login) override;
+    void releaseBusy(std::uint64_t login) override;
 
     void enqueueCommand(const std::string& line);
     // Drops a line that already waits in the output queue (and reports it);
@@ -156,6 +160,10 @@ private:
     bool writeBatch(std::unique_lock<std::mutex>& lock, std::string& batch, std::string& line);
     // Runs one logged-in connection until it ends.
     void runConnection();
+    // A logged-in connection begins and ends: the login's number, and no
+    // hold of an earlier login.
+    void beginLogin();
+    void endLogin();
     // The input thread's watch while it waits for the unit: asks for a sign
     // of life, or throws once the unit is lost.
     void watchLiveness();
@@ -213,6 +221,8 @@ private:
     std::atomic<bool> resetAcknowledged_{false};
     std::atomic<bool> resetPending_{false};
     std::atomic<bool> credentialsChanged_{false};
+    // The login in force (ControllerManager::newLoginNumber), 0 between logins.
+    std::atomic<std::uint64_t> loginNumber_{0};
     std::chrono::milliseconds loginTimeout_{kLoginTimeout};
     // Whether the unit still answers; the writer and the reader feed it.
     LinkLiveness liveness_{kAnswerTimeout};

@@ -2,6 +2,7 @@
 
 #include "device/GuiSV.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -34,6 +35,18 @@ public:
     // which would end the login line early.
     virtual void setCredentials(const std::string& userName, const std::string& password);
     virtual void getCredentials(std::string& userName, std::string& password) const;
+
+    // The login in force: a number no other login of the process had, or 0
+    // while none is. What is asked for one login (the reboot after a firmware
+    // upload) must not reach a later one, even to the same unit.
+    virtual std::uint64_t loginNumber() const { return 0; }
+    // Holds the give-up of a silent unit (LinkLiveness) while the unit is busy
+    // with work whose own bound is kept elsewhere: its verdict on a firmware
+    // image. Only for `login`: false, and nothing held, once that login is no
+    // longer in force; a later login is never held. The hold ends with
+    // releaseBusy or with the login. From any thread.
+    virtual bool holdBusy(std::uint64_t /*login*/) { return false; }
+    virtual void releaseBusy(std::uint64_t /*login*/) {}
 
     ControllerManager* manager() const { return manager_; }
 

@@ -116,7 +116,7 @@ void LinkLiveness::received(const std::string& line, Clock::time_point now)
 LinkLiveness::Verdict LinkLiveness::check(Clock::time_point now)
 {
     const std::lock_guard<std::mutex> guard(mutex_);
-    if (!owing())
+    if (held_ || !owing())
         return Verdict::Wait;
     const Clock::time_point since = std::max(heardAt_, owingSince_);
     const Clock::duration silent = now - since;
@@ -133,6 +133,15 @@ std::size_t LinkLiveness::owed() const
 {
     const std::lock_guard<std::mutex> guard(mutex_);
     return total_;
+}
+
+void LinkLiveness::setHeld(bool held, Clock::time_point now)
+{
+    const std::lock_guard<std::mutex> guard(mutex_);
+    // The unit had no reason to speak while busy: its silence starts now.
+    if (held_ && !held)
+        heardAt_ = std::max(heardAt_, now);
+    held_ = held;
 }
 
 } // namespace Crossroads

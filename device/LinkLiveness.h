@@ -28,6 +28,11 @@ namespace Crossroads {
 // the connection ends; it costs a probe in a quiet spell, never the
 // connection.
 //
+// A hold suspends the rule: while the unit is busy with work whose own bound
+// is kept elsewhere (its verdict on a firmware image), its silence neither
+// gives it up nor asks it for a sign of life. Once the hold ends the silence
+// counts afresh. A peer that is gone is still found by the socket's checks.
+//
 // Threads: the link's writer notes what it sends, its reader what arrives and
 // asks check() while it waits for bytes. One mutex of its own, taken while no
 // other lock of the link is held.
@@ -61,6 +66,9 @@ public:
     Verdict check(Clock::time_point now);
     // Answers owed (those told apart).
     std::size_t owed() const;
+    // Sets or ends the hold (one at a time); ending it counts as hearing the
+    // unit at `now`. Ending a hold that is not set changes nothing.
+    void setHeld(bool held, Clock::time_point now);
 
 private:
     // The answer a command line asks for, as a key; 0 for one that asks none.
@@ -76,6 +84,7 @@ private:
     Clock::time_point heardAt_{};
     Clock::time_point owingSince_{};
     Clock::time_point probedAt_ = Clock::time_point::min();
+    bool held_ = false;
     // The reader's tokens of the line it got.
     std::vector<TokenRange> tokens_;
 };

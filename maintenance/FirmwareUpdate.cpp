@@ -89,6 +89,13 @@ struct FirmwareUpdate::Transfer {
     std::uint64_t maxBytes = 0;                  // what may be received at most
     std::uint64_t received = 0;
     std::unique_ptr<AC2::AtomicFileWriter> file; // opened with the first chunk
+    // An upload's: the unit and the login it serves, whether the last byte
+    // of the store under way has left, and the hold on the unit's link while
+    // its verdict is awaited.
+    std::string node;
+    std::uint64_t login = 0;
+    bool lastByteLeft = false;
+    std::shared_ptr<void> busyHold;
 };
 
 FirmwareUpdate& FirmwareUpdate::instance()
@@ -129,6 +136,7 @@ void FirmwareUpdate::removeListener(FirmwareUpdateListener* listener)
 void FirmwareUpdate::startPhase(int phase)
 {
     phase_.store(phase);
+    imageBeingChecked_.store(false);
     if (phase < kPhaseCheck || phase > kPhaseUpload)
         return;
     if (phase == kPhaseCheck || phase == kPhaseCheckAfterLogin)
@@ -516,7 +524,8 @@ void FirmwareUpdate::runUpload()
     std::printf("\nUPLOAD PHASE STARTS \n");
     const ShellHooks hooks = shellHooks();
     const std::string node = hooks.currentNodePath ? hooks.currentNodePath() : std::string();
-    if (!uploadImage(node)) {
+    const std::uint64_t login = hooks.currentLogin ? hooks.currentLogin(node) : 0;
+    if (!uploadImage(node, login)) {
         // The unit has not confirmed a whole image: asking it to reboot now
         // could leave it without working firmware.
         notifyNetworkError();
@@ -532,10 +541,10 @@ void FirmwareUpdate::runUpload()
     }
     notifyProgress(100);
     if (hooks.rebootDeviceAndReturnToDiscovery)
-        hooks.rebootDeviceAndReturnToDiscovery(node);
+        hooks.rebootDeviceAndReturnToDiscovery(node, login);
 }
 
-bool FirmwareUpdate::uploadImage(const std::string& node)
+bool FirmwareUpdate::uploadImage(const std::string& node, std::uint64_t login)
 {
     const std::string folder = "ftp://" + node + "/";
     const std::string destination = folder + kUnitImageName;
@@ -567,6 +576,8 @@ bool FirmwareUpdate::uploadImage(const std::string& node)
     transfer.service = this;
     transfer.phase = kPhaseUpload;
     transfer.uploadSize = static_cast<std::int64_t>(size);
+    transfer.node = node;
+    transfer.login = login;
     std::printf("Local file size: %jd bytes.\n", static_cast<std::intmax_t>(size));
     std::printf("Path = '%s': \n", source.c_str());
     CurlEasyHandle handle;
@@ -593,7 +604,9 @@ bool FirmwareUpdate::uploadImage(const std::string& node)
         curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, curlStopCheck);
         curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
     };
-    target.storeOptions = [&transfer](CURL* curl) {
+    target.storeOptions = [this, &transfer](CURL* curl) {
+        transfer.lastByteLeft = false;
+        imageBeingChecked_.store(false);
         curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
         curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, curlProgress);
         curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
@@ -612,6 +625,9 @@ bool FirmwareUpdate::uploadImage(const std::string& node)
     CURLcode failure = CURLE_OK;
     while (outcome == UnitFileUpload::Outcome::Running) {
         const CURLcode result = curl_easy_perform(curl);
+        // A store's verdict has come, or its connection has ended: the unit
+        // is no longer busy on the upload's account.
+        transfer.busyHold.reset();
         if (result != CURLE_OK)
             failure = result;
         // The program ends: the upload deletes what it left, by the bound
@@ -627,6 +643,15 @@ bool FirmwareUpdate::uploadImage(const std::string& node)
         return false;
     }
     return true;
+}
+
+void FirmwareUpdate::lastByteLeft(Transfer& transfer)
+{
+    transfer.lastByteLeft = true;
+    imageBeingChecked_.store(true);
+    const ShellHooks hooks = shellHooks();
+    if (hooks.holdBusyUnit)
+        transfer.busyHold = hooks.holdBusyUnit(transfer.node, transfer.login);
 }
 
 // ---- libcurl callbacks ----
@@ -678,9 +703,13 @@ std::size_t FirmwareUpdate::curlWriterDownload(char* data, std::size_t size, std
 int FirmwareUpdate::curlProgress(void* transfer, curl_off_t downloadTotal, curl_off_t downloadNow,
                                  curl_off_t /*uploadTotal*/, curl_off_t uploadNow)
 {
-    const Transfer& self = *static_cast<const Transfer*>(transfer);
+    Transfer& self = *static_cast<Transfer*>(transfer);
     if (self.service->stopping_.load())
         return 1;
+    // Only a store reports upload progress; libcurl calls this right after
+    // the last bytes went, and then at least once a second while it waits.
+    if (self.phase == kPhaseUpload && !self.lastByteLeft && uploadNow >= self.uploadSize)
+        self.service->lastByteLeft(self);
     if (self.phase == kPhaseUpload && self.uploadSize != 0)
         self.service->notifyProgress(percentOnTheWay(uploadNow, self.uploadSize));
     else if (self.phase == kPhaseDownload && downloadTotal != 0)

@@ -37,6 +37,15 @@
 // counts as a failed transfer), and the descriptor must read as one before it
 // replaces the stored one.
 //
+// Once the last byte of the image has left, the unit checks the image before
+// it gives its verdict (the store's final reply, bounded by kVerdictSeconds).
+// Meanwhile its console may say nothing: the link to the unit, for the login
+// the upload serves, is held from giving it up for silence (ShellHooks::
+// holdBusyUnit) from that moment until the verdict comes or the store's
+// connection ends, whichever way the upload goes on or ends.
+// A reboot is asked for only for the login in which the upload started: a
+// unit lost meanwhile and logged in to again is never rebooted by it.
+//
 // Every phase ends with exactly one final report: a check with updateNeeded or
 // networkError, a download or an upload with updateProgress(100) (the phase
 // succeeded) or networkError. Progress on the way stops at 99, so 100 never
@@ -77,13 +86,21 @@ public:
 
     // What the service needs of the shell and the device link, which sit above
     // this layer's reach for now: the shell sets these before the first phase.
+    // All but the first two run on the upload worker.
     struct ShellHooks {
         std::function<std::string()> currentNodePath;            // the connected unit's address
         std::function<std::string()> currentFirmwareVersionText; // its firmware version
-        // Runs on the upload worker once the unit at `node` (the address the
-        // upload used) has confirmed the image, and never after a failure: asks
-        // that unit to reboot and the program to return to its start screen.
-        std::function<void(const std::string& node)> rebootDeviceAndReturnToDiscovery;
+        // The login in force with the unit at `node` (0 when none): the
+        // upload serves that login, read as it starts.
+        std::function<std::uint64_t(const std::string& node)> currentLogin;
+        // Holds the link of that login from giving its silent unit up while
+        // the returned token lives (null: nothing could be held).
+        std::function<std::shared_ptr<void>(const std::string& node, std::uint64_t login)> holdBusyUnit;
+        // Runs once the unit at `node` (the address the upload used) has
+        // confirmed the image, and never after a failure: asks that unit to
+        // reboot, only while `login` is still in force, and the program to
+        // return to its start screen.
+        std::function<void(const std::string& node, std::uint64_t login)> rebootDeviceAndReturnToDiscovery;
     };
 
     // The largest descriptor and image accepted, checked as they arrive: a
@@ -141,6 +158,10 @@ public:
     // The image address a check found (empty when none was newer), until the
     // next check starts or an upload succeeds.
     std::string imageUrl() const;
+    // Whether the unit checks the uploaded image: from the moment its last
+    // byte has left until the image is sent again or the next phase starts
+    // (the unit's verdict, then the proof of its copy). Any thread.
+    bool imageBeingChecked() const { return imageBeingChecked_.load(); }
 
     void setShellHooks(ShellHooks hooks);
     void setSizeCaps(const SizeCaps& caps);
@@ -192,7 +213,7 @@ private:
     // Sends the committed image to the unit at node; true only when the unit
     // confirmed it: its final reply to the store was a success and the size
     // it reports for the file is the image's (UnitFileUpload).
-    bool uploadImage(const std::string& node);
+    bool uploadImage(const std::string& node, std::uint64_t login);
     using WriteFunction = CurlEasyHandle::WriteFunction;
     // Reads the answer received into the file at the path; false when it is
     // not what was asked for.
@@ -209,6 +230,9 @@ private:
     void setCommittedImage(std::optional<CommittedImage> image);
     std::optional<CommittedImage> committedImage() const;
 
+    // The last byte of the image has left in the store under way: the unit
+    // checks it now, and its link is held meanwhile.
+    void lastByteLeft(Transfer& transfer);
     static bool writeChunk(Transfer& transfer, const char* data, std::size_t bytes, const char* openErrorPrefix);
     static std::size_t curlWriterVersionCheck(char* data, std::size_t size, std::size_t count, void* transfer);
     static std::size_t curlWriterDownload(char* data, std::size_t size, std::size_t count, void* transfer);
@@ -242,6 +266,7 @@ private:
     // once stopWorkers has asked it to end.
     std::atomic<std::chrono::steady_clock::rep> cleanUpBy_{0};
     std::chrono::steady_clock::time_point cleanUpBy() const;
+    std::atomic<bool> imageBeingChecked_{false};
     // Notified by each worker as it ends.
     std::mutex endedMutex_;
     std::condition_variable ended_;

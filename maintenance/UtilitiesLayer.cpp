@@ -110,13 +110,14 @@ void UtilitiesLayer::buildControls()
     updateProgressLabel_ = control<CCLabelBMFont>("updateProgressLabel");
     downloadingProgressLabel_ = control<CCLabelBMFont>("downloadingProgressLabel");
     uploadingProgressLabel_ = control<CCLabelBMFont>("uploadingProgressLabel");
+    checkingProgressLabel_ = control<CCLabelBMFont>("checkingProgressLabel");
     restartLabel_ = control<CCLabelBMFont>("restartLabel");
     errorLabel_ = control<CCLabelBMFont>("errorLabel");
     deviceRestarting_ = control<CCLabelBMFont>("deviceRestarting");
     progressMeter_ = control<KX9Meter>("progressMeter");
     setUpdateView({}, {overlayImage1_, overlayImage2_, genericProgressLabel_, updateProgressLabel_,
-                       downloadingProgressLabel_, uploadingProgressLabel_, restartLabel_, errorLabel_,
-                       deviceRestarting_, progressMeter_});
+                       downloadingProgressLabel_, uploadingProgressLabel_, checkingProgressLabel_, restartLabel_,
+                       errorLabel_, deviceRestarting_, progressMeter_});
 
     setText("IPAddressValue", currentNodePath());
     setText("DeviceNameValue", currentDeviceName());
@@ -327,7 +328,8 @@ void UtilitiesLayer::onButton(CCObject* sender, CCControlEvent)
         break;
     case kOkTag:
         setUpdateView({}, {okButton_, overlayImage1_, overlayImage2_, updateProgressLabel_, genericProgressLabel_,
-                           uploadingProgressLabel_, downloadingProgressLabel_, restartLabel_, errorLabel_});
+                           uploadingProgressLabel_, checkingProgressLabel_, downloadingProgressLabel_, restartLabel_,
+                           errorLabel_});
         break;
     default:
         break;
@@ -374,10 +376,13 @@ void UtilitiesLayer::startUpload()
 void UtilitiesLayer::update(float)
 {
     const int step = step_.load();
-    if (step != kChecking && step != kDownloading && step != kUploading)
+    // An update that has ended (in an error too) shows its outcome as it is.
+    if (!running_ || (step != kChecking && step != kDownloading && step != kUploading))
         return;
     const bool failed = networkErrorReceived_.load();
     const int percent = progress_.load();
+    if (!failed && step == kUploading)
+        showUploadStage();
     if (!failed && step != kChecking && percent != shownProgress_) {
         if (step == kUploading)
             std::printf(" Progress : %d %%\n", percent);
@@ -478,7 +483,8 @@ void UtilitiesLayer::advanceUpdate()
         // The unit has confirmed the image and the main scene has written its
         // reboot; the start screen follows once the screen lets go.
         setUpdateView({deviceRestarting_}, {progressMeter_, updateProgressLabel_, genericProgressLabel_,
-                                            uploadingProgressLabel_, downloadingProgressLabel_});
+                                            uploadingProgressLabel_, checkingProgressLabel_,
+                                            downloadingProgressLabel_});
         progress_ = 0;
         unlockMenuBar();
         step_ = kIdle;
@@ -492,7 +498,8 @@ void UtilitiesLayer::advanceUpdate()
 void UtilitiesLayer::showError()
 {
     setUpdateView({errorLabel_, okButton_}, {progressMeter_, updateProgressLabel_, genericProgressLabel_,
-                                             uploadingProgressLabel_, downloadingProgressLabel_, restartLabel_});
+                                             uploadingProgressLabel_, checkingProgressLabel_,
+                                             downloadingProgressLabel_, restartLabel_});
     networkErrorReceived_ = false;
     // The percentage an interrupted transfer reached would otherwise keep the
     // update button from starting again until the screen is built anew.
@@ -523,6 +530,18 @@ void UtilitiesLayer::networkError()
 }
 
 // ---- helpers -----------------------------------------------------------------------
+
+void UtilitiesLayer::showUploadStage()
+{
+    const bool checking = firmwareUpdate_ != nullptr && firmwareUpdate_->imageBeingChecked();
+    setUpdateView({checking ? checkingProgressLabel_ : uploadingProgressLabel_},
+                  {checking ? uploadingProgressLabel_ : checkingProgressLabel_});
+}
+
+std::string UtilitiesLayer::lostLoginNote() const
+{
+    return running_ ? kUpdateInterrupted : std::string();
+}
 
 void UtilitiesLayer::setUpdateView(std::initializer_list<CCNode*> shown, std::initializer_list<CCNode*> hidden)
 {

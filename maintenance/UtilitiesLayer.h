@@ -15,11 +15,16 @@
 // succeeded, or an error) and once the phase's worker has ended: the screen
 // looks again every frame and never waits for the worker inside one.
 // While an update runs the screen holds the user (MainScene::lockMenuBar):
-// no way off the screen but a lost login. A check without a newer release,
-// an error and the end of the upload let go. An upload ends in the restart
-// view only once the main scene has written the unit's reboot; when it
-// refused to (another unit became current, or none was handed over), the
-// error view shows instead, with a line on standard error.
+// no way off the screen but a lost login, after which the unit list says the
+// update did not finish and the unit was not restarted (lostLoginNote). A
+// check without a newer release, an error and the end of the upload let go.
+// Once the last byte of the image has left, the view says that the unit is
+// checking the image instead of "Sending", until the upload's end. An upload
+// ends in the restart view only once the main scene has written the unit's
+// reboot; when it refused to (another unit became current, the unit was lost
+// and logged in to again, or none was handed over), the error view shows
+// instead, with a line on standard error. An update that has ended, in an
+// error too, leaves its view as it is until the next press.
 //
 // Fifteen taps in a row on the label "FirmwareUpdateLabel" switch the test
 // mode (the cloud's test containers); from the fifth tap on, the label counts
@@ -69,6 +74,9 @@ public:
     // Unlocks the menu bar and stops listening; a running worker is not waited for.
     ~UtilitiesLayer() override;
 
+    // Said on the unit list after a lost login while an update runs.
+    static constexpr const char* kUpdateInterrupted = "Firmware update not finished: the unit was not restarted.";
+
     // ControlLayer.
     const char* title() override;
     const char* panelName() override;
@@ -76,6 +84,8 @@ public:
     void update(float dt) override;
     // Counts the taps on the firmware label; never claims the touch.
     bool ccTouchBegan(cocos2d::CCTouch* touch, cocos2d::CCEvent* event) override;
+    // kUpdateInterrupted while an update runs (from the press to its end).
+    std::string lostLoginNote() const override;
 
     // Handlers.
     void onButton(cocos2d::CCObject* sender, cocos2d::extension::CCControlEvent event);
@@ -114,6 +124,8 @@ private:
     // has yet to act on it.
     static std::optional<bool> rebootWritten();
     void showProgress(int percent);
+    // "Sending" or, once the unit checks the image, "checking".
+    void showUploadStage();
     void setUpdateView(std::initializer_list<cocos2d::CCNode*> shown, std::initializer_list<cocos2d::CCNode*> hidden);
     void unlockMenuBar();
     void lockMenuBar();
@@ -132,6 +144,7 @@ private:
     cocos2d::CCLabelBMFont* updateProgressLabel_ = nullptr;
     cocos2d::CCLabelBMFont* downloadingProgressLabel_ = nullptr;
     cocos2d::CCLabelBMFont* uploadingProgressLabel_ = nullptr;
+    cocos2d::CCLabelBMFont* checkingProgressLabel_ = nullptr;
     cocos2d::CCLabelBMFont* restartLabel_ = nullptr;
     cocos2d::CCLabelBMFont* errorLabel_ = nullptr;
     cocos2d::CCLabelBMFont* deviceRestarting_ = nullptr;

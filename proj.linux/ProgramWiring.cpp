@@ -25,6 +25,8 @@
 #include "wizard/FTPFileManager.h"
 #include "wizard/WizardLayer.h"
 
+#include "device/ControllerManager.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -138,6 +140,17 @@ void installFirmwareHooks()
     FirmwareUpdate::ShellHooks hooks;
     hooks.currentNodePath = &currentNodePath;
     hooks.currentFirmwareVersionText = &currentFirmwareVersionText;
+    const auto unit = [](const std::string& node) {
+        Crossroads::NetPath path(0);
+        path.setNode(node);
+        return path;
+    };
+    hooks.currentLogin = [unit](const std::string& node) {
+        return Crossroads::ControllerManager::instance()->loginNumber(unit(node));
+    };
+    hooks.holdBusyUnit = [unit](const std::string& node, std::uint64_t login) {
+        return Crossroads::ControllerManager::instance()->holdBusyUnit(unit(node), login);
+    };
     hooks.rebootDeviceAndReturnToDiscovery = &MainScene::requestRebootFromWorker;
     FirmwareUpdate::instance().setShellHooks(std::move(hooks));
 }

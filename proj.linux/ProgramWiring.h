@@ -21,8 +21,10 @@ ShellScreen* createScreen(int menuState);
 // The services the main scene calls.
 ShellServices programServices();
 // What the firmware service reads of the shell: the connected unit's address
-// and firmware version, and the hand-over of its reboot request to the main
-// loop (the upload worker must not touch the scene itself).
+// and firmware version, the login in force with it and the hold on its link
+// while the unit checks an image (the device link's own, safe from the
+// worker), and the hand-over of its reboot request to the main loop (the
+// upload worker must not touch the scene itself).
 void installFirmwareHooks();
 // Asks the firmware service's workers, the library's transfer and the preset
 // screen's to end and waits for them, at most `bound` in all; an upload under

@@ -31,6 +31,8 @@ namespace {
 
 constexpr int kDialogZ = 2147483646;
 constexpr int kMessageZ = 1000;
+// The note under "Connection Lost", from the message box's middle.
+constexpr float kNoteBelowMessage = 40.f;
 const char* const kUnitFont = "Fonts/HelMid15pt.fnt";
 // "Connecting" and "Attempting login": kept, busy, until the login ends.
 constexpr int kLoginMessageFlags = KX9MessageBox::kPersistent | KX9MessageBox::kBusy;
@@ -130,6 +132,13 @@ void DiscoLayer::buildControls()
         messageBox_->setPosition(CCPoint(grid.centreX, grid.centreY));
         addChild(messageBox_, kMessageZ);
     }
+    lostLoginNote_ = cocos2d::CCLabelBMFont::create("", kUnitFont);
+    if (lostLoginNote_ != nullptr) {
+        // Inside the message box, under its text.
+        lostLoginNote_->setPosition(CCPoint(grid.centreX, grid.centreY - kNoteBelowMessage));
+        lostLoginNote_->setVisible(false);
+        addChild(lostLoginNote_, kMessageZ + 1);
+    }
     addressDialog_ = KX9Dialog::create(this, CCPoint(view.width / 2.f, 500.f), cccontrol_selector(DiscoLayer::onButton),
                                        kAddressOkTag, kAddressCancelTag, kAddressEnterTag,
                                        "Enter manual device IP address", "IP Address", 7, kDialogZ);
@@ -159,6 +168,10 @@ void DiscoLayer::buildControls()
         // Kept until the user acts: the screen was not the user's choice.
         message(kLinkLostMessage, KX9MessageBox::kPersistent);
         linkLostShown_ = true;
+        if (lostLoginNote_ != nullptr && !scene->lostLoginNote().empty()) {
+            lostLoginNote_->setString(scene->lostLoginNote().c_str());
+            lostLoginNote_->setVisible(true);
+        }
     }
 
     schedule(schedule_selector(ControlLayer::scheduledUpdate), kTickInterval);
@@ -195,6 +208,8 @@ void DiscoLayer::dismissLinkLost()
     if (linkLostShown_ && messageBox_ != nullptr)
         messageBox_->hide(false);
     linkLostShown_ = false;
+    if (lostLoginNote_ != nullptr)
+        lostLoginNote_->setVisible(false);
 }
 
 void DiscoLayer::onExitScreen()
@@ -220,6 +235,8 @@ void DiscoLayer::endLogin()
 void DiscoLayer::message(const char* text, int flags)
 {
     linkLostShown_ = false;
+    if (lostLoginNote_ != nullptr)
+        lostLoginNote_->setVisible(false);
     if (messageBox_ != nullptr)
         messageBox_->showMessage(text, flags);
 }

@@ -22,7 +22,8 @@
 // entered by hand) are listed at once, none of them chosen (entering the
 // screen left every unit), and take a touch while the list settles; when
 // the main scene came here because the current unit's login was lost, the
-// screen says so until the user acts.
+// screen says so until the user acts, with what the loss left undone (the
+// lost screen's note, MainScene::lostLoginNote) on a line of its own.
 //
 // Discovery queries the subnet broadcast address of every adapter that the
 // adapter source lists; the source is the computer's adapters unless a test
@@ -45,6 +46,9 @@ namespace Crossroads {
 class ControllerManager;
 class CrossroadsConsoleDiscovery;
 } // namespace Crossroads
+namespace cocos2d {
+class CCLabelBMFont;
+}
 class AC2GuiAttribute;
 class AC2GuiControl;
 class KX9ControlButton;
@@ -125,6 +129,8 @@ public:
     KX9Dialog* passwordDialog() const { return passwordDialog_; }
     KX9Dialog* addressDialog() const { return addressDialog_; }
     KX9MessageBox* messageBox() const { return messageBox_; }
+    // The line under "Connection Lost" that says what the loss left undone.
+    cocos2d::CCLabelBMFont* lostLoginNoteLabel() const { return lostLoginNote_; }
     const Crossroads::NetPath& loginPath() const { return loginPath_; }
     const DeviceDefinition& chosenDevice() const { return chosenDevice_; }
     Crossroads::CrossroadsConsoleDiscovery* discovery() const { return discovery_; }
@@ -154,6 +160,7 @@ private:
     KX9Dialog* passwordDialog_ = nullptr;
     KX9Dialog* addressDialog_ = nullptr;
     KX9MessageBox* messageBox_ = nullptr;
+    cocos2d::CCLabelBMFont* lostLoginNote_ = nullptr;
     Crossroads::NetPath loginPath_;
     bool useDefaultPassword_ = false;
     int loginPollsLeft_ = 0;

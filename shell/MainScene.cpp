@@ -175,11 +175,11 @@ void MainScene::scheduledUpdate(float dt)
     swallowExceptions([&] { update(dt); });
 }
 
-void MainScene::requestRebootFromWorker(const std::string& node)
+void MainScene::requestRebootFromWorker(const std::string& node, std::uint64_t login)
 {
     const std::lock_guard<std::mutex> lock(g_handoverMutex);
     if (MainScene* scene = g_instance.load())
-        scene->rebootNode_ = node;
+        scene->rebootRequest_ = RebootRequest{node, login};
 }
 
 MainScene::RebootOutcome MainScene::takeRebootOutcome()
@@ -191,7 +191,7 @@ MainScene::RebootOutcome MainScene::takeRebootOutcome()
 bool MainScene::rebootRequestWaiting() const
 {
     const std::lock_guard<std::mutex> lock(g_handoverMutex);
-    return rebootNode_.has_value();
+    return rebootRequest_.has_value();
 }
 
 void MainScene::returnFromHelp()
@@ -258,31 +258,35 @@ void MainScene::update(float dt)
 
 void MainScene::handleRebootRequest()
 {
-    std::optional<std::string> node;
+    std::optional<RebootRequest> request;
     {
         const std::lock_guard<std::mutex> lock(g_handoverMutex);
-        node.swap(rebootNode_);
+        request.swap(rebootRequest_);
     }
-    if (!node)
+    if (!request)
         return;
+    const std::string& node = request->node;
     const auto decided = [this](RebootOutcome outcome) {
         const std::lock_guard<std::mutex> lock(g_handoverMutex);
         rebootOutcome_ = outcome;
     };
-    // Only the unit that received the image may be rebooted: after a long
-    // upload the user may have gone on to another unit, or lost this one.
+    // Only the unit that received the image may be rebooted, and only in the
+    // login the upload served: after a long upload the user may have gone on
+    // to another unit, or lost this one and logged in to it again (and works
+    // on it, unaware of the update that ended unseen).
     NetPath unit(0);
-    unit.setNode(*node);
-    if (node->empty() || *node != currentNodePath() || !manager_->isLoggedIn(unit) ||
-        manager_->deviceState(unit) != 0) {
+    unit.setNode(node);
+    if (node.empty() || node != currentNodePath() || !manager_->isLoggedIn(unit) ||
+        manager_->deviceState(unit) != 0 || request->login == 0 || manager_->loginNumber(unit) != request->login) {
         std::fprintf(stderr, "Firmware update: the unit %s that received the new firmware is no longer the one "
-                             "logged in; it is not asked to reboot\n",
-                     node->c_str());
+                             "logged in, or was logged in to again since the upload began; it is not asked to "
+                             "reboot\n",
+                     node.c_str());
         decided(RebootOutcome::kRefused);
         return;
     }
     NetPath path(0);
-    path.setNode(*node).withVirtualDevice("Node").withStateVariable("Reboot");
+    path.setNode(node).withVirtualDevice("Node").withStateVariable("Reboot");
     manager_->connectSV(path, 0, 129)->set(Crossroads::SV_ASPECT_STRING, AC2::ZolValue(std::string("Yes")));
     decided(RebootOutcome::kWritten);
     // A screen that holds the user (the update's) shows the outcome first;
@@ -304,6 +308,9 @@ bool MainScene::checkConnection()
     if (manager_->isLoggedIn(checkedNode_) && manager_->deviceState(checkedNode_) == 0)
         return false;
     requestedMenuState_ = kDiscoveryScreen;
+    // Asked of the screen shown when the loss is first seen, before it goes.
+    if (!linkLost_)
+        lostLoginNote_ = currentLayer_ != nullptr ? currentLayer_->lostLoginNote() : std::string();
     linkLost_ = true;
     return true;
 }
@@ -324,6 +331,8 @@ bool MainScene::switchScreenIfRequested()
     const int wanted = requestedMenuState_;
     // A login still lost after a switch elsewhere is noticed again next frame.
     discoveryAfterLostLink_ = wanted == kDiscoveryScreen && linkLost_;
+    if (!discoveryAfterLostLink_)
+        lostLoginNote_.clear();
     linkLost_ = false;
     if (wanted == kDiscoveryScreen) {
         if (services_.prepareLibrary)

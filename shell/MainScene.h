@@ -35,6 +35,7 @@
 #include "device/NetPath.h"
 #include "framework/CCScene.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -107,11 +108,13 @@ public:
     // `node` has confirmed its new image): the next update writes "Yes" to that
     // unit's "Reboot" value and requests the start screen (which waits while
     // the screen holds the user), but only while `node` is still the current
-    // unit and logged in; otherwise it writes nothing and says why on standard
-    // error. Either way the outcome waits for takeRebootOutcome. Safe while
-    // the scene is being destroyed: once its destructor has begun, the
-    // request goes nowhere.
-    static void requestRebootFromWorker(const std::string& node);
+    // unit and the login `login` (ControllerManager::loginNumber, read as the
+    // upload began) is still in force: a unit lost meanwhile and logged in to
+    // again is not rebooted by an upload of the earlier login. Otherwise it
+    // writes nothing and says why on standard error. Either way the outcome
+    // waits for takeRebootOutcome. Safe while the scene is being destroyed:
+    // once its destructor has begun, the request goes nowhere.
+    static void requestRebootFromWorker(const std::string& node, std::uint64_t login);
     // The outcome of the last reboot request handled since the last call
     // (kNone when there was none), forgotten once read.
     RebootOutcome takeRebootOutcome();
@@ -130,6 +133,10 @@ public:
     // Whether the discovery screen last made was entered because the current
     // unit's login was lost (the connection check), not by the user's choice.
     bool discoveryAfterLostLink() const { return discoveryAfterLostLink_; }
+    // What the screen shown when the login was lost said the loss left
+    // undone (ShellScreen::lostLoginNote), for that discovery screen; empty
+    // when nothing or when discovery was the user's choice.
+    const std::string& lostLoginNote() const { return lostLoginNote_; }
     MenuBarLayer* menuBar() const { return menuBar_; }
     // What the scene reaches of the layers above the shell; screens use it too.
     const ShellServices& services() const { return services_; }
@@ -236,6 +243,7 @@ private:
     bool menuKeyPressed_ = false;
     bool linkLost_ = false; // the connection check asked for discovery
     bool discoveryAfterLostLink_ = false;
+    std::string lostLoginNote_;
     bool screenHeld_ = false; // lockMenuBar(true) until it is released or the screen switches
 
     std::unique_ptr<AC2GuiSVString> loadedConfigValue_;
@@ -251,9 +259,13 @@ private:
     std::string presetName_;
     bool refreshRequested_ = false;
 
-    // The unit whose reboot the firmware worker asked for, taken by the
-    // update; guarded by a lock of the process's, which the destructor takes
-    // to let go of `instance`.
-    std::optional<std::string> rebootNode_;
+    // The unit and the login whose reboot the firmware worker asked for,
+    // taken by the update; guarded by a lock of the process's, which the
+    // destructor takes to let go of `instance`.
+    struct RebootRequest {
+        std::string node;
+        std::uint64_t login = 0;
+    };
+    std::optional<RebootRequest> rebootRequest_;
     RebootOutcome rebootOutcome_ = RebootOutcome::kNone;
 };

@@ -11,6 +11,8 @@
 
 #include "widgets/AC2Layer.h"
 
+#include <string>
+
 class ShellScreen : public AC2Layer {
 public:
     // Loads the panel, builds the controls and shows the first page; once.
@@ -23,4 +25,8 @@ public:
     // A new configuration arrived while the screen is shown as the home
     // screen: it follows the unit's new set of modules. Nothing by default.
     virtual void resubscribeModuleStates() {}
+    // What a lost login leaves undone on this screen as it stands (a firmware
+    // update under way), said on the unit list the user is sent to; empty
+    // when nothing. Asked when the loss is seen, before the screen goes.
+    virtual std::string lostLoginNote() const { return std::string(); }
 };

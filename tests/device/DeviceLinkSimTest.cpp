@@ -837,6 +837,54 @@ TEST_F(LinkWatchedOnSim, AUnitThatStopsAnsweringIsGivenUpWithinTheBoundAndFoundA
     }
 }
 
+// A unit busy with work whose own bound is kept elsewhere (its verdict on a
+// firmware image) is held: silent for twice the bound, it is kept, and once
+// the hold ends its silence counts afresh. The hold belongs to one login: a
+// login not in force is not held, a later login (also to the same unit)
+// never is, and a hold may be let go after its link has gone.
+TEST_F(LinkWatchedOnSim, AUnitHeldBusyIsKeptWhileSilentInItsLoginOnly)
+{
+    const auto meter = pollMeter();
+    ASSERT_TRUE(pollUntil([&] { return loggedIn() && meter->isValid(SV_ASPECT_PERCENT); }));
+    const std::uint64_t login = manager.loginNumber(node);
+    ASSERT_NE(0u, login);
+    EXPECT_EQ(nullptr, manager.holdBusyUnit(node, login + 1));
+    EXPECT_EQ(nullptr, manager.holdBusyUnit(kx9test::nodePath("127.0.0.1"), login)); // no link there
+    std::shared_ptr<void> hold = manager.holdBusyUnit(node, login);
+    ASSERT_NE(nullptr, hold);
+
+    sim.control({"hang", "on"});
+    pollFor(kAnswerBound * 2);
+    EXPECT_TRUE(loggedIn());
+    EXPECT_EQ(login, manager.loginNumber(node));
+    const auto released = Clock::now();
+    hold.reset();
+    ASSERT_TRUE(pollUntil([&] { return !loggedIn(); }, kAnswerBound + milliseconds(5000)));
+    EXPECT_GE(Clock::now() - released, kAnswerBound - milliseconds(200));
+    EXPECT_EQ(0u, manager.loginNumber(node));
+    sim.control({"hang", "off"});
+
+    // The next login has a number of its own; the earlier one holds nothing.
+    ASSERT_TRUE(pollUntil([&] { return loggedIn(); }, milliseconds(10000)));
+    const std::uint64_t later = manager.loginNumber(node);
+    EXPECT_GT(later, login);
+    EXPECT_EQ(nullptr, manager.holdBusyUnit(node, login));
+
+    // A hold whose login is cut off holds no later login.
+    hold = manager.holdBusyUnit(node, later);
+    ASSERT_NE(nullptr, hold);
+    sim.control({"drop"});
+    ASSERT_TRUE(pollUntil([&] { return loggedIn() && manager.loginNumber(node) > later; }, milliseconds(10000)));
+    sim.control({"hang", "on"});
+    EXPECT_TRUE(pollUntil([&] { return !loggedIn(); }, kAnswerBound + milliseconds(5000)));
+    sim.control({"hang", "off"});
+
+    // Let go after the link is stopped and forgotten: nothing is left to hold.
+    manager.stopAll();
+    hold.reset();
+    EXPECT_EQ(0u, manager.loginNumber(node));
+}
+
 // A unit that answers, late or not at all for a path it lacks, is still
 // there: the link asks it for a sign of life, which it gives, and keeps the
 // connection.

@@ -23,7 +23,9 @@ const std::string kProbeAnswer = R"(get "\\Node\AT\Class_Name" "ktzTessalineKX9"
 
 struct Step {
     int ms;
-    char what; // 's' the link sends, 'r' it receives, 'c' its watch checks, 'n' a new connection
+    // 's' the link sends, 'r' it receives, 'c' its watch checks, 'n' a new
+    // connection, 'h' a hold is set, 'e' it ends
+    char what;
     std::string line;
     Verdict expected = Verdict::Wait;
 };
@@ -32,6 +34,8 @@ Step send(int ms, const std::string& line) { return {ms, 's', line + "\n"}; }
 Step receive(int ms, const std::string& line) { return {ms, 'r', line + "\n"}; }
 Step check(int ms, Verdict expected) { return {ms, 'c', std::string(), expected}; }
 Step reconnect(int ms) { return {ms, 'n', std::string()}; }
+Step hold(int ms) { return {ms, 'h', std::string()}; }
+Step endHold(int ms) { return {ms, 'e', std::string()}; }
 
 struct Script {
     const char* name;
@@ -82,6 +86,12 @@ const Script kScripts[] = {
       Step{6005, 's', std::string(LinkLiveness::kProbe)}, receive(6010, kProbeAnswer), check(9009, Verdict::Wait)}},
     {"a new connection owes nothing",
      {send(0, "asyncget " + kMeter), reconnect(100), check(600000, Verdict::Wait)}},
+    {"a unit held busy is neither asked nor lost, and its silence counts afresh once the hold ends",
+     {send(0, "asyncget " + kMeter), check(3000, Verdict::Probe), hold(3500), check(6000, Verdict::Wait),
+      check(300000, Verdict::Wait), endHold(300000), check(302999, Verdict::Wait), check(303000, Verdict::Probe),
+      check(306000, Verdict::Lost)}},
+    {"ending a hold that was never set leaves the silence as it was",
+     {send(0, "asyncget " + kMeter), endHold(5000), check(6000, Verdict::Lost)}},
 };
 
 class Liveness : public ::testing::TestWithParam<Script> {};
@@ -102,6 +112,10 @@ TEST_P(Liveness, Script)
             break;
         case 'n':
             liveness.restart(at);
+            break;
+        case 'h':
+        case 'e':
+            liveness.setHeld(step.what == 'h', at);
             break;
         default:
             EXPECT_STREQ(verdictName(step.expected), verdictName(liveness.check(at))) << "at " << step.ms << " ms";

@@ -81,9 +81,15 @@ protected:
         FirmwareUpdate::ShellHooks hooks;
         hooks.currentNodePath = [this] { return unitAddress_; };
         hooks.currentFirmwareVersionText = [this] { return unitVersion_; };
-        hooks.rebootDeviceAndReturnToDiscovery = [this](const std::string& node) {
+        hooks.currentLogin = [this](const std::string& node) { return node == unitAddress_ ? kLogin : 0; };
+        hooks.holdBusyUnit = [this](const std::string& node, std::uint64_t login) -> std::shared_ptr<void> {
+            noteHold("hold " + node + " " + std::to_string(login) +
+                     (service_.imageBeingChecked() ? "" : " (the image not being checked)"));
+            return std::shared_ptr<void>(nullptr, [this](void*) { noteHold("release"); });
+        };
+        hooks.rebootDeviceAndReturnToDiscovery = [this](const std::string& node, std::uint64_t login) {
             const std::lock_guard<std::mutex> lock(rebootsMutex_);
-            reboots_.push_back(node);
+            reboots_.push_back(login == kLogin ? node : node + " in another login");
         };
         service_.setShellHooks(std::move(hooks));
     }
@@ -138,6 +144,29 @@ protected:
                 files.push_back(name);
         return files;
     }
+    // The link's holds, in order, each with whether the upload had asked the
+    // unit for the size of its copy (the step after the verdict) or had ended.
+    void noteHold(const std::string& what)
+    {
+        const std::vector<int> progress = recorder_.progress();
+        const std::vector<std::string> events = recorder_.events();
+        const bool ended = std::count(progress.begin() + static_cast<long>(std::min(progressBefore_.load(), progress.size())),
+                                      progress.end(), 100) > 0 ||
+                           eventsBefore_ < events.size();
+        const bool sized = linesWith(ftpLog(), "SIZE ").size() > sizesBefore_;
+        const std::lock_guard<std::mutex> lock(holdsMutex_);
+        holds_.push_back({what + (sized ? " after the size was asked" : "") + (ended ? " after the phase's end" : ""),
+                          std::chrono::steady_clock::now()});
+    }
+    struct Hold {
+        std::string what;
+        std::chrono::steady_clock::time_point at;
+    };
+    std::vector<Hold> holds() const
+    {
+        const std::lock_guard<std::mutex> lock(holdsMutex_);
+        return holds_;
+    }
     std::vector<std::string> reboots() const
     {
         const std::lock_guard<std::mutex> lock(rebootsMutex_);
@@ -163,6 +192,13 @@ protected:
     std::string unitVersion_;
     mutable std::mutex rebootsMutex_;
     std::vector<std::string> reboots_;
+    static constexpr std::uint64_t kLogin = 41;
+    // The recorder's reports before the phase watched.
+    std::atomic<std::size_t> eventsBefore_{0};
+    std::atomic<std::size_t> progressBefore_{0};
+    std::atomic<std::size_t> sizesBefore_{0};  // the size queries the unit had before it
+    mutable std::mutex holdsMutex_;
+    std::vector<Hold> holds_;
 };
 
 TEST(FirmwareVersions, ReadAndCompared)
@@ -683,6 +719,71 @@ TEST_F(FirmwareService, TheUnitsVerdictMayTakeLongerThanAnyOtherReply)
             EXPECT_EQ(image, read("unit/updKX9Tar"));
         }
     }
+}
+
+// From the moment the last byte of the image has left until the unit's
+// verdict comes or the store's connection ends, the link of the login the
+// upload serves is held from giving the silent unit up; never before the
+// last byte, and released before the phase reports its end, however the
+// upload goes on.
+TEST_F(FirmwareService, TheUnitsLinkIsHeldWhileItChecksTheImage)
+{
+    const ShortTransferLimits limits;
+    service_.setVerdictSeconds(30);
+    startStore();
+    startUnit();
+    struct Case {
+        const char* what;
+        std::size_t imageSize;
+        std::vector<std::string> faults;
+        std::function<void()> whileHeld; // once the hold is taken
+        bool held;
+        bool confirmed;
+    };
+    const Case cases[] = {
+        {"the verdict comes", 300000, {"store_delay 1"}, {}, true, true},
+        {"the verdict refuses the image", 300000, {"store_delay 1", "store_reply 451 Refused."}, {}, true, false},
+        {"the service is stopped meanwhile", 300000, {"store_delay 30"},
+         [this] { EXPECT_TRUE(service_.stopWorkers(std::chrono::seconds(3))); }, true, false},
+        // More than the sockets hold: the last byte never leaves.
+        {"the store cut before its last byte", 16 << 20, {"cut STOR 8388608"}, {}, false, false},
+        {"the file store gone meanwhile", 300000, {"store_delay 30"}, [this] { unit_->stop(); }, true, false},
+    };
+    for (const Case& c : cases) {
+        unitAddress_ = unit_->address();
+        setUnitFaults({});
+        download(pattern(c.imageSize, 3));
+        setUnitFaults(c.faults);
+        {
+            const std::lock_guard<std::mutex> lock(holdsMutex_);
+            holds_.clear();
+        }
+        eventsBefore_ = recorder_.events().size();
+        progressBefore_ = recorder_.progress().size();
+        sizesBefore_ = linesWith(ftpLog(), "SIZE ").size();
+        const std::size_t rebootsBefore = reboots().size();
+        service_.startPhase(FirmwareUpdate::kPhaseUpload);
+        if (c.whileHeld) {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (holds().empty() && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            ASSERT_FALSE(holds().empty()) << c.what;
+            c.whileHeld();
+        }
+        service_.joinWorker();
+        const std::vector<Hold> seen = holds();
+        std::vector<std::string> whats;
+        for (const Hold& hold : seen)
+            whats.push_back(hold.what);
+        const std::vector<std::string> heldThenReleased = {"hold " + unitAddress_ + " 41", "release"};
+        EXPECT_EQ(c.held ? heldThenReleased : std::vector<std::string>(), whats) << c.what;
+        if (c.held && seen.size() == 2 && c.faults.front() == "store_delay 1") {
+            // Held through the whole check, which took the unit a second.
+            EXPECT_GE(seen[1].at - seen[0].at, std::chrono::milliseconds(950)) << c.what;
+        }
+        EXPECT_EQ(c.confirmed ? rebootsBefore + 1 : rebootsBefore, reboots().size()) << c.what;
+    }
+    EXPECT_EQ(std::vector<std::string>{unitAddress_}, reboots()); // in the login of the upload
 }
 
 // Nothing the service prints shows the unit's password, the proxy's or one

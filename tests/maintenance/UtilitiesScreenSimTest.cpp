@@ -2,7 +2,8 @@
 // the unit's facts from the simulated unit, the settings it stores, the
 // hidden test-mode gesture, and the firmware update through the real service
 // against http.server as the cloud store and pyftpdlib on the unit's address,
-// reached from the screen itself and from the home screen's offer. The
+// reached from the screen itself and from the home screen's offer, also on a
+// unit whose console hangs or drops while it checks the image. The
 // simulated unit's log of received lines shows whether the unit was asked to
 // reboot.
 
@@ -13,14 +14,18 @@
 
 #include "maintenance/FirmwareUpdate.h"
 #include "maintenance/UtilitiesLayer.h"
+#include "platform/NetworkAdapter.h"
 #include "proj.linux/ProgramWiring.h"
+#include "screens/DiscoLayer.h"
 #include "screens/HomeLayer.h"
 #include "shell/MenuBarLayer.h"
 #include "widgets/DeviceDefinition.h"
 #include "widgets/KX9ControlButton.h"
 #include "widgets/KX9Dialog.h"
 #include "widgets/KX9Meter.h"
+#include "widgets/KX9MessageBox.h"
 #include "widgets/KX9TextBox.h"
+#include "widgets/TableDataSource.h"
 #include "wizard/NetworkSettings.h"
 
 #include "framework/CCLabelBMFont.h"
@@ -264,8 +269,8 @@ TEST_F(UtilitiesScreen, ShowsTheUnitAndTheUpdateEntryThatFits)
     EXPECT_TRUE(shown("FirmwareUpdateLabel"));
     EXPECT_FALSE(shown("FirmwareUpdateAvailableLabel"));
     for (const char* id : {"OKButton", "overLayImage1", "overLayImage2", "genericProgressLabel", "updateProgressLabel",
-                           "downloadingProgressLabel", "uploadingProgressLabel", "restartLabel", "errorLabel",
-                           "deviceRestarting"})
+                           "downloadingProgressLabel", "uploadingProgressLabel", "checkingProgressLabel",
+                           "restartLabel", "errorLabel", "deviceRestarting"})
         EXPECT_FALSE(shown(id)) << id;
 
     // A check after the login found a newer release: the screen offers it.
@@ -507,6 +512,10 @@ TEST_F(UtilitiesScreen, AnUpdateTheUnitDidNotConfirmShowsTheErrorAndLeavesTheUni
         settle();
         EXPECT_TRUE(reboots(from).empty()) << c.what;
         EXPECT_EQ(5, scene->menuState()) << c.what;
+        // The error view stays as it is while the frames go on.
+        for (const char* id : {"progressMeter", "uploadingProgressLabel", "checkingProgressLabel"})
+            EXPECT_FALSE(shown(id)) << c.what << ": " << id;
+        EXPECT_TRUE(shown("errorLabel")) << c.what;
 
         // The user leaves the error view.
         click("OKButton");
@@ -543,6 +552,9 @@ TEST_F(UtilitiesScreen, WhileTheUnitHoldsTheUploadEveryFrameReturnsAndTheScreenA
         frame();
     EXPECT_EQ(UtilitiesLayer::kUploading, layer->step());
     EXPECT_TRUE(shown("progressMeter"));
+    // Bytes still wait to leave: the unit has nothing to check yet.
+    EXPECT_TRUE(shown("uploadingProgressLabel"));
+    EXPECT_FALSE(shown("checkingProgressLabel"));
     EXPECT_GT(layer->progressMeter()->getValue(), 0.f);
     EXPECT_LT(layer->progressMeter()->getValue(), 100.f);
     EXPECT_TRUE(scene->menuBar()->isLocked());
@@ -774,6 +786,146 @@ TEST_F(UtilitiesScreen, ANetworkErrorShowsTheErrorAndUnlocks)
     startCloud("2.1.4", "image");
     ASSERT_TRUE(runUpdate([&] { return shown("restartLabel"); }));
     EXPECT_EQ(UtilitiesLayer::kIdle, layer->step());
+}
+
+// The utilities screen on a unit whose link gives a silent unit up after
+// 1.5 s (the program's bound is 6 s), listed on the unit list as entered by
+// hand, so that the user can log in to it again there.
+class UtilitiesScreenOnBusyUnit : private ShortLinkTimeouts, public UtilitiesScreen {
+protected:
+    static constexpr std::chrono::milliseconds kGiveUpAfter{1500};
+
+    UtilitiesScreenOnBusyUnit() : ShortLinkTimeouts(kGiveUpAfter)
+    {
+        firmware().setVerdictSeconds(30); // far above the unit's checks here, and a bound should one fail
+        DiscoLayer::setAdapterSource([] { return std::vector<Platform::NetworkAdapter>(); });
+        DiscoLayer::deviceList().clearRows();
+        DiscoLayer::manualDevices().clear();
+        DiscoLayer::manualDevices().emplace_back(DeviceDefinition::kEnteredByHand, "", sim.address(),
+                                                 DeviceDefinition::kNoMac, "");
+        // As after the user's login: the unit's values and the menu bar's
+        // meters are asked for all the time, so a silent unit owes answers.
+        scene->onDeviceConnected();
+        EXPECT_TRUE(framesUntil([&] { return scene->menuState() == MainScene::kHomeScreen; }));
+    }
+    ~UtilitiesScreenOnBusyUnit() override
+    {
+        if (fileStore)
+            setUnitFaults({}); // a verdict still held comes, so that the worker ends
+        DiscoLayer::deviceList().clearRows();
+        DiscoLayer::manualDevices().clear();
+        DiscoLayer::setAdapterSource(nullptr);
+    }
+
+    DiscoLayer* unitList() const { return dynamic_cast<DiscoLayer*>(scene->currentLayer()); }
+    // The user taps the unit on the list and lands on home, logged in anew.
+    bool logInAgain()
+    {
+        DiscoLayer* list = unitList();
+        KX9ControlButton* button = nullptr;
+        const bool listed = framesUntil([&] {
+            const std::vector<KX9ControlButton*> buttons = list->unitButtons();
+            for (std::size_t row = 0; row < buttons.size(); ++row)
+                if (DiscoLayer::deviceList().deviceDefinitionAt(row).address == sim.address())
+                    button = buttons[row];
+            return button != nullptr;
+        });
+        if (!listed)
+            return false;
+        click(button);
+        return framesUntil([&] { return scene->menuState() == MainScene::kHomeScreen; }, 10s);
+    }
+};
+
+// The unit checks the image for 4 s and says nothing on its console
+// meanwhile, well over the 1.5 s after which a silent unit is given up: it is
+// not, the screen says the unit checks the image (and said "Sending" while
+// the bytes went), and once the verdict has come the unit is asked to
+// restart, once, and the restart view shows.
+TEST_F(UtilitiesScreenOnBusyUnit, AUnitSilentWhileItChecksTheImageIsNotGivenUpAndRestartsOnce)
+{
+    const std::string image(300000, 'b');
+    startCloud("2.2.0.0", image);
+    startFileStore({"store_delay 4"});
+    ASSERT_NE(nullptr, open());
+    const std::uint64_t from = sim.receivedCount();
+    const long loginsBefore = sim.status()["logins_accepted"];
+    const std::string allReceived = "received updKX9Tar.kx9part " + std::to_string(image.size());
+
+    Seen seen;
+    bool onTheUnitList = false;
+    bool sendingShown = false;
+    bool checkingShown = false;
+    std::optional<std::chrono::steady_clock::time_point> hungAt;
+    std::chrono::steady_clock::duration silence{};
+    ASSERT_TRUE(runUpdate(
+        [&] {
+            onTheUnitList = onTheUnitList || scene->menuState() == MainScene::kDiscoveryScreen;
+            sendingShown = sendingShown || onScreen("uploadingProgressLabel");
+            checkingShown = checkingShown || onScreen("checkingProgressLabel");
+            // The unit has all the bytes and checks them: its console hangs
+            // until the verdict has come (the rename follows it).
+            if (!hungAt && ftpLines(allReceived) == 1) {
+                sim.control({"hang", "on"});
+                hungAt = std::chrono::steady_clock::now();
+            }
+            if (hungAt && silence == std::chrono::steady_clock::duration{} && ftpLines("RNFR") == 1) {
+                silence = std::chrono::steady_clock::now() - *hungAt;
+                sim.control({"hang", "off"});
+            }
+            return onTheUnitList || (!reboots(from).empty() && scene->menuState() == MainScene::kStartScreen);
+        },
+        &seen, 30s));
+    sim.control({"hang", "off"}); // also when the unit was given up meanwhile
+    EXPECT_FALSE(onTheUnitList);
+    EXPECT_GE(silence, 2 * kGiveUpAfter); // clearly longer than the bound in force
+    EXPECT_TRUE(sendingShown);
+    EXPECT_TRUE(checkingShown);
+    EXPECT_TRUE(seen.restarting);
+    EXPECT_EQ(loginsBefore, sim.status()["logins_accepted"]); // the login of the upload throughout
+    settle();
+    EXPECT_EQ(1u, reboots(from).size());
+    EXPECT_TRUE(read("unit/updKX9Tar") == image);
+}
+
+// The console link drops for real while the unit checks the image: the user
+// lands on the unit list, which says the update did not finish and the unit
+// was not restarted, and logs in to the same unit again. The upload still
+// ends with the image proven on the unit, but its reboot belonged to the
+// login it began in: the unit the user now works on is not restarted.
+TEST_F(UtilitiesScreenOnBusyUnit, AnUpdateCutOffByALostLinkNeverRestartsTheUnitInALaterLogin)
+{
+    const std::string image(300000, 'd');
+    startCloud("2.2.0.0", image);
+    startFileStore({"store_hold"});
+    ASSERT_NE(nullptr, open());
+    const std::uint64_t from = sim.receivedCount();
+    const std::string allReceived = "received updKX9Tar.kx9part " + std::to_string(image.size());
+    ASSERT_TRUE(runUpdate([&] { return onScreen("checkingProgressLabel") && ftpLines(allReceived) == 1; }));
+
+    sim.control({"drop"});
+    ASSERT_TRUE(framesUntil([&] { return scene->menuState() == MainScene::kDiscoveryScreen; }));
+    DiscoLayer* list = unitList();
+    ASSERT_NE(nullptr, list);
+    EXPECT_TRUE(scene->discoveryAfterLostLink());
+    EXPECT_TRUE(list->messageBox()->isActive());
+    ASSERT_NE(nullptr, list->lostLoginNoteLabel());
+    EXPECT_TRUE(list->lostLoginNoteLabel()->isVisible());
+    EXPECT_EQ(std::string(UtilitiesLayer::kUpdateInterrupted), list->lostLoginNoteLabel()->getString());
+    EXPECT_FALSE(scene->menuBar()->isLocked());
+
+    ASSERT_TRUE(logInAgain());
+    EXPECT_EQ(2, sim.status()["logins_accepted"]);
+    EXPECT_TRUE(firmware().imageBeingChecked()); // the unit still checks the image
+
+    // The verdict comes; the upload proves the image and hands its reboot over.
+    setUnitFaults({});
+    ASSERT_TRUE(framesUntil([&] { return firmware().joinWorkerIfFinished() && !scene->rebootRequestWaiting(); }, 10s));
+    EXPECT_EQ(MainScene::RebootOutcome::kRefused, scene->takeRebootOutcome());
+    settle();
+    EXPECT_TRUE(reboots(from).empty());
+    EXPECT_EQ(MainScene::kHomeScreen, scene->menuState());
+    EXPECT_TRUE(read("unit/updKX9Tar") == image);
 }
 
 } // namespace

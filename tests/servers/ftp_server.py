@@ -26,6 +26,9 @@ fault a line (a missing file or an empty one: none):
   store_delay <S>     the answer to a completed upload comes S seconds (a
                       decimal) after its last byte: a unit that checks the image
                       before it gives its verdict
+  store_hold          the answer to a completed upload waits (after any
+                      store_delay) for as long as this line stays in the
+                      faults: a unit whose check ends when the test says
   refuse <CMD>        CMD (for example RNFR or SIZE) is answered "550 Refused."
   unknown <CMD>       CMD is answered "502 Command not implemented.", as by a
                       server that lacks it (an unknown SIZE: no size announced)
@@ -155,6 +158,7 @@ def main():
 
         def close(self):
             delay = 0.0
+            held = False
             if self.receive and self.transfer_finished and not self._closed:
                 if log is not None and self.file_obj is not None:
                     log.write("received %s %d\n" % (os.path.basename(self.file_obj.name),
@@ -167,14 +171,20 @@ def main():
                         self._resp = (" ".join(words[1:]).strip(), logging.debug)
                     elif words[0] == "store_delay" and len(words) == 2:
                         delay = float(words[1])
-            if delay > 0 and self._resp:
+                    elif words[0] == "store_hold" and len(words) == 1:
+                        held = True
+            if (delay > 0 or held) and self._resp:
                 reply, self._resp = self._resp, None
                 channel = self.cmd_channel
                 super().close()
 
                 def answer():
-                    if channel.connected:
-                        channel.respond(reply[0], logfun=reply[1])
+                    if not channel.connected:
+                        return
+                    if held and any(words == ["store_hold"] for words in faults()):
+                        channel.ioloop.call_later(0.05, answer)
+                        return
+                    channel.respond(reply[0], logfun=reply[1])
                 channel.ioloop.call_later(delay, answer)
                 return
             super().close()

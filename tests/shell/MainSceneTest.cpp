@@ -257,6 +257,37 @@ TEST_F(MainSceneTest, ALostLoginSendsTheUserToDiscoveryWithinOneFrameAboveScreen
     EXPECT_EQ(1, scene.menuState());
 }
 
+// What the screen shown when the login is lost says the loss left undone
+// reaches the discovery screen that follows, and only that one.
+TEST_F(MainSceneTest, TheNoteOfTheScreenALostLoginLeftReachesTheDiscoveryThatFollows)
+{
+    MainScene& scene = started();
+    stage.lostNotes[5] = "an update left undone";
+    struct Case {
+        const char* what;
+        int shown;        // the screen shown when the login goes
+        bool lost;        // false: the user chose discovery
+        const char* note; // what discovery is told
+    };
+    const Case cases[] = {
+        {"a screen with a note", 5, true, "an update left undone"},
+        {"a screen without one", 8, true, ""},
+        {"discovery chosen on a screen with a note", 5, false, ""},
+    };
+    for (const Case& c : cases) {
+        link->loginState = 0;
+        stage.show(c.shown);
+        if (c.lost)
+            link->loginState = 1;
+        else
+            scene.setMenuState(MainScene::kDiscoveryScreen);
+        SceneStage::tick();
+        ASSERT_EQ(MainScene::kDiscoveryScreen, scene.menuState()) << c.what;
+        EXPECT_EQ(c.lost, scene.discoveryAfterLostLink()) << c.what;
+        EXPECT_EQ(c.note, scene.lostLoginNote()) << c.what;
+    }
+}
+
 TEST_F(MainSceneTest, WithoutAnyUnitEveryScreenAboveTwoFallsBackToDiscovery)
 {
     MainScene& scene = stage.start();
@@ -372,7 +403,7 @@ TEST_F(MainSceneTest, TheRebootRequestOfAWorkerIsCarriedOutByTheNextUpdate)
     stage.show(5);
     scene.lockMenuBar(true);
     manager.sent(SceneStage::kNode);
-    std::thread worker([] { MainScene::requestRebootFromWorker(SceneStage::kNode); });
+    std::thread worker([this] { MainScene::requestRebootFromWorker(SceneStage::kNode, link->loginNumber()); });
     worker.join();
     EXPECT_EQ(5, scene.requestedMenuState()); // nothing touched from the worker
     EXPECT_TRUE(scene.menuBar()->isLocked());
@@ -394,9 +425,10 @@ TEST_F(MainSceneTest, TheRebootRequestOfAWorkerIsCarriedOutByTheNextUpdate)
     EXPECT_TRUE(manager.sent(SceneStage::kNode).empty()); // once
 }
 
-// Only the unit that received the image may be rebooted, and only while it is
-// still the unit logged in: an upload can outlast the user's stay with it.
-TEST_F(MainSceneTest, ARebootGoesOnlyToTheUnitThatReceivedTheImageWhileItIsLoggedIn)
+// Only the unit that received the image may be rebooted, and only in the
+// login in which the upload began: an upload can outlast the user's stay
+// with the unit, and a unit lost meanwhile may be logged in to again.
+TEST_F(MainSceneTest, ARebootGoesOnlyToTheUnitThatReceivedTheImageInTheLoginOfTheUpload)
 {
     const std::string other = "10.0.0.8";
     struct Case {
@@ -404,14 +436,17 @@ TEST_F(MainSceneTest, ARebootGoesOnlyToTheUnitThatReceivedTheImageWhileItIsLogge
         std::string requestedFor; // the address the upload used
         std::string current;      // the unit current when the request is handled
         int loginState;           // of the unit that received the image
+        std::uint64_t loginThen;  // the login the upload served (the unit's login now is 1)
         bool rebooted;
     };
     const Case cases[] = {
-        {"the unit still logged in", SceneStage::kNode, SceneStage::kNode, 0, true},
-        {"the user went on to another unit", SceneStage::kNode, other, 0, false},
-        {"the unit's login pending again", SceneStage::kNode, SceneStage::kNode, 1, false},
-        {"the unit's login refused", SceneStage::kNode, SceneStage::kNode, 2, false},
-        {"an upload without an address", "", SceneStage::kNode, 0, false},
+        {"the unit still logged in", SceneStage::kNode, SceneStage::kNode, 0, 1, true},
+        {"the user went on to another unit", SceneStage::kNode, other, 0, 1, false},
+        {"the unit's login pending again", SceneStage::kNode, SceneStage::kNode, 1, 1, false},
+        {"the unit's login refused", SceneStage::kNode, SceneStage::kNode, 2, 1, false},
+        {"an upload without an address", "", SceneStage::kNode, 0, 1, false},
+        {"the unit logged in to again since", SceneStage::kNode, SceneStage::kNode, 0, 7, false},
+        {"an upload begun without a login", SceneStage::kNode, SceneStage::kNode, 0, 0, false},
     };
     MainScene& scene = started();
     stage.connect(other);
@@ -424,7 +459,7 @@ TEST_F(MainSceneTest, ARebootGoesOnlyToTheUnitThatReceivedTheImageWhileItIsLogge
         manager.sent(other);
 
         ::testing::internal::CaptureStderr();
-        std::thread worker([&] { MainScene::requestRebootFromWorker(c.requestedFor); });
+        std::thread worker([&] { MainScene::requestRebootFromWorker(c.requestedFor, c.loginThen); });
         worker.join();
         SceneStage::tick();
         const std::string diagnostic = ::testing::internal::GetCapturedStderr();
@@ -470,7 +505,7 @@ TEST(MainSceneEnd, TheWorkersStopFirstThenTheScreenGoesAndNoHandOverReachesTheSc
         log.clear();
         worker = std::thread([&] {
             while (handingOver.load())
-                MainScene::requestRebootFromWorker(SceneStage::kNode);
+                MainScene::requestRebootFromWorker(SceneStage::kNode, 1);
         });
     }
     handingOver = false;

@@ -28,14 +28,17 @@ namespace kx9test {
 
 using Log = std::vector<std::string>;
 
-// A link that never opens, logged in while the test says so.
+// A link that never opens, logged in while the test says so, with the login
+// number the test gives it.
 class LoginDevice : public OfflineDevice {
 public:
     using OfflineDevice::OfflineDevice;
     bool isLoggedIn() const override { return state() == 0; }
     int state() const override { return loginState.load(); }
+    std::uint64_t loginNumber() const override { return isLoggedIn() ? login.load() : 0; }
 
     std::atomic<int> loginState{0}; // 0 logged in, 1 pending, 2 refused
+    std::atomic<std::uint64_t> login{1};
 };
 
 // An offline manager whose links are LoginDevices.
@@ -102,11 +105,13 @@ public:
             throw AC2::AC2Exception("the screen cannot let go");
     }
     void resubscribeModuleStates() override { note("resubscribe"); }
+    std::string lostLoginNote() const override { return lostNote; }
 
     int number = 0;
     Log* log = nullptr;
     bool failBuild = false;
     bool failTeardown = false;
+    std::string lostNote;
 
 private:
     void note(const char* what) { log->push_back(std::string(what) + " " + std::to_string(number)); }
@@ -176,6 +181,9 @@ public:
                 if (screen != nullptr) {
                     screen->failBuild = failBuild.count(state) != 0;
                     screen->failTeardown = failTeardown.count(state) != 0;
+                    const auto note = lostNotes.find(state);
+                    if (note != lostNotes.end())
+                        screen->lostNote = note->second;
                 }
                 return screen;
             };
@@ -224,6 +232,7 @@ public:
     std::set<int> noScreen;
     std::set<int> failBuild;
     std::set<int> failTeardown;
+    std::map<int, std::string> lostNotes; // what a lost login leaves undone, by screen
 
 private:
     Log& log_;
