@@ -574,7 +574,8 @@ void CrossroadsConsoleDevice::connectAndLogin()
     stream_->readLine(line, '\n');
     const bool accepted = line == kLoginAccepted;
     // Once logged in a unit may be quiet for as long as it owes nothing; one
-    // that owes an answer is watched while the reader waits.
+    // that owes an answer, or the end of a line it began, is watched while
+    // the reader reads, whether bytes come or not.
     tcp_->setReadDeadline(AC2::BoostSocket::kNoDeadline);
     if (accepted) {
         liveness_.restart(LinkLiveness::Clock::now());
@@ -588,7 +589,10 @@ void CrossroadsConsoleDevice::connectAndLogin()
 
 void CrossroadsConsoleDevice::watchLiveness()
 {
-    switch (liveness_.check(LinkLiveness::Clock::now())) {
+    const auto now = LinkLiveness::Clock::now();
+    if (stream_->inLine())
+        liveness_.lineOpen(now);
+    switch (liveness_.check(now)) {
     case LinkLiveness::Verdict::Wait:
         break;
     case LinkLiveness::Verdict::Probe:
