@@ -200,6 +200,8 @@ private:
     std::unordered_map<NetPath, std::array<SubscriptionRequests, 6>, NetPathHash> waitingRequests_;
     LineQueue inputQueue_;
     LineQueue outputQueue_;
+    // What takeQueuedCommands takes each line out through (under outputMutex_).
+    std::string takenLine_;
     std::mutex inputMutex_;
     std::mutex outputMutex_;
     std::condition_variable queueSignal_;

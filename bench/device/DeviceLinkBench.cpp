@@ -1,5 +1,6 @@
 // The device link's hot paths: reply dispatch through the manager's poll (and
-// the heap allocations it makes per line), a flood's frames, the time from
+// the heap allocations it makes per line, and the heap its input queue keeps
+// between bursts), a flood's frames, the time from
 // GuiSV::set to the line arriving at the unit's socket, and queueing a unique
 // line behind a long output queue, against a plain scan of the same lines.
 //
@@ -22,6 +23,7 @@
 #include <boost/asio/streambuf.hpp>
 #include <boost/asio/write.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -141,6 +143,7 @@ void DispatchThroughPoll(benchmark::State& state)
     long allocated = 0;
     long lines = 0;
     int round = 0;
+    std::size_t held = 0;
     for (auto _ : state) {
         state.PauseTiming();
         bench.link->takeQueuedCommands();
@@ -151,12 +154,15 @@ void DispatchThroughPoll(benchmark::State& state)
         allocated += kx9test::allocationCount() - before;
         state.PauseTiming();
         lines += kLines;
+        held = std::max(held, bench.link->inputQueueHeldBytes());
         state.ResumeTiming();
     }
     state.SetItemsProcessed(lines);
     state.counters["lines/s"] = benchmark::Counter(static_cast<double>(lines), benchmark::Counter::kIsRate);
     state.counters["allocs/line"] = static_cast<double>(allocated) / static_cast<double>(lines);
     state.counters["callbacks/line"] = static_cast<double>(bench.notified) / static_cast<double>(lines + kWarmUp * kLines);
+    // What the drained input queue keeps for the next burst.
+    state.counters["held_KiB"] = static_cast<double>(held) / 1024.0;
 }
 BENCHMARK(DispatchThroughPoll)->Unit(benchmark::kMillisecond);
 
