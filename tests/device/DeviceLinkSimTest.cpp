@@ -4,6 +4,7 @@
 
 #include "tests/device/FramePoll.h"
 #include "tests/device/OfflineLink.h"
+#include "tests/device/OpenSockets.h"
 #include "tests/device/ResidentMemory.h"
 #include "tests/sim/SimUnit.h"
 
@@ -21,7 +22,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <unistd.h>
 #include <chrono>
 #include <functional>
@@ -939,6 +943,42 @@ TEST_F(LinkWatchedOnSim, AUnitThatKeepsALineOpenIsGivenUpWithinTheBound)
         EXPECT_GT(accepted(), before);
         manager.stopAll();
         bindings.clear();
+    }
+}
+
+// The connection itself notices a unit that is gone within the link's bound:
+// keep-alive probes after a third of it idle, one a second, and a time-out
+// for data the unit never acknowledges, as read back from the socket of a
+// logged-in link; and every command line leaves at once.
+TEST_F(LinkOnSim, TheConnectionIsSetToNoticeAGoneUnitWithinTheBound)
+{
+    struct Case {
+        int boundMs;
+        int idleS;
+        int probes;
+    };
+    for (const Case c : {Case{6000, 2, 4}, Case{1500, 1, 1}, Case{30000, 10, 20}}) {
+        SCOPED_TRACE(c.boundMs);
+        LinkTimeouts timeouts;
+        timeouts.answer = milliseconds(c.boundMs);
+        manager.setLinkTimeouts(timeouts);
+        manager.addDevice(node);
+        ASSERT_TRUE(pollUntil([&] { return loggedIn(); }));
+        const int fd = kx9test::tcpSocketConnectedTo(sim.address(), sim.port());
+        ASSERT_GE(fd, 0);
+        const auto option = [fd](int level, int name) {
+            int value = -1;
+            socklen_t length = sizeof value;
+            EXPECT_EQ(0, ::getsockopt(fd, level, name, &value, &length)) << name;
+            return value;
+        };
+        EXPECT_EQ(1, option(SOL_SOCKET, SO_KEEPALIVE));
+        EXPECT_EQ(1, option(IPPROTO_TCP, TCP_NODELAY));
+        EXPECT_EQ(c.idleS, option(IPPROTO_TCP, TCP_KEEPIDLE));
+        EXPECT_EQ(1, option(IPPROTO_TCP, TCP_KEEPINTVL));
+        EXPECT_EQ(c.probes, option(IPPROTO_TCP, TCP_KEEPCNT));
+        EXPECT_EQ(c.boundMs, option(IPPROTO_TCP, TCP_USER_TIMEOUT));
+        manager.stopAll();
     }
 }
 
