@@ -18,6 +18,7 @@
 #include "widgets/KX9MessageBox.h"
 #include "widgets/KX9TextBox.h"
 #include "widgets/TableDataSource.h"
+#include "widgets/Utf8Text.h"
 
 #include "device/ControllerManager.h"
 #include "device/CrossroadsConsoleDiscovery.h"
@@ -121,6 +122,17 @@ protected:
         HeadlessStage::key(SDLK_RETURN);
     }
     DiscoLayer* shownDiscovery() const { return dynamic_cast<DiscoLayer*>(stage->scene().currentLayer()); }
+    // Enters the unit's address by hand and taps its button: its login and
+    // the reading of its name and version follow.
+    static void chooseByHand(DiscoLayer* disco, const SimUnit& unit)
+    {
+        ASSERT_TRUE(runUntil([&] { return disco->messageBox()->isActive(); }));
+        tap(disco->manualEntryButton());
+        ASSERT_TRUE(runUntil([&] { return disco->addressDialog()->isShown(); }));
+        type(unit.address().c_str());
+        ASSERT_TRUE(runUntil([&] { return disco->unitButtons().size() == 1; }));
+        tap(disco->unitButtons()[0]);
+    }
     bool onHome() const
     {
         return stage->scene().menuState() == MainScene::kHomeScreen &&
@@ -298,6 +310,35 @@ TEST_F(DiscoveryOnSim, AUnitEnteredByHandIsAskedForItsNameAndVersion)
     EXPECT_EQ("2.1.4", chosen.softwareVersion);
 }
 
+// A unit entered by hand whose name and version are far longer than any
+// screen shows (tens of thousands of characters, up to what a line of the
+// link carries) keeps their first Utf8Text::kLongestShownText characters,
+// whole characters, from the moment they arrive, as every text from a unit
+// does: the unit facts lay out no more on any later visit.
+TEST_F(DiscoveryOnSim, TheNameAndVersionOfAUnitEnteredByHandAreKeptToTheLongestShownText)
+{
+    SimOptions options;
+    options.discoveryPort = -1;
+    SimUnit unit(options);
+    std::string name;
+    while (name.size() < 60000)
+        name += "B\xC3\xBChne "; // "Bühne ": 6 characters, 7 bytes
+    const std::string version = "2." + std::string(40000, '9');
+    unit.setValue(R"(\\Node\AT\Instance_Name)", name);
+    unit.setValue(R"(\\Node\AT\Software_Version)", version);
+    adaptersAt({});
+    DiscoLayer* disco = showDiscovery();
+    ASSERT_NE(nullptr, disco);
+    ASSERT_NO_FATAL_FAILURE(chooseByHand(disco, unit));
+    ASSERT_TRUE(runUntil([&] { return onHome(); }));
+    const DeviceDefinition chosen = currentDevice();
+    EXPECT_EQ(DeviceDefinition::kEnteredByHand, chosen.kind);
+    EXPECT_TRUE(Utf8Text::firstCharacters(name, Utf8Text::kLongestShownText) == chosen.instanceName)
+        << chosen.instanceName.size() << " bytes";
+    EXPECT_TRUE(Utf8Text::firstCharacters(version, Utf8Text::kLongestShownText) == chosen.softwareVersion)
+        << chosen.softwareVersion.size() << " bytes";
+}
+
 // The five status messages as a login goes: searching, connecting, a typed
 // password attempted, refused ("Password Failed") and, for a unit that never
 // takes a login, "Connection Failed" once the five polls half a second apart
@@ -357,12 +398,7 @@ TEST_F(DiscoveryOnSim, AnIdentityThatNeverComesFailsAfterTwentyTicks)
     adaptersAt({});
     DiscoLayer* disco = showDiscovery();
     ASSERT_NE(nullptr, disco);
-    ASSERT_TRUE(runUntil([&] { return disco->messageBox()->isActive(); }));
-    tap(disco->manualEntryButton());
-    ASSERT_TRUE(runUntil([&] { return disco->addressDialog()->isShown(); }));
-    type(unit.address().c_str());
-    ASSERT_TRUE(runUntil([&] { return disco->unitButtons().size() == 1; }));
-    tap(disco->unitButtons()[0]);
+    ASSERT_NO_FATAL_FAILURE(chooseByHand(disco, unit));
     ASSERT_TRUE(runUntil([&] { return disco->state() == DiscoLayer::kReadingIdentity; }));
 
     // From here only the screen's ticks count: frames without waiting.
