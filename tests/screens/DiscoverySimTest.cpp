@@ -6,9 +6,11 @@
 // dialog's "Cancel", a wrong and then the right password; a unit entered by
 // hand, whose name and version are read from it; the five status messages,
 // and the time-outs of a login and of the identity of a unit entered by hand;
-// the list on coming back, after leaving a unit or losing its link.
+// the list on coming back, after leaving a unit or losing its link (a unit
+// that stops answering, hung or keeping a line open, included).
 
 #include "tests/screens/ScreenServices.h"
+#include "tests/shell/ShortLinkTimeouts.h"
 #include "tests/device/TempDir.h"
 #include "tests/sim/SimUnit.h"
 
@@ -490,6 +492,60 @@ TEST_F(DiscoveryOnSim, BackOnTheListKnownUnitsShowAtOnceUnchosenAndTakeTheFirstT
             }
         }
         stage->show(MainScene::kStartScreen); // the next case starts on a new list
+    }
+}
+
+// A unit that stops answering while the user works on it, hung or keeping a
+// line open that never ends (a dot every 100 ms, or 64 KiB chunks as fast as
+// the link reads them): the link gives it up within its bound (shortened
+// here), the main scene sends the user to the real unit list, which says
+// "Connection Lost" and has stopped every link; once the unit answers again,
+// the user's tap on it logs in anew and lands on home. The home screen's
+// meters ask all the time, so the unit always owes an answer.
+TEST_F(DiscoveryOnSim, AUnitThatStopsAnsweringSendsTheUserToTheListAndTheirTapBringsThemBack)
+{
+    constexpr std::chrono::milliseconds kGiveUpAfter{1000};
+    const ShortLinkTimeouts timeouts(kGiveUpAfter);
+    SimUnit unit(unitOptions(kUnitA, "Stage Left"));
+    adaptersAt({kUnitA});
+    DiscoLayer* disco = showDiscovery();
+    ASSERT_NE(nullptr, disco);
+    ASSERT_TRUE(runUntil([&] { return disco->state() == DiscoLayer::kChoosing && disco->unitButtons().size() == 1; }));
+    tap(disco->unitButtons()[0]);
+    ASSERT_TRUE(runUntil([&] { return onHome(); }));
+
+    const struct {
+        std::vector<std::string> start;
+        std::vector<std::string> end;
+    } faults[] = {
+        {{"hang", "on"}, {"hang", "off"}},
+        {{"endless-line", "dots"}, {"endless-line", "off"}},
+        {{"endless-line", "chunks"}, {"endless-line", "off"}},
+    };
+    for (const auto& fault : faults) {
+        SCOPED_TRACE(fault.start[0] + " " + fault.start.back());
+        const std::uint64_t loginsBefore = static_cast<std::uint64_t>(unit.status()["logins_accepted"]);
+        const auto stopped = std::chrono::steady_clock::now();
+        unit.control(fault.start);
+        ASSERT_TRUE(runUntil([&] { return stage->scene().menuState() == MainScene::kDiscoveryScreen; },
+                             std::chrono::seconds(8)));
+        const auto noticed = std::chrono::steady_clock::now() - stopped;
+        EXPECT_GE(noticed, kGiveUpAfter - std::chrono::milliseconds(200));
+        EXPECT_LT(noticed, kGiveUpAfter + std::chrono::milliseconds(1500));
+        disco = shownDiscovery();
+        ASSERT_NE(nullptr, disco);
+        EXPECT_TRUE(disco->messageBox()->isActive());
+        EXPECT_EQ(DiscoLayer::kLinkLostMessage, shownMessage(disco));
+        EXPECT_FALSE(manager()->isLoggedIn(nodePath(kUnitA)));
+
+        // The unit answers again, and the user taps it on the list as it
+        // first shows.
+        unit.control(fault.end);
+        ASSERT_EQ(1u, disco->unitButtons().size());
+        tap(disco->unitButtons()[0]);
+        ASSERT_TRUE(runUntil([&] { return onHome(); }));
+        EXPECT_TRUE(manager()->isLoggedIn(nodePath(kUnitA)));
+        EXPECT_GT(static_cast<std::uint64_t>(unit.status()["logins_accepted"]), loginsBefore);
     }
 }
 

@@ -3,9 +3,9 @@
 // to the unit list, and once the unit answers again the link logs in anew,
 // as after any drop.
 
+#include "tests/shell/ShortLinkTimeouts.h"
 #include "tests/shell/UnitSimFixture.h"
 
-#include "device/LinkTimeouts.h"
 #include "shell/MenuBarLayer.h"
 #include "widgets/MiniMeters.h"
 
@@ -29,22 +29,9 @@ const std::string kLeftInput = R"(\\Preset\InputMeters\SV\LeftInput)";
 // after 1.5 s, so that it need not wait that long.
 constexpr milliseconds kGiveUpAfter{1500};
 
-// Short time-outs for the links the process-wide manager makes, from before
-// the fixture connects to after it has stopped every link.
-struct ShortLinkTimeouts {
-    ShortLinkTimeouts()
-    {
-        Crossroads::LinkTimeouts timeouts;
-        timeouts.login = milliseconds(1000);
-        timeouts.answer = kGiveUpAfter;
-        Crossroads::ControllerManager::instance()->setLinkTimeouts(timeouts);
-    }
-    ~ShortLinkTimeouts() { Crossroads::ControllerManager::instance()->setLinkTimeouts(Crossroads::LinkTimeouts()); }
-};
-
 class LostUnitOnSim : private ShortLinkTimeouts, public UnitOnSim {
 protected:
-    LostUnitOnSim()
+    LostUnitOnSim() : ShortLinkTimeouts(kGiveUpAfter)
     {
         manager()->setLogCallback([this](const std::string& line) {
             const std::lock_guard<std::mutex> guard(linkLogMutex);
