@@ -124,10 +124,21 @@ protected:
         HeadlessStage::key(SDLK_RETURN);
     }
     DiscoLayer* shownDiscovery() const { return dynamic_cast<DiscoLayer*>(stage->scene().currentLayer()); }
-    // Enters the unit's address by hand and taps its button: its login and
-    // the reading of its name and version follow.
-    static void chooseByHand(DiscoLayer* disco, const SimUnit& unit)
+    // A unit that never answers discovery.
+    static SimOptions undiscovered()
     {
+        SimOptions options;
+        options.discoveryPort = -1;
+        return options;
+    }
+    // Shows the list, where no adapter is asked, enters the unit's address
+    // by hand and taps its button: its login and the reading of its name and
+    // version follow. `disco` is the list.
+    void chooseByHand(const SimUnit& unit, DiscoLayer*& disco)
+    {
+        adaptersAt({});
+        disco = showDiscovery();
+        ASSERT_NE(nullptr, disco);
         ASSERT_TRUE(runUntil([&] { return disco->messageBox()->isActive(); }));
         tap(disco->manualEntryButton());
         ASSERT_TRUE(runUntil([&] { return disco->addressDialog()->isShown(); }));
@@ -269,9 +280,7 @@ TEST_F(DiscoveryOnSim, ARefusedDefaultPasswordAsksForTheUnitsPassword)
 
 TEST_F(DiscoveryOnSim, AUnitEnteredByHandIsAskedForItsNameAndVersion)
 {
-    SimOptions options;
-    options.discoveryPort = -1; // it never answers discovery
-    SimUnit unit(options);
+    SimUnit unit(undiscovered());
     adaptersAt({}); // and no adapter is asked
 
     DiscoLayer* disco = showDiscovery();
@@ -319,19 +328,15 @@ TEST_F(DiscoveryOnSim, AUnitEnteredByHandIsAskedForItsNameAndVersion)
 // does: the unit facts lay out no more on any later visit.
 TEST_F(DiscoveryOnSim, TheNameAndVersionOfAUnitEnteredByHandAreKeptToTheLongestShownText)
 {
-    SimOptions options;
-    options.discoveryPort = -1;
-    SimUnit unit(options);
+    SimUnit unit(undiscovered());
     std::string name;
     while (name.size() < 60000)
         name += "B\xC3\xBChne "; // "Bühne ": 6 characters, 7 bytes
     const std::string version = "2." + std::string(40000, '9');
     unit.setValue(R"(\\Node\AT\Instance_Name)", name);
     unit.setValue(R"(\\Node\AT\Software_Version)", version);
-    adaptersAt({});
-    DiscoLayer* disco = showDiscovery();
-    ASSERT_NE(nullptr, disco);
-    ASSERT_NO_FATAL_FAILURE(chooseByHand(disco, unit));
+    DiscoLayer* disco = nullptr;
+    ASSERT_NO_FATAL_FAILURE(chooseByHand(unit, disco));
     ASSERT_TRUE(runUntil([&] { return onHome(); }));
     const DeviceDefinition chosen = currentDevice();
     EXPECT_EQ(DeviceDefinition::kEnteredByHand, chosen.kind);
@@ -392,15 +397,11 @@ TEST_F(DiscoveryOnSim, TheStatusMessagesAndTheLoginsTimeOut)
 // "Connection Failed" twenty ticks after the login, back on the grid.
 TEST_F(DiscoveryOnSim, AnIdentityThatNeverComesFailsAfterTwentyTicks)
 {
-    SimOptions options;
-    options.discoveryPort = -1;
-    SimUnit unit(options);
+    SimUnit unit(undiscovered());
     unit.setMuted(R"(\\Node\AT\Instance_Name)", true);
     unit.setMuted(R"(\\Node\AT\Software_Version)", true);
-    adaptersAt({});
-    DiscoLayer* disco = showDiscovery();
-    ASSERT_NE(nullptr, disco);
-    ASSERT_NO_FATAL_FAILURE(chooseByHand(disco, unit));
+    DiscoLayer* disco = nullptr;
+    ASSERT_NO_FATAL_FAILURE(chooseByHand(unit, disco));
     ASSERT_TRUE(runUntil([&] { return disco->state() == DiscoLayer::kReadingIdentity; }));
 
     // From here only the screen's ticks count: frames without waiting.
