@@ -939,8 +939,7 @@ TEST_F(LinkWatchedOnSim, AUnitThatKeepsALineOpenIsGivenUpWithinTheBound)
         RecordProperty(name + "_link_threads_cpu_ms", std::to_string(static_cast<long>(cpuMs)));
 
         sim.control({"endless-line", "off"});
-        ASSERT_TRUE(pollUntil(served, milliseconds(10000)));
-        EXPECT_GT(accepted(), before);
+        ASSERT_TRUE(pollUntil([&] { return accepted() > before && served(); }, milliseconds(10000)));
         manager.stopAll();
         bindings.clear();
     }
