@@ -62,8 +62,9 @@ public:
     // unit that trickles a byte now and then cannot hold an attempt.
     static constexpr std::chrono::milliseconds kLoginTimeout = LinkTimeouts::kLogin;
     // The time without a whole line after which a logged-in unit that owes
-    // an answer, or the end of a line it began, is lost (see LinkLiveness). The socket's keep-alive and its time-out for
-    // unacknowledged data notice a peer that is gone within the same time.
+    // an answer, or the end of a line it began, is lost (see LinkLiveness).
+    // The socket's keep-alive and its time-out for unacknowledged data
+    // notice a peer that is gone within the same time.
     static constexpr std::chrono::milliseconds kAnswerTimeout = LinkTimeouts::kAnswer;
     // Lines, and their characters, dispatched by one poll; the rest wait for
     // the next frame, in order. Far above a unit's ordinary traffic, low
