@@ -63,8 +63,8 @@ public:
     // The reader holds bytes of a line that has not ended: its end is owed
     // from the first time this is said, until a line ends.
     void lineOpen(Clock::time_point now);
-    // What the reader does while no byte arrives: wait on, send kProbe, or
-    // give the unit up.
+    // What the reader's watch does, on its schedule: wait on, send kProbe,
+    // or give the unit up.
     Verdict check(Clock::time_point now);
     // Answers owed (those told apart).
     std::size_t owed() const;
