@@ -129,8 +129,34 @@ struct DispatchBench {
     long notified = 0;
 };
 
+// A heap like the program's, whose frames also hold textures, panels and
+// value tables: `mebibytes` of blocks in use with free holes between them.
+// Whatever walks the heap's free memory (giving it back to the system) pays
+// for all of them.
+class FragmentedHeap {
+public:
+    explicit FragmentedHeap(long mebibytes)
+    {
+        constexpr std::size_t kBlock = 8192;
+        const auto blocks = static_cast<std::size_t>(mebibytes) * (1u << 20) / kBlock;
+        std::vector<std::unique_ptr<char[]>> all;
+        for (std::size_t i = 0; i < blocks; ++i) {
+            all.push_back(std::make_unique<char[]>(kBlock));
+            all.back()[0] = 1;
+        }
+        for (std::size_t i = 0; i < all.size(); i += 2)
+            kept_.push_back(std::move(all[i])); // every other block stays; the rest are holes
+    }
+
+private:
+    std::vector<std::unique_ptr<char[]>> kept_;
+};
+
+// The reply dispatch of bursts of 10,000 lines, each drained by the frames'
+// polls; the argument is the mebibytes of a fragmented heap around it.
 void DispatchThroughPoll(benchmark::State& state)
 {
+    const FragmentedHeap heap(state.range(0));
     DispatchBench bench;
     // Warm up: buffers, queues and value types reach their steady state (the
     // output ring fills every slot's buffer within a few polls).
@@ -164,7 +190,7 @@ void DispatchThroughPoll(benchmark::State& state)
     // What the drained input queue keeps for the next burst.
     state.counters["held_KiB"] = static_cast<double>(held) / 1024.0;
 }
-BENCHMARK(DispatchThroughPoll)->Unit(benchmark::kMillisecond);
+BENCHMARK(DispatchThroughPoll)->Arg(0)->Arg(256)->Unit(benchmark::kMillisecond);
 
 // A unit flooding the link: far more lines wait than one frame may take.
 // Each iteration is one frame's poll; the counters give the lines it
