@@ -45,39 +45,49 @@ void BoostSocket::setReadWatch(std::function<void()> watch, std::chrono::millise
 {
     readWatch_ = std::move(watch);
     watchInterval_ = std::max(interval, std::chrono::milliseconds(1));
+    nextWatch_ = readWatch_ ? Clock::now() + watchInterval_ : kNoDeadline;
 }
 
-void BoostSocket::awaitBytes()
+BoostSocket::Clock::time_point BoostSocket::keepWatch()
 {
-    for (;;) {
-        const bool timed = readDeadline_ != kNoDeadline;
-        if (!timed && !readWatch_)
-            return; // the receive itself blocks
-        std::chrono::milliseconds wait = readWatch_ ? watchInterval_ : std::chrono::milliseconds::max();
-        if (timed) {
-            const auto left = std::chrono::ceil<std::chrono::milliseconds>(readDeadline_ - Clock::now());
-            if (left <= std::chrono::milliseconds(0))
-                throw SocketException();
-            wait = std::min(wait, left);
-        }
-        if (waitReady(POLLIN, wait))
-            return;
-        if (timed && Clock::now() >= readDeadline_)
-            throw SocketException();
-        if (readWatch_)
-            readWatch_();
+    Clock::time_point now = Clock::now();
+    if (now >= readDeadline_)
+        throw SocketException();
+    if (now >= nextWatch_) {
+        // On its own schedule, not only after a quiet spell: bytes that keep
+        // coming must not keep the watch from judging them.
+        readWatch_();
+        now = Clock::now();
+        nextWatch_ = now + watchInterval_;
     }
+    return now;
 }
 
 std::int32_t BoostSocket::read(void* buffer, std::int32_t n)
 {
     if (!open_ || n < 0)
         throw SocketException();
-    awaitBytes();
-    try {
-        return static_cast<std::int32_t>(socket_->receive(asio::buffer(buffer, static_cast<std::size_t>(n))));
-    } catch (...) {
-        throw SocketException();
+    if (readDeadline_ == kNoDeadline && !readWatch_) {
+        try {
+            return static_cast<std::int32_t>(socket_->receive(asio::buffer(buffer, static_cast<std::size_t>(n))));
+        } catch (...) {
+            throw SocketException();
+        }
+    }
+    // Bytes that are there are taken at once, and a wait begins only when
+    // there are none: a peer that sends without pause costs one call per
+    // buffer, no more than draining the socket takes.
+    for (;;) {
+        const Clock::time_point now = keepWatch();
+        const ssize_t got = ::recv(socket_->native_handle(), buffer, static_cast<std::size_t>(n), MSG_DONTWAIT);
+        if (got > 0)
+            return static_cast<std::int32_t>(got);
+        if (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+            throw SocketException(); // the peer's end, or the connection failed
+        if (errno == EINTR)
+            continue;
+        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(std::min(nextWatch_, readDeadline_) - now);
+        waitReady(POLLIN, std::max(wait, std::chrono::milliseconds(0)));
     }
 }
 

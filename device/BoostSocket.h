@@ -32,7 +32,7 @@ public:
     ~BoostSocket() override;
 
     // With a read deadline set, a read that sees no byte by then throws
-    // SocketException; with a read watch set, a read that waits calls it.
+    // SocketException; with a read watch set, reads call it on its schedule.
     std::int32_t read(void* buffer, std::int32_t n) override;
     std::int32_t write(const void* data, std::int32_t n) override;
     void close() override;
@@ -51,9 +51,11 @@ public:
     // came before it (kNoDeadline: none): a whole answer is bounded, not each
     // read. Only while no other thread reads.
     void setReadDeadline(Clock::time_point deadline) { readDeadline_ = deadline; }
-    // While a read waits for bytes it calls `watch` (on the reading thread)
-    // after every `interval` without any; an exception the watch throws ends
-    // the read. An empty watch: none. Only while no other thread reads.
+    // Reads call `watch` (on the reading thread) once every `interval`,
+    // whether they wait for bytes or bytes keep coming: a peer that sends
+    // without pause cannot keep the watch from running. An exception the
+    // watch throws ends the read. An empty watch: none. Only while no other
+    // thread reads.
     void setReadWatch(std::function<void()> watch, std::chrono::milliseconds interval);
     // For socket options; only while no other thread uses the socket.
     boost::asio::ip::tcp::socket& tcpSocket() { return *socket_; }
@@ -61,9 +63,9 @@ public:
 private:
     // Waits until the descriptor is ready for `events` or the time is up; false on time-out.
     bool waitReady(short events, std::chrono::milliseconds timeout);
-    // Returns once a byte can be read (or the socket reports an error or its
-    // end); throws past the read deadline or from the read watch.
-    void awaitBytes();
+    // Throws past the read deadline; runs the read watch when it is due.
+    // Returns the time it looked.
+    Clock::time_point keepWatch();
 
     std::unique_ptr<boost::asio::ip::tcp::socket> socket_;
     // Serialises opening the handle against close() and cancel() from another thread.
@@ -73,6 +75,7 @@ private:
     Clock::time_point readDeadline_ = kNoDeadline;
     std::function<void()> readWatch_;
     std::chrono::milliseconds watchInterval_{kNoTimeout};
+    Clock::time_point nextWatch_ = kNoDeadline;
 };
 
 } // namespace AC2

@@ -383,13 +383,14 @@ std::size_t CrossroadsConsoleDevice::outputQueueHeldBytes()
 
 std::vector<std::string> CrossroadsConsoleDevice::takeQueuedCommands()
 {
-    // Taken out line by line into one buffer, as the writer takes them.
+    // Taken out line by line through one buffer kept from call to call, as
+    // the writer takes them: the ring's buffers stay in it.
     const std::lock_guard<std::mutex> guard(outputMutex_);
     std::vector<std::string> lines;
     lines.reserve(outputQueue_.size());
-    std::string line;
-    while (outputQueue_.pop(line))
-        lines.push_back(line);
+    while (outputQueue_.pop(takenLine_))
+        lines.push_back(takenLine_);
+    outputQueue_.settle(LineQueue::Clock::now());
     return lines;
 }
 
@@ -576,7 +577,8 @@ void CrossroadsConsoleDevice::connectAndLogin()
     stream_->readLine(line, '\n');
     const bool accepted = line == kLoginAccepted;
     // Once logged in a unit may be quiet for as long as it owes nothing; one
-    // that owes an answer is watched while the reader waits.
+    // that owes an answer, or the end of a line it began, is watched while
+    // the reader reads, whether bytes come or not.
     tcp_->setReadDeadline(AC2::BoostSocket::kNoDeadline);
     if (accepted) {
         liveness_.restart(LinkLiveness::Clock::now());
@@ -590,7 +592,10 @@ void CrossroadsConsoleDevice::connectAndLogin()
 
 void CrossroadsConsoleDevice::watchLiveness()
 {
-    switch (liveness_.check(LinkLiveness::Clock::now())) {
+    const auto now = LinkLiveness::Clock::now();
+    if (stream_->inLine())
+        liveness_.lineOpen(now);
+    switch (liveness_.check(now)) {
     case LinkLiveness::Verdict::Wait:
         break;
     case LinkLiveness::Verdict::Probe:
@@ -730,6 +735,8 @@ bool CrossroadsConsoleDevice::writeBatch(std::unique_lock<std::mutex>& lock, std
     batch.clear();
     while (batch.size() < kMaxWriteBatch && outputQueue_.pop(line))
         batch += line;
+    if (outputQueue_.empty())
+        outputQueue_.settle(LineQueue::Clock::now());
     if (batch.empty())
         return false;
     lock.unlock();
@@ -753,9 +760,12 @@ void CrossroadsConsoleDevice::processReplies()
             // must move on.
             if (bytes > 0 && bytes + inputQueue_.frontSize() > kMaxBytesPerPoll)
                 break;
-            if (!inputQueue_.pop(currentLine_))
-                break;
+            const bool popped = inputQueue_.pop(currentLine_);
             more = !inputQueue_.empty();
+            if (!more)
+                inputQueue_.settle(LineQueue::Clock::now());
+            if (!popped)
+                break;
         }
         bytes += currentLine_.size();
         const std::lock_guard<std::recursive_mutex> guard(manager()->mutex());

@@ -37,8 +37,8 @@ class CrossroadsConsoleGuiSV;
 // The link to one unit over its line-oriented text protocol on TCP.
 //
 // Threads: an input thread for the link's life connects, logs in, reads reply
-// lines into the input queue, gives up a unit that owes an answer and stays
-// silent (LinkLiveness) and reconnects after a drop; an output thread per
+// lines into the input queue, gives up a unit that owes an answer and ends
+// no line (LinkLiveness) and reconnects after a drop; an output thread per
 // logged-in connection writes the output queue. The GUI thread runs every
 // handle operation and dispatches the received lines (processReplies, from
 // ControllerManager::poll). Locks: the manager's recursive lock first, then
@@ -62,9 +62,10 @@ public:
     // For the greeting, and then for the login answer: each line whole, so a
     // unit that trickles a byte now and then cannot hold an attempt.
     static constexpr std::chrono::milliseconds kLoginTimeout = LinkTimeouts::kLogin;
-    // The silence after which a logged-in unit that owes an answer is lost
-    // (see LinkLiveness). The socket's keep-alive and its time-out for
-    // unacknowledged data notice a peer that is gone within the same time.
+    // The time without a whole line after which a logged-in unit that owes
+    // an answer, or the end of a line it began, is lost (see LinkLiveness).
+    // The socket's keep-alive and its time-out for unacknowledged data
+    // notice a peer that is gone within the same time.
     static constexpr std::chrono::milliseconds kAnswerTimeout = LinkTimeouts::kAnswer;
     // Lines, and their characters, dispatched by one poll; the rest wait for
     // the next frame, in order. Far above a unit's ordinary traffic, low
@@ -164,8 +165,8 @@ private:
     // hold of an earlier login.
     void beginLogin();
     void endLogin();
-    // The input thread's watch while it waits for the unit: asks for a sign
-    // of life, or throws once the unit is lost.
+    // The input thread's watch, on its schedule while it reads: notes a line
+    // left open, asks for a sign of life, or throws once the unit is lost.
     void watchLiveness();
     // Hands the reset to the GUI thread and waits until the next attempt may start.
     void awaitRetry();
@@ -208,6 +209,8 @@ private:
     std::unordered_map<NetPath, std::array<SubscriptionRequests, 6>, NetPathHash> waitingRequests_;
     LineQueue inputQueue_;
     LineQueue outputQueue_;
+    // What takeQueuedCommands takes each line out through (under outputMutex_).
+    std::string takenLine_;
     std::mutex inputMutex_;
     std::mutex outputMutex_;
     std::condition_variable queueSignal_;

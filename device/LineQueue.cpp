@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -41,15 +42,15 @@ void LineQueue::push(std::string& line)
     std::string& slot = nextFreeSlot();
     slot.swap(line);
     line.clear();
-    ++count_;
     bytes_ += slot.size();
+    peak_ = std::max(peak_, ++count_);
 }
 
 void LineQueue::pushCopy(const std::string& line)
 {
     nextFreeSlot().assign(line);
-    ++count_;
     bytes_ += line.size();
+    peak_ = std::max(peak_, ++count_);
 }
 
 void LineQueue::dropHead()
@@ -65,26 +66,6 @@ void LineQueue::dropHead()
     --count_;
 }
 
-void LineQueue::settleEmpty()
-{
-    // The next lines start again at the first slot: steady traffic with a few
-    // lines waiting keeps using the same few buffers instead of walking (and
-    // filling) every slot of a ring a burst once grew.
-    head_ = 0;
-    if (slots_.size() > kIdleSlots) {
-        released_ += heldBytes();
-        std::vector<std::string>().swap(slots_);
-    }
-    if (released_ >= kTrimAfter) {
-        released_ = 0;
-#ifdef __GLIBC__
-        // Freed is not yet given back: the allocator keeps a burst's pages
-        // for itself until told to return them.
-        ::malloc_trim(0);
-#endif
-    }
-}
-
 bool LineQueue::pop(std::string& line)
 {
     if (count_ == 0)
@@ -92,9 +73,65 @@ bool LineQueue::pop(std::string& line)
     bytes_ -= slots_[head_].size();
     slots_[head_].swap(line);
     dropHead();
+    // The next lines start again at the first slot: steady traffic with a few
+    // lines waiting keeps using the same few buffers instead of walking (and
+    // filling) every slot of a ring a burst once grew.
     if (count_ == 0)
-        settleEmpty();
+        head_ = 0;
     return true;
+}
+
+void LineQueue::releaseRing()
+{
+    released_ += heldBytes();
+    std::vector<std::string>().swap(slots_);
+    head_ = 0;
+}
+
+void LineQueue::shrinkRing()
+{
+    std::rotate(slots_.begin(), slots_.begin() + static_cast<std::ptrdiff_t>(head_), slots_.end());
+    head_ = 0;
+    const std::size_t before = heldBytes();
+    std::vector<std::string> kept(std::make_move_iterator(slots_.begin()),
+                                  std::make_move_iterator(slots_.begin() + static_cast<std::ptrdiff_t>(kIdleSlots)));
+    slots_.swap(kept);
+    released_ += before - heldBytes();
+}
+
+void LineQueue::startPeriod(Clock::time_point now)
+{
+    periodStart_ = now;
+    peak_ = count_;
+}
+
+void LineQueue::trim()
+{
+    released_ = 0;
+#ifdef __GLIBC__
+    // Freed is not yet given back: the allocator keeps a burst's pages for
+    // itself until told to return them.
+    ::malloc_trim(0);
+#endif
+}
+
+void LineQueue::settle(Clock::time_point now)
+{
+    if (slots_.size() <= kIdleSlots) {
+        startPeriod(now);
+    } else if (count_ == 0 && slots_.size() > kBurstSlots) {
+        releaseRing();
+        startPeriod(now);
+    } else if (now - periodStart_ >= kSettlePeriod) {
+        // A whole period without a burst: the next one is not expected soon.
+        if (peak_ <= kIdleSlots)
+            shrinkRing();
+        startPeriod(now);
+    }
+    if (released_ >= kTrimAfter && now - trimmedAt_ >= kSettlePeriod) {
+        trimmedAt_ = now;
+        trim();
+    }
 }
 
 bool LineQueue::contains(const std::string& line) const
@@ -109,7 +146,13 @@ void LineQueue::clear()
     while (count_ > 0)
         dropHead();
     bytes_ = 0;
-    settleEmpty();
+    head_ = 0;
+    if (slots_.size() > kIdleSlots)
+        releaseRing();
+    // Once per connection at most (a new one follows a pause): no need to
+    // wait for a period.
+    if (released_ >= kTrimAfter)
+        trim();
 }
 
 std::size_t LineQueue::heldBytes() const

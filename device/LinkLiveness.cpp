@@ -65,6 +65,7 @@ void LinkLiveness::restart(Clock::time_point now)
     debts_.clear();
     total_ = 0;
     untracked_ = false;
+    lineOpen_ = false;
     heardAt_ = now;
     owingSince_ = now;
     probedAt_ = Clock::time_point::min();
@@ -98,6 +99,7 @@ void LinkLiveness::received(const std::string& line, Clock::time_point now)
 {
     const std::lock_guard<std::mutex> guard(mutex_);
     heardAt_ = now;
+    lineOpen_ = false;
     if (total_ == 0)
         return;
     tokens_.clear();
@@ -111,6 +113,16 @@ void LinkLiveness::received(const std::string& line, Clock::time_point now)
     --total_;
     if (--it->second == 0)
         debts_.erase(it);
+}
+
+void LinkLiveness::lineOpen(Clock::time_point now)
+{
+    const std::lock_guard<std::mutex> guard(mutex_);
+    if (lineOpen_)
+        return;
+    if (!owing())
+        owingSince_ = now; // the quiet spell before the line counts for nothing
+    lineOpen_ = true;
 }
 
 LinkLiveness::Verdict LinkLiveness::check(Clock::time_point now)

@@ -19,14 +19,18 @@ namespace Crossroads {
 // unsub, lc) is owed from the moment it goes out until a line comes in that
 // answers it by word and path: "get" answers "get" and "asyncget", "setr"
 // answers "set", "lc" answers a list asked for, and so on. Lines the unit
-// sends of its own accord pay nothing off. While something is owed, the
-// silence counts from the later of the last line heard and the moment the
-// debt began: after half the bound the unit is asked for a sign of life that
-// every unit gives (the probe, once per silence), and after the whole bound
-// it is given up. A unit that owes nothing may be quiet for as long as it
-// likes. A request the unit never answers (a path it lacks) stays owed until
-// the connection ends; it costs a probe in a quiet spell, never the
-// connection.
+// sends of its own accord pay nothing off. A line counts when it ends: bytes
+// of a line not yet ended are no sign of life, and a line the unit has begun
+// owes its end, as a request owes its answer. While something is owed, the
+// silence counts from the later of the last whole line heard and the moment
+// the debt began: after half the bound the unit is asked for a sign of life
+// that every unit gives (the probe, once per silence), and after the whole
+// bound it is given up. So a unit that keeps a line open (a console printing
+// dots, a fault streaming data) is given up within the bound like a silent
+// one, whether or not it owed anything before. A unit that owes nothing and
+// has no line open may be quiet for as long as it likes. A request the unit
+// never answers (a path it lacks) stays owed until the connection ends; it
+// costs a probe in a quiet spell, never the connection.
 //
 // A hold suspends the rule: while the unit is busy with work whose own bound
 // is kept elsewhere (its verdict on a firmware image), its silence neither
@@ -34,8 +38,8 @@ namespace Crossroads {
 // counts afresh. A peer that is gone is still found by the socket's checks.
 //
 // Threads: the link's writer notes what it sends, its reader what arrives and
-// asks check() while it waits for bytes. One mutex of its own, taken while no
-// other lock of the link is held.
+// asks check() on a schedule while it reads, whether or not bytes come. One
+// mutex of its own, taken while no other lock of the link is held.
 class LinkLiveness {
 public:
     using Clock = std::chrono::steady_clock;
@@ -59,10 +63,13 @@ public:
     void restart(Clock::time_point now);
     // The writer is sending `lines` (whole lines, each with its line feed).
     void sending(std::string_view lines, Clock::time_point now);
-    // The reader got `line`.
+    // The reader got `line`, whole.
     void received(const std::string& line, Clock::time_point now);
-    // What the reader does while no byte arrives: wait on, send kProbe, or
-    // give the unit up.
+    // The reader holds bytes of a line that has not ended: its end is owed
+    // from the first time this is said, until a line ends.
+    void lineOpen(Clock::time_point now);
+    // What the reader's watch does, on its schedule: wait on, send kProbe,
+    // or give the unit up.
     Verdict check(Clock::time_point now);
     // Answers owed (those told apart).
     std::size_t owed() const;
@@ -73,7 +80,7 @@ public:
 private:
     // The answer a command line asks for, as a key; 0 for one that asks none.
     static std::uint64_t askedAnswer(std::string_view line);
-    bool owing() const { return total_ > 0 || untracked_; }
+    bool owing() const { return total_ > 0 || untracked_ || lineOpen_; }
 
     mutable std::mutex mutex_;
     std::chrono::milliseconds bound_;
@@ -81,6 +88,7 @@ private:
     std::unordered_map<std::uint64_t, std::uint32_t> debts_;
     std::size_t total_ = 0;
     bool untracked_ = false;
+    bool lineOpen_ = false;
     Clock::time_point heardAt_{};
     Clock::time_point owingSince_{};
     Clock::time_point probedAt_ = Clock::time_point::min();

@@ -135,6 +135,7 @@ bool ZolSocketStream::readLineUpTo(std::string& line, char terminator, bool skip
             line.append(reinterpret_cast<const char*>(next), take);
         }
         setReadWindow(next + take, readBuffer_.data() + readFill_);
+        inLine_ = hit == nullptr;
         if (hit != nullptr)
             return whole;
     }

@@ -35,10 +35,15 @@ public:
     void readLine(std::string& line, char terminator) override;
     // As readLine, but a line longer than kMaxLineLength is read on to its
     // terminator and dropped: line keeps its first kMaxLineLength bytes and
-    // the result is false. A peer that sends one overlong line stays usable;
-    // one that never ends its line is still bounded in memory (and by the
-    // caller's watch on how long a whole line may take).
+    // the result is false; the bytes past them are passed over, never kept.
+    // A peer that sends one overlong line stays usable; one that never ends
+    // its line is bounded in memory, and in time by the caller's watch
+    // (inLine).
     bool readBoundedLine(std::string& line, char terminator);
+    // Whether a line read has taken bytes and its terminator has not come
+    // yet: the peer has a line open. For a watch that runs inside the read,
+    // on the reading thread.
+    bool inLine() const { return inLine_; }
 
 private:
     std::size_t readPosition() const;
@@ -52,6 +57,7 @@ private:
     ZolSocket& socket_;
     std::array<unsigned char, kBufferSize> readBuffer_{};
     std::size_t readFill_ = 0;
+    bool inLine_ = false;
     std::array<unsigned char, kBufferSize> writeBuffer_{};
 };
 

@@ -10,6 +10,7 @@
 #include "widgets/MakeButton.h"
 #include "widgets/MakeControl.h"
 #include "widgets/TableDataSource.h"
+#include "widgets/Utf8Text.h"
 
 #include "device/AC2Exception.h"
 #include "device/ControllerManager.h"
@@ -404,11 +405,13 @@ void DiscoLayer::onIdentityValue(const std::string& value, AC2GuiControl* contro
     const std::string name = control != nullptr && control->getControlSV() != nullptr
                                  ? control->getControlSV()->lastPathComponent()
                                  : std::string();
+    // Kept as every text from the unit is on its way to the screen: the unit
+    // facts show them on every later visit.
     if (name == "Software_Version") {
-        chosenDevice_.softwareVersion = value;
+        chosenDevice_.softwareVersion = Utf8Text::bounded(value);
         versionReceived_ = true;
     } else if (name == "Instance_Name") {
-        chosenDevice_.instanceName = value;
+        chosenDevice_.instanceName = Utf8Text::bounded(value);
         nameReceived_ = true;
     } else {
         state_ = kConnectionFailed;

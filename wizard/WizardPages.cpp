@@ -8,6 +8,8 @@
 #include "framework/CCLabelProtocol.h"
 #include "framework/CCString.h"
 
+#include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -98,22 +100,31 @@ std::string amplifierAdjustPrompt(const std::string& outputName)
 
 std::optional<std::string> turnPrompt(const std::string& amountText)
 {
-    // The number at the start of the text (blanks before it allowed), read
-    // once: its sign gives the direction, so that "-0.3" and "-0" still ask
-    // to turn down, and its magnitude, in single precision as the unit's
-    // meters are, the amount.
-    const char* const text = amountText.c_str();
-    char* end = nullptr;
-    const double parsed = std::strtod(text, &end);
-    if (end == text)
+    // The decimal number at the start of the text (blanks before it
+    // allowed), read once: its sign gives the direction and its magnitude, in
+    // single precision as the unit's meters are, the amount. Read as decimal
+    // digits only, so that "0x10" is no turn of 16 dB and "inf" no number.
+    std::string_view text(amountText);
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
+        text.remove_prefix(1);
+    const bool negative = !text.empty() && text.front() == '-';
+    if (!text.empty() && (text.front() == '-' || text.front() == '+'))
+        text.remove_prefix(1);
+    if (text.empty() || !(std::isdigit(static_cast<unsigned char>(text.front())) || text.front() == '.'))
         return std::nullopt; // no number: nothing to ask for
-    const std::optional<float> amount = UnitValue::limited(parsed, -kLargestTurn, kLargestTurn);
+    double magnitude = 0.0;
+    if (std::from_chars(text.data(), text.data() + text.size(), magnitude, std::chars_format::general).ec !=
+        std::errc())
+        return std::nullopt;
+    const std::optional<float> amount = UnitValue::limited(magnitude, 0.f, kLargestTurn);
     if (!amount)
         return std::nullopt;
-    const std::optional<int> n = UnitValue::toInt(std::fabs(*amount) + 0.5f, 0);
+    const std::optional<int> n = UnitValue::toInt(*amount + 0.5f, 0);
     if (!n)
         return std::nullopt;
-    return (std::signbit(parsed) ? "Turn down " : "Turn up ") + std::to_string(*n) + " dB.";
+    if (*n == 0)
+        return std::string(); // a turn of 0 dB is no turn: the prompt shows nothing
+    return (negative ? "Turn down " : "Turn up ") + std::to_string(*n) + " dB.";
 }
 
 std::string micPositionPrompt(const std::string& position)

@@ -50,11 +50,12 @@ std::string amplifierAdjustPrompt(const std::string& outputName);
 // pages read (a meter without a reading counts as -120 dB): a larger amount
 // is held to it.
 constexpr float kLargestTurn = 120.0f;
-// "Turn down <n> dB." when the number at the start of the amount's text
-// (blanks before it allowed) is negative, -0 included, else "Turn up <n>
-// dB.", with n its magnitude, held to kLargestTurn, rounded half up; nothing
-// when the text starts with no number or with one a prompt cannot show (the
-// page keeps its prompt).
+// "Turn down <n> dB." when the decimal number at the start of the amount's
+// text (blanks before it allowed) is negative, else "Turn up <n> dB.", with n
+// its magnitude, held to kLargestTurn, rounded half up; an empty prompt when
+// n is 0 (there is nothing to turn); nothing when the text starts with no
+// decimal number or with one a prompt cannot show (the page keeps its
+// prompt). Only decimal digits count: "0x10" is 0, not 16.
 std::optional<std::string> turnPrompt(const std::string& amountText);
 // "Start measurement for mic position <digit>.", at most 259 characters.
 std::string micPositionPrompt(const std::string& position);

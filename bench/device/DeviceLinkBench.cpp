@@ -1,5 +1,6 @@
 // The device link's hot paths: reply dispatch through the manager's poll (and
-// the heap allocations it makes per line), a flood's frames, the time from
+// the heap allocations it makes per line, and the heap its input queue keeps
+// between bursts), a flood's frames, the time from
 // GuiSV::set to the line arriving at the unit's socket, and queueing a unique
 // line behind a long output queue, against a plain scan of the same lines.
 //
@@ -22,6 +23,7 @@
 #include <boost/asio/streambuf.hpp>
 #include <boost/asio/write.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -127,8 +129,34 @@ struct DispatchBench {
     long notified = 0;
 };
 
+// A heap like the program's, whose frames also hold textures, panels and
+// value tables: `mebibytes` of blocks in use with free holes between them.
+// Whatever walks the heap's free memory (giving it back to the system) pays
+// for all of them.
+class FragmentedHeap {
+public:
+    explicit FragmentedHeap(long mebibytes)
+    {
+        constexpr std::size_t kBlock = 8192;
+        const auto blocks = static_cast<std::size_t>(mebibytes) * (1u << 20) / kBlock;
+        std::vector<std::unique_ptr<char[]>> all;
+        for (std::size_t i = 0; i < blocks; ++i) {
+            all.push_back(std::make_unique<char[]>(kBlock));
+            all.back()[0] = 1;
+        }
+        for (std::size_t i = 0; i < all.size(); i += 2)
+            kept_.push_back(std::move(all[i])); // every other block stays; the rest are holes
+    }
+
+private:
+    std::vector<std::unique_ptr<char[]>> kept_;
+};
+
+// The reply dispatch of bursts of 10,000 lines, each drained by the frames'
+// polls; the argument is the mebibytes of a fragmented heap around it.
 void DispatchThroughPoll(benchmark::State& state)
 {
+    const FragmentedHeap heap(state.range(0));
     DispatchBench bench;
     // Warm up: buffers, queues and value types reach their steady state (the
     // output ring fills every slot's buffer within a few polls).
@@ -141,6 +169,7 @@ void DispatchThroughPoll(benchmark::State& state)
     long allocated = 0;
     long lines = 0;
     int round = 0;
+    std::size_t held = 0;
     for (auto _ : state) {
         state.PauseTiming();
         bench.link->takeQueuedCommands();
@@ -151,14 +180,17 @@ void DispatchThroughPoll(benchmark::State& state)
         allocated += kx9test::allocationCount() - before;
         state.PauseTiming();
         lines += kLines;
+        held = std::max(held, bench.link->inputQueueHeldBytes());
         state.ResumeTiming();
     }
     state.SetItemsProcessed(lines);
     state.counters["lines/s"] = benchmark::Counter(static_cast<double>(lines), benchmark::Counter::kIsRate);
     state.counters["allocs/line"] = static_cast<double>(allocated) / static_cast<double>(lines);
     state.counters["callbacks/line"] = static_cast<double>(bench.notified) / static_cast<double>(lines + kWarmUp * kLines);
+    // What the drained input queue keeps for the next burst.
+    state.counters["held_KiB"] = static_cast<double>(held) / 1024.0;
 }
-BENCHMARK(DispatchThroughPoll)->Unit(benchmark::kMillisecond);
+BENCHMARK(DispatchThroughPoll)->Arg(0)->Arg(256)->Unit(benchmark::kMillisecond);
 
 // A unit flooding the link: far more lines wait than one frame may take.
 // Each iteration is one frame's poll; the counters give the lines it

@@ -4,6 +4,7 @@
 
 #include "tests/device/FramePoll.h"
 #include "tests/device/OfflineLink.h"
+#include "tests/device/OpenSockets.h"
 #include "tests/device/ResidentMemory.h"
 #include "tests/sim/SimUnit.h"
 
@@ -21,6 +22,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <unistd.h>
 #include <chrono>
 #include <functional>
@@ -914,6 +919,114 @@ TEST_F(LinkWatchedOnSim, AUnitThatStillAnswersIsKeptThoughItLacksAPathOrAnswersL
     EXPECT_TRUE(loggedIn());
     EXPECT_EQ(1, accepted());
     EXPECT_FALSE(wasLogged("EXCEPTION in deviceInputThread() : Unit stopped answering"));
+}
+
+// The processor time of this process's threads but the calling one, in
+// milliseconds (the threads that ended meanwhile included).
+double otherThreadsCpuMs()
+{
+    const auto ms = [](const rusage& usage) {
+        return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+               (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+    };
+    rusage all{};
+    rusage own{};
+    ::getrusage(RUSAGE_SELF, &all);
+    ::getrusage(RUSAGE_THREAD, &own);
+    return ms(all) - ms(own);
+}
+
+// A unit that keeps a line open after the login, a dot every 100 ms or 64 KiB
+// chunks as fast as the link takes them, and answers nothing meanwhile: bytes
+// that never make a line are no sign of life. It is given up within the
+// bound, as a silent one is, whether the link owed it answers (a meter keeps
+// asking) or nothing at all (a line begun owes its end); once its line ends
+// it is logged in again. Reading the chunks costs the link's threads what
+// draining them takes and keeps nothing of them: their time and the bytes
+// they drained are recorded.
+TEST_F(LinkWatchedOnSim, AUnitThatKeepsALineOpenIsGivenUpWithinTheBound)
+{
+    struct Case {
+        const char* mode;
+        bool owing;
+    };
+    const Case cases[] = {{"dots", false}, {"chunks", false}, {"dots", true}, {"chunks", true}};
+    const std::string given = "EXCEPTION in deviceInputThread() : Unit stopped answering";
+    const std::string passedOver = "Unit sent a line longer than 65536 bytes; the line is dropped\n";
+    for (const Case& c : cases) {
+        const std::string name = std::string(c.mode) + (c.owing ? "_owing" : "_owing_nothing");
+        SCOPED_TRACE(name);
+        std::shared_ptr<GuiSV> meter;
+        if (c.owing)
+            meter = pollMeter();
+        else
+            manager.addDevice(node); // nothing asked: the link owes nothing
+        const auto served = [&] { return loggedIn() && (meter == nullptr || meter->isValid(SV_ASPECT_PERCENT)); };
+        ASSERT_TRUE(pollUntil(served));
+        const long before = accepted();
+        const long givenBefore = timesLogged(given);
+        const long passedOverBefore = timesLogged(passedOver);
+        const long streamedBefore = sim.status()["endless_bytes"];
+        const std::size_t residentBefore = kx9test::residentBytes();
+        const double cpuBefore = otherThreadsCpuMs();
+        const auto opened = Clock::now();
+        sim.control({"endless-line", c.mode});
+        ASSERT_TRUE(pollUntil([&] { return timesLogged(given) > givenBefore; }, kAnswerBound + milliseconds(5000)));
+        const auto noticed = Clock::now() - opened;
+        const double cpuMs = otherThreadsCpuMs() - cpuBefore;
+        const long streamed = sim.status()["endless_bytes"] - streamedBefore;
+        EXPECT_GE(noticed, kAnswerBound - milliseconds(200));
+        EXPECT_LT(noticed, kAnswerBound + milliseconds(1500));
+        if (kx9test::kResidentSizeMeaningful) {
+            EXPECT_LT(kx9test::residentBytes(), residentBefore + (8u << 20)) << streamed << " bytes streamed";
+        }
+        EXPECT_EQ(passedOverBefore, timesLogged(passedOver)); // no line ended
+        const long noticedMs = static_cast<long>(std::chrono::duration_cast<milliseconds>(noticed).count());
+        RecordProperty(name + "_given_up_after_ms", std::to_string(noticedMs));
+        RecordProperty(name + "_bytes_streamed", std::to_string(streamed));
+        RecordProperty(name + "_link_threads_cpu_ms", std::to_string(static_cast<long>(cpuMs)));
+
+        sim.control({"endless-line", "off"});
+        ASSERT_TRUE(pollUntil([&] { return accepted() > before && served(); }, milliseconds(10000)));
+        manager.stopAll();
+        bindings.clear();
+    }
+}
+
+// The connection itself notices a unit that is gone within the link's bound:
+// keep-alive probes after a third of it idle, one a second, and a time-out
+// for data the unit never acknowledges, as read back from the socket of a
+// logged-in link; and every command line leaves at once.
+TEST_F(LinkOnSim, TheConnectionIsSetToNoticeAGoneUnitWithinTheBound)
+{
+    struct Case {
+        int boundMs;
+        int idleS;
+        int probes;
+    };
+    for (const Case c : {Case{6000, 2, 4}, Case{1500, 1, 1}, Case{30000, 10, 20}}) {
+        SCOPED_TRACE(c.boundMs);
+        LinkTimeouts timeouts;
+        timeouts.answer = milliseconds(c.boundMs);
+        manager.setLinkTimeouts(timeouts);
+        manager.addDevice(node);
+        ASSERT_TRUE(pollUntil([&] { return loggedIn(); }));
+        const int fd = kx9test::tcpSocketConnectedTo(sim.address(), sim.port());
+        ASSERT_GE(fd, 0);
+        const auto option = [fd](int level, int name) {
+            int value = -1;
+            socklen_t length = sizeof value;
+            EXPECT_EQ(0, ::getsockopt(fd, level, name, &value, &length)) << name;
+            return value;
+        };
+        EXPECT_EQ(1, option(SOL_SOCKET, SO_KEEPALIVE));
+        EXPECT_EQ(1, option(IPPROTO_TCP, TCP_NODELAY));
+        EXPECT_EQ(c.idleS, option(IPPROTO_TCP, TCP_KEEPIDLE));
+        EXPECT_EQ(1, option(IPPROTO_TCP, TCP_KEEPINTVL));
+        EXPECT_EQ(c.probes, option(IPPROTO_TCP, TCP_KEEPCNT));
+        EXPECT_EQ(c.boundMs, option(IPPROTO_TCP, TCP_USER_TIMEOUT));
+        manager.stopAll();
+    }
 }
 
 // A unit that owes nothing may be quiet for as long as it likes: after 30 s

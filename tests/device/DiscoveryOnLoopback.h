@@ -4,6 +4,7 @@
 // go only to the loopback addresses a test puts in the broadcast list.
 
 #include "tests/device/FramePoll.h"
+#include "tests/device/OpenSockets.h"
 #include "tests/sim/SimUnit.h"
 
 #include "device/ControllerManager.h"
@@ -54,27 +55,6 @@ inline std::size_t threadCount()
         ++count;
     }
     return count;
-}
-
-// The descriptor of this process's UDP socket bound to the address, or -1.
-inline int udpSocketBoundTo(const std::string& address)
-{
-    in_addr wanted{};
-    ::inet_pton(AF_INET, address.c_str(), &wanted);
-    std::vector<int> fds;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
-        fds.push_back(std::stoi(entry.path().filename().string()));
-    for (const int fd : fds) {
-        sockaddr_in local{};
-        socklen_t length = sizeof local;
-        int type = 0;
-        socklen_t typeLength = sizeof type;
-        if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length) == 0 && local.sin_family == AF_INET &&
-            local.sin_addr.s_addr == wanted.s_addr &&
-            ::getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &typeLength) == 0 && type == SOCK_DGRAM)
-            return fd;
-    }
-    return -1;
 }
 
 inline Crossroads::NetPath nodeOf(const std::string& address)

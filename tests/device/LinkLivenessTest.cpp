@@ -23,8 +23,9 @@ const std::string kProbeAnswer = R"(get "\\Node\AT\Class_Name" "ktzTessalineKX9"
 
 struct Step {
     int ms;
-    // 's' the link sends, 'r' it receives, 'c' its watch checks, 'n' a new
-    // connection, 'h' a hold is set, 'e' it ends
+    // 's' the link sends, 'r' it receives, 'o' it holds bytes of an open
+    // line, 'c' its watch checks, 'n' a new connection, 'h' a hold is set,
+    // 'e' it ends
     char what;
     std::string line;
     Verdict expected = Verdict::Wait;
@@ -32,6 +33,7 @@ struct Step {
 
 Step send(int ms, const std::string& line) { return {ms, 's', line + "\n"}; }
 Step receive(int ms, const std::string& line) { return {ms, 'r', line + "\n"}; }
+Step open(int ms) { return {ms, 'o', std::string()}; }
 Step check(int ms, Verdict expected) { return {ms, 'c', std::string(), expected}; }
 Step reconnect(int ms) { return {ms, 'n', std::string()}; }
 Step hold(int ms) { return {ms, 'h', std::string()}; }
@@ -92,6 +94,21 @@ const Script kScripts[] = {
       check(306000, Verdict::Lost)}},
     {"ending a hold that was never set leaves the silence as it was",
      {send(0, "asyncget " + kMeter), endHold(5000), check(6000, Verdict::Lost)}},
+    // A line counts when it ends.
+    {"bytes of a line that never ends are no sign of life",
+     {send(0, "asyncget " + kMeter), open(100), check(2999, Verdict::Wait), open(2999), check(3000, Verdict::Probe),
+      open(5000), check(5999, Verdict::Wait), check(6000, Verdict::Lost)}},
+    {"a line left open is owed its end by a unit that owed nothing",
+     {check(60000, Verdict::Wait), open(60000), check(62999, Verdict::Wait), check(63000, Verdict::Probe),
+      Step{63000, 's', std::string(LinkLiveness::kProbe)}, open(64000), check(65999, Verdict::Wait),
+      check(66000, Verdict::Lost)}},
+    {"a line that ends is heard, and a unit that owes nothing more may then be quiet",
+     {open(0), receive(2000, "set " + kThreshold + " \"-3\""), check(600000, Verdict::Wait)}},
+    {"an open line after the answer owes its own end",
+     {send(0, "get " + kMeter), receive(10, "get " + kMeter + " \"1\""), open(20), check(3019, Verdict::Wait),
+      check(3020, Verdict::Probe), check(6019, Verdict::Wait), check(6020, Verdict::Lost)}},
+    {"a new connection has no line open",
+     {open(0), reconnect(100), check(600000, Verdict::Wait)}},
 };
 
 class Liveness : public ::testing::TestWithParam<Script> {};
@@ -109,6 +126,9 @@ TEST_P(Liveness, Script)
             break;
         case 'r':
             liveness.received(step.line, at);
+            break;
+        case 'o':
+            liveness.lineOpen(at);
             break;
         case 'n':
             liveness.restart(at);

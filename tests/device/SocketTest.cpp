@@ -236,6 +236,49 @@ TEST_F(Connected, ReadDeadlineEndsAWaitForBytesThatNeverCome)
     EXPECT_EQ(1, reader.get());
 }
 
+// A read watch runs on its schedule whether the reads wait or bytes keep
+// coming: a peer that sends a byte every few milliseconds, far more often
+// than the watch's interval, cannot keep the watch from running. And it
+// runs while a read waits, as before.
+TEST_F(Connected, ReadWatchRunsOnItsScheduleWhileBytesKeepComing)
+{
+    constexpr auto kInterval = std::chrono::milliseconds(40);
+    std::atomic<int> watched{0};
+    socket->setReadWatch([&] { ++watched; }, kInterval);
+    std::atomic<bool> done{false};
+    std::thread trickle([&] {
+        boost::system::error_code error;
+        while (!done && !error) {
+            asio::write(peer, asio::buffer(".", 1), error);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+    char byte = 0;
+    long reads = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (watched < 3 && std::chrono::steady_clock::now() < deadline) {
+        EXPECT_EQ(1, socket->read(&byte, 1));
+        ++reads;
+    }
+    done = true;
+    trickle.join();
+    EXPECT_GE(watched.load(), 3) << "after " << reads << " reads of a byte each";
+
+    // Once the bytes left are read, a read waits: the watch runs, and what
+    // it throws ends the read.
+    socket->setReadWatch([] { throw SocketException(); }, kInterval);
+    char buffer[4096];
+    bool ended = false;
+    for (int i = 0; i < 1000 && !ended; ++i) {
+        try {
+            socket->read(buffer, sizeof buffer);
+        } catch (const SocketException&) {
+            ended = true;
+        }
+    }
+    EXPECT_TRUE(ended);
+}
+
 TEST(BoostIPC, NeverOpenEveryReadAndWriteFails)
 {
     BoostIPC ipc("Model");

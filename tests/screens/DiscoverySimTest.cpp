@@ -6,9 +6,11 @@
 // dialog's "Cancel", a wrong and then the right password; a unit entered by
 // hand, whose name and version are read from it; the five status messages,
 // and the time-outs of a login and of the identity of a unit entered by hand;
-// the list on coming back, after leaving a unit or losing its link.
+// the list on coming back, after leaving a unit or losing its link (a unit
+// that stops answering, hung or keeping a line open, included).
 
 #include "tests/screens/ScreenServices.h"
+#include "tests/shell/ShortLinkTimeouts.h"
 #include "tests/device/TempDir.h"
 #include "tests/sim/SimUnit.h"
 
@@ -18,6 +20,7 @@
 #include "widgets/KX9MessageBox.h"
 #include "widgets/KX9TextBox.h"
 #include "widgets/TableDataSource.h"
+#include "widgets/Utf8Text.h"
 
 #include "device/ControllerManager.h"
 #include "device/CrossroadsConsoleDiscovery.h"
@@ -121,6 +124,28 @@ protected:
         HeadlessStage::key(SDLK_RETURN);
     }
     DiscoLayer* shownDiscovery() const { return dynamic_cast<DiscoLayer*>(stage->scene().currentLayer()); }
+    // A unit that never answers discovery.
+    static SimOptions undiscovered()
+    {
+        SimOptions options;
+        options.discoveryPort = -1;
+        return options;
+    }
+    // Shows the list, where no adapter is asked, enters the unit's address
+    // by hand and taps its button: its login and the reading of its name and
+    // version follow. `disco` is the list.
+    void chooseByHand(const SimUnit& unit, DiscoLayer*& disco)
+    {
+        adaptersAt({});
+        disco = showDiscovery();
+        ASSERT_NE(nullptr, disco);
+        ASSERT_TRUE(runUntil([&] { return disco->messageBox()->isActive(); }));
+        tap(disco->manualEntryButton());
+        ASSERT_TRUE(runUntil([&] { return disco->addressDialog()->isShown(); }));
+        type(unit.address().c_str());
+        ASSERT_TRUE(runUntil([&] { return disco->unitButtons().size() == 1; }));
+        tap(disco->unitButtons()[0]);
+    }
     bool onHome() const
     {
         return stage->scene().menuState() == MainScene::kHomeScreen &&
@@ -300,9 +325,7 @@ TEST_F(DiscoveryOnSim, ARefusedDefaultPasswordAsksForTheUnitsPassword)
 
 TEST_F(DiscoveryOnSim, AUnitEnteredByHandIsAskedForItsNameAndVersion)
 {
-    SimOptions options;
-    options.discoveryPort = -1; // it never answers discovery
-    SimUnit unit(options);
+    SimUnit unit(undiscovered());
     adaptersAt({}); // and no adapter is asked
 
     DiscoLayer* disco = showDiscovery();
@@ -341,6 +364,31 @@ TEST_F(DiscoveryOnSim, AUnitEnteredByHandIsAskedForItsNameAndVersion)
     EXPECT_EQ(unit.address(), chosen.address);
     EXPECT_EQ("KX9 Sim " + unit.address(), chosen.instanceName);
     EXPECT_EQ("2.1.4", chosen.softwareVersion);
+}
+
+// A unit entered by hand whose name and version are far longer than any
+// screen shows (tens of thousands of characters, up to what a line of the
+// link carries) keeps their first Utf8Text::kLongestShownText characters,
+// whole characters, from the moment they arrive, as every text from a unit
+// does: the unit facts lay out no more on any later visit.
+TEST_F(DiscoveryOnSim, TheNameAndVersionOfAUnitEnteredByHandAreKeptToTheLongestShownText)
+{
+    SimUnit unit(undiscovered());
+    std::string name;
+    while (name.size() < 60000)
+        name += "B\xC3\xBChne "; // "Bühne ": 6 characters, 7 bytes
+    const std::string version = "2." + std::string(40000, '9');
+    unit.setValue(R"(\\Node\AT\Instance_Name)", name);
+    unit.setValue(R"(\\Node\AT\Software_Version)", version);
+    DiscoLayer* disco = nullptr;
+    ASSERT_NO_FATAL_FAILURE(chooseByHand(unit, disco));
+    ASSERT_TRUE(runUntil([&] { return onHome(); }));
+    const DeviceDefinition chosen = currentDevice();
+    EXPECT_EQ(DeviceDefinition::kEnteredByHand, chosen.kind);
+    EXPECT_TRUE(Utf8Text::firstCharacters(name, Utf8Text::kLongestShownText) == chosen.instanceName)
+        << chosen.instanceName.size() << " bytes";
+    EXPECT_TRUE(Utf8Text::firstCharacters(version, Utf8Text::kLongestShownText) == chosen.softwareVersion)
+        << chosen.softwareVersion.size() << " bytes";
 }
 
 // The five status messages as a login goes: searching, connecting, a typed
@@ -402,20 +450,11 @@ TEST_F(DiscoveryOnSim, TheStatusMessagesAndTheLoginsTimeOut)
 // "Connection Failed" twenty ticks after the login, back on the grid.
 TEST_F(DiscoveryOnSim, AnIdentityThatNeverComesFailsAfterTwentyTicks)
 {
-    SimOptions options;
-    options.discoveryPort = -1;
-    SimUnit unit(options);
+    SimUnit unit(undiscovered());
     unit.setMuted(R"(\\Node\AT\Instance_Name)", true);
     unit.setMuted(R"(\\Node\AT\Software_Version)", true);
-    adaptersAt({});
-    DiscoLayer* disco = showDiscovery();
-    ASSERT_NE(nullptr, disco);
-    ASSERT_TRUE(runUntil([&] { return disco->messageBox()->isActive(); }));
-    tap(disco->manualEntryButton());
-    ASSERT_TRUE(runUntil([&] { return disco->addressDialog()->isShown(); }));
-    type(unit.address().c_str());
-    ASSERT_TRUE(runUntil([&] { return disco->unitButtons().size() == 1; }));
-    tap(disco->unitButtons()[0]);
+    DiscoLayer* disco = nullptr;
+    ASSERT_NO_FATAL_FAILURE(chooseByHand(unit, disco));
     ASSERT_TRUE(runUntil([&] { return disco->state() == DiscoLayer::kReadingIdentity; }));
 
     // From here only the screen's ticks count: frames without waiting.
@@ -507,6 +546,60 @@ TEST_F(DiscoveryOnSim, BackOnTheListKnownUnitsShowAtOnceUnchosenAndTakeTheFirstT
             }
         }
         stage->show(MainScene::kStartScreen); // the next case starts on a new list
+    }
+}
+
+// A unit that stops answering while the user works on it, hung or keeping a
+// line open that never ends (a dot every 100 ms, or 64 KiB chunks as fast as
+// the link reads them): the link gives it up within its bound (shortened
+// here), the main scene sends the user to the real unit list, which says
+// "Connection Lost" and has stopped every link; once the unit answers again,
+// the user's tap on it logs in anew and lands on home. The home screen's
+// meters ask all the time, so the unit always owes an answer.
+TEST_F(DiscoveryOnSim, AUnitThatStopsAnsweringSendsTheUserToTheListAndTheirTapBringsThemBack)
+{
+    constexpr std::chrono::milliseconds kGiveUpAfter{1000};
+    const ShortLinkTimeouts timeouts(kGiveUpAfter);
+    SimUnit unit(unitOptions(kUnitA, "Stage Left"));
+    adaptersAt({kUnitA});
+    DiscoLayer* disco = showDiscovery();
+    ASSERT_NE(nullptr, disco);
+    ASSERT_TRUE(runUntil([&] { return disco->state() == DiscoLayer::kChoosing && disco->unitButtons().size() == 1; }));
+    tap(disco->unitButtons()[0]);
+    ASSERT_TRUE(runUntil([&] { return onHome(); }));
+
+    const struct {
+        std::vector<std::string> start;
+        std::vector<std::string> end;
+    } faults[] = {
+        {{"hang", "on"}, {"hang", "off"}},
+        {{"endless-line", "dots"}, {"endless-line", "off"}},
+        {{"endless-line", "chunks"}, {"endless-line", "off"}},
+    };
+    for (const auto& fault : faults) {
+        SCOPED_TRACE(fault.start[0] + " " + fault.start.back());
+        const std::uint64_t loginsBefore = static_cast<std::uint64_t>(unit.status()["logins_accepted"]);
+        const auto stopped = std::chrono::steady_clock::now();
+        unit.control(fault.start);
+        ASSERT_TRUE(runUntil([&] { return stage->scene().menuState() == MainScene::kDiscoveryScreen; },
+                             std::chrono::seconds(8)));
+        const auto noticed = std::chrono::steady_clock::now() - stopped;
+        EXPECT_GE(noticed, kGiveUpAfter - std::chrono::milliseconds(200));
+        EXPECT_LT(noticed, kGiveUpAfter + std::chrono::milliseconds(1500));
+        disco = shownDiscovery();
+        ASSERT_NE(nullptr, disco);
+        EXPECT_TRUE(disco->messageBox()->isActive());
+        EXPECT_EQ(DiscoLayer::kLinkLostMessage, shownMessage(disco));
+        EXPECT_FALSE(manager()->isLoggedIn(nodePath(kUnitA)));
+
+        // The unit answers again, and the user taps it on the list as it
+        // first shows.
+        unit.control(fault.end);
+        ASSERT_EQ(1u, disco->unitButtons().size());
+        tap(disco->unitButtons()[0]);
+        ASSERT_TRUE(runUntil([&] { return onHome(); }));
+        EXPECT_TRUE(manager()->isLoggedIn(nodePath(kUnitA)));
+        EXPECT_GT(static_cast<std::uint64_t>(unit.status()["logins_accepted"]), loginsBefore);
     }
 }
 

@@ -3,6 +3,7 @@
 // to the unit list, and once the unit answers again the link logs in anew,
 // as after any drop.
 
+#include "tests/shell/ShortLinkTimeouts.h"
 #include "tests/shell/UnitSimFixture.h"
 
 #include "shell/MenuBarLayer.h"

@@ -95,7 +95,8 @@ std::string ControlSession::help()
            "setr normal|hold|novalue|none | release | crlf off|on|all | unsub PATH | lc-push on|off\n"
            "delay MS | send CONNECTION|all LINE | discovery full|class-only|silent | discovery-delay MS\n"
            "instance NAME | datagram | flood N [PATH] | lc-no-end on|off | close-in-greeting N\n"
-           "close-in-login N | silent on|off | unsub-unanswered N | hang on|off | vanish | quit";
+           "close-in-login N | silent on|off | unsub-unanswered N | hang on|off | vanish\n"
+           "endless-line off|dots|chunks | quit";
 }
 
 std::vector<std::string> ControlSession::execute(SimServer& server, const std::vector<std::string>& args, bool& quit)
@@ -218,6 +219,9 @@ std::vector<std::string> ControlSession::execute(SimServer& server, const std::v
     } else if (word == "hang") {
         needArgs(args, 1);
         server.setHung(onOff(args[1]));
+    } else if (word == "endless-line") {
+        needArgs(args, 1);
+        server.setEndlessLine(SimConfig::endlessLineMode(args[1]));
     } else if (word == "vanish") {
         out.push_back(std::to_string(server.vanish()));
     } else if (word == "quit") {

@@ -37,7 +37,10 @@ std::string SimConfig::usage()
            "  --close-in-login N      cut the next N login answers off halfway with a close\n"
            "  --silent                accept connections and never greet\n"
            "  --unsub-unanswered N    leave the next N unsub commands unanswered\n"
-           "  --hang                  hang: read and send nothing on any connection (kept up)\n";
+           "  --hang                  hang: read and send nothing on any connection (kept up)\n"
+           "  --endless-line MODE     off | dots | chunks: after each login, a line that never\n"
+           "                          ends (a dot every 100 ms, or 64 KiB chunks as fast as\n"
+           "                          the client reads) instead of any answer\n";
 }
 
 int SimConfig::number(const std::string& text, int minimum, int maximum, const std::string& what)
@@ -97,6 +100,16 @@ FaultSwitches::Discovery SimConfig::discoveryMode(const std::string& name)
         {"silent", FaultSwitches::Discovery::Silent},
     };
     return modeNamed(kNames, name, "discovery mode");
+}
+
+FaultSwitches::EndlessLine SimConfig::endlessLineMode(const std::string& name)
+{
+    static const std::pair<const char*, FaultSwitches::EndlessLine> kNames[] = {
+        {"off", FaultSwitches::EndlessLine::Off},
+        {"dots", FaultSwitches::EndlessLine::Dots},
+        {"chunks", FaultSwitches::EndlessLine::Chunks},
+    };
+    return modeNamed(kNames, name, "endless-line mode");
 }
 
 bool SimConfig::parse(int argc, const char* const argv[])
@@ -168,6 +181,8 @@ bool SimConfig::parse(int argc, const char* const argv[])
             faults.unansweredUnsubs = number(value(), 0, 1000000, option);
         } else if (option == "--hang") {
             faults.hang = true;
+        } else if (option == "--endless-line") {
+            faults.endlessLine = endlessLineMode(value());
         } else {
             throw SimError("unknown option '" + option + "'");
         }

@@ -11,6 +11,9 @@ struct FaultSwitches {
     enum class Setr { Normal, Hold, NoValue, None };
     enum class LineEnd { Lf, CrLf, CrLfWithLogin };
     enum class Discovery { Full, ClassOnly, Silent };
+    // A line that never ends, sent after every login instead of any answer:
+    // a dot every 100 ms, or 64 KiB chunks as fast as the client takes them.
+    enum class EndlessLine { Off, Dots, Chunks };
 
     bool closeAfterGreeting = false;
     int refuseLogins = 0;        // correct logins still refused before one is accepted
@@ -28,6 +31,7 @@ struct FaultSwitches {
     bool silent = false;         // accept connections and never say anything
     int unansweredUnsubs = 0;    // the next N "unsub" commands get no answer
     bool hang = false;           // read nothing more and send nothing on any connection
+    EndlessLine endlessLine = EndlessLine::Off;
 };
 
 struct SimConfig {
@@ -53,6 +57,7 @@ struct SimConfig {
     static FaultSwitches::Setr setrMode(const std::string& name);
     static FaultSwitches::LineEnd lineEndMode(const std::string& name);
     static FaultSwitches::Discovery discoveryMode(const std::string& name);
+    static FaultSwitches::EndlessLine endlessLineMode(const std::string& name);
     static int number(const std::string& text, int minimum, int maximum, const std::string& what);
 
     static constexpr int kMaxFloodRate = 10000000;

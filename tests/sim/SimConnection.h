@@ -49,6 +49,9 @@ public:
     bool open() const { return socket_.is_open(); }
     bool loggedIn() const { return loggedIn_; }
     void setLoggedIn(bool loggedIn) { loggedIn_ = loggedIn; }
+    // Bytes of a line that the unit keeps from ending have been sent.
+    bool inEndlessLine() const { return inEndlessLine_; }
+    void setInEndlessLine(bool open) { inEndlessLine_ = open; }
     std::set<Subscription>& subscriptions() { return subscriptions_; }
     const std::set<Subscription>& subscriptions() const { return subscriptions_; }
 
@@ -76,6 +79,7 @@ private:
     bool abandoned_ = false;
     const int id_;
     bool loggedIn_ = false;
+    bool inEndlessLine_ = false;
     std::set<Subscription> subscriptions_;
 };
 

@@ -224,6 +224,41 @@ TEST_F(SimFaults, VanishedConnectionGoesSilentWithoutClosing)
     EXPECT_FALSE(client->closed());
 }
 
+// A unit that keeps a line open after the login: a dot every 100 ms and no
+// line end, and no answer to anything asked meanwhile (it would end the
+// line); switched off, the line ends and the unit answers again. Chunks of
+// 64 KiB go as fast as the client takes them, the unit's own backlog bounded.
+TEST_F(SimFaults, EndlessLineSendsBytesWithoutALineEndUntilSwitchedOff)
+{
+    auto client = loggedIn();
+    sim.control({"endless-line", "dots"});
+    client->sendLine("get " + quoted(kThreshold + "\\f"));
+    std::string open;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (open.size() < 3 && std::chrono::steady_clock::now() < deadline)
+        open = client->pendingBytes(std::chrono::milliseconds(50));
+    EXPECT_LE(3u, open.size());
+    EXPECT_EQ(std::string(open.size(), '.'), open);
+    sim.control({"endless-line", "off"});
+    const std::optional<std::string> ended = client->readLine();
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(std::string(ended->size() - 1, '.') + "\n", *ended);
+    client->sendLine("get " + quoted(kThreshold + "\\f"));
+    const std::optional<std::string> answer = client->readLine();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(0u, answer->rfind("get " + quoted(kThreshold + "\\f") + " ", 0)) << *answer;
+
+    sim.control({"endless-line", "chunks"});
+    auto later = loggedIn(); // a login meanwhile gets its line too
+    const auto streamed = [&] { return sim.status()["endless_bytes"]; };
+    const auto chunksDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (streamed() < (8l << 20) && std::chrono::steady_clock::now() < chunksDeadline) {
+    }
+    EXPECT_GE(streamed(), 8l << 20); // the clients read nothing: each one's backlog and socket buffers
+    sim.control({"endless-line", "off"});
+    EXPECT_EQ(2, sim.status()["logged_in"]);
+}
+
 TEST_F(SimFaults, UnsubLeftUnansweredStillEndsTheSubscription)
 {
     auto client = loggedIn();

@@ -48,7 +48,8 @@ SimServer::SimServer(asio::io_context& io, SimConfig config, SvTable table)
       acceptor_(io),
       controlAcceptor_(io),
       discovery_(io, *this),
-      floodTimer_(io)
+      floodTimer_(io),
+      endlessTimer_(io)
 {
     ensureAttribute(table_, kClassNamePath, "ktzTessalineKX9", std::string());
     ensureAttribute(table_, kInstanceNamePath, "KX9 Sim " + config_.address, config_.instanceName);
@@ -83,6 +84,7 @@ void SimServer::start()
     acceptNext();
     acceptControl();
     setFlood(config_.faults.floodLinesPerSecond, config_.faults.floodPath);
+    setEndlessLine(config_.faults.endlessLine);
 }
 
 void SimServer::shutdown()
@@ -91,6 +93,7 @@ void SimServer::shutdown()
     acceptor_.close(ignored);
     controlAcceptor_.close(ignored);
     floodTimer_.cancel();
+    endlessTimer_.cancel();
     discovery_.close();
     dropConnections();
     io_.stop();
@@ -185,6 +188,9 @@ std::string SimServer::lineEnd(bool loginAnswer) const
 
 void SimServer::sendLine(SimConnection& connection, const std::string& line, bool loginAnswer)
 {
+    if (config_.faults.endlessLine != FaultSwitches::EndlessLine::Off && connection.loggedIn() && !loginAnswer) {
+        return; // it would end the line
+    }
     connection.send(line + lineEnd(loginAnswer), std::chrono::milliseconds(config_.faults.answerDelayMs));
 }
 
@@ -677,6 +683,58 @@ void SimServer::floodTick()
     });
 }
 
+void SimServer::setEndlessLine(FaultSwitches::EndlessLine mode)
+{
+    config_.faults.endlessLine = mode;
+    if (mode == FaultSwitches::EndlessLine::Off) {
+        for (const auto& connection : openConnections()) {
+            if (connection->inEndlessLine()) {
+                connection->setInEndlessLine(false);
+                connection->send(lineEnd(false), std::chrono::milliseconds(0));
+            }
+        }
+        return;
+    }
+    if (!endlessTicking_) {
+        endlessTicking_ = true;
+        endlessLineTick();
+    }
+}
+
+void SimServer::endlessLineTick()
+{
+    // Chunks are topped up to this backlog every tick: as fast as the client
+    // reads, while the unit's memory stays bounded.
+    constexpr std::size_t kMaxBacklog = 4u << 20;
+    const FaultSwitches::EndlessLine mode = config_.faults.endlessLine;
+    if (mode == FaultSwitches::EndlessLine::Off || !acceptor_.is_open()) {
+        endlessTicking_ = false;
+        return;
+    }
+    const bool dots = mode == FaultSwitches::EndlessLine::Dots;
+    static const std::string kDot(".");
+    static const std::string kChunk(64u << 10, 'x');
+    for (const auto& connection : openConnections()) {
+        if (!connection->loggedIn()) {
+            continue;
+        }
+        connection->setInEndlessLine(true);
+        do {
+            const std::string& piece = dots ? kDot : kChunk;
+            connection->send(piece, std::chrono::milliseconds(0));
+            endlessBytes_ += piece.size();
+        } while (!dots && connection->queuedBytes() < kMaxBacklog);
+    }
+    endlessTimer_.expires_after(std::chrono::milliseconds(dots ? 100 : 2));
+    endlessTimer_.async_wait([this](const boost::system::error_code& error) {
+        if (error == boost::asio::error::operation_aborted) {
+            endlessTicking_ = false;
+            return;
+        }
+        endlessLineTick();
+    });
+}
+
 std::vector<std::string> SimServer::statusLines() const
 {
     std::size_t loggedIn = 0;
@@ -696,6 +754,7 @@ std::vector<std::string> SimServer::statusLines() const
         "flood_lines " + std::to_string(floodLines_),
         "hung " + std::to_string(config_.faults.hang ? 1 : 0),
         "vanished " + std::to_string(vanished_.size()),
+        "endless_bytes " + std::to_string(endlessBytes_),
     };
 }
 

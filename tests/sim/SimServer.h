@@ -81,6 +81,11 @@ public:
     // Pushes `linesPerSecond` lines (0 stops) to every logged-in connection;
     // an empty path floods the threshold's units.
     void setFlood(int linesPerSecond, const std::string& pathWithSuffix);
+    // Every logged-in connection, and every one that logs in later, gets a
+    // line that never ends instead of any answer, until the mode is Off:
+    // then the line ends and the unit answers again (what it left unanswered
+    // meanwhile stays so).
+    void setEndlessLine(FaultSwitches::EndlessLine mode);
     std::vector<std::string> statusLines() const;
     std::vector<std::string> subscriptionLines() const;
     std::vector<std::string> lockLines() const;
@@ -102,6 +107,7 @@ private:
                   const StateVariable& sv);
     void pushValue(const std::string& path);
     void floodTick();
+    void endlessLineTick();
     void sendLine(SimConnection& connection, const std::string& line, bool loginAnswer = false);
     std::string lineEnd(bool loginAnswer) const;
     std::vector<std::shared_ptr<SimConnection>> openConnections() const;
@@ -130,6 +136,9 @@ private:
     std::chrono::steady_clock::time_point floodStart_;
     std::uint64_t floodDue_ = 0;   // lines due since floodStart_
     std::uint64_t floodLines_ = 0; // lines pushed per connection, all floods together
+    boost::asio::steady_timer endlessTimer_;
+    bool endlessTicking_ = false;
+    std::uint64_t endlessBytes_ = 0; // bytes of endless lines sent, all connections together
     int nextConnectionId_ = 1;
     std::size_t accepted_ = 0;
     std::size_t loginsAccepted_ = 0;

@@ -270,7 +270,7 @@ TEST_F(WizardScreen, MeasurementPrompts)
         {23, {{output, "LowSub"}, {single, "-2.5"}}, "Text1", "Adjust your sub amp level."},
         {23, {{output, "LowSub"}, {single, "-2.5"}}, "Text2", "Turn down 3 dB."},
         {31, {{output, "MidLeft"}, {adjust, "2.4"}}, "Text2", "Turn up 2 dB."},
-        {31, {{output, "MidLeft"}, {adjust, "-0.3"}}, "Text2", "Turn down 0 dB."},
+        {31, {{output, "MidLeft"}, {adjust, "-0.6"}}, "Text2", "Turn down 1 dB."},
         {33, {{unitPath("Wizard", "CurrentMicPosition"), "Three"}}, "Text1",
          "Start measurement for mic position 3."},
         {88, {{unitPath("Wizard", "LastLoadStatus"), "Amplifier file missing"}}, "ErrorMessage",
@@ -335,10 +335,12 @@ TEST_F(WizardScreen, LevelKnobShowsTheUnitsLevel)
     EXPECT_TRUE(sets(from).empty());
 }
 
-// The turn prompt of an amplifier adjustment, from the number the amount's
-// text starts with: its sign the direction, its magnitude (held to the
-// largest turn there is) the amount. A text without a number asks for
-// nothing: the prompt stays as it was.
+// The turn prompt of an amplifier adjustment, from the decimal number the
+// amount's text starts with: its sign the direction, its magnitude (held to
+// the largest turn there is) the amount. A turn that rounds to 0 dB shows no
+// prompt at all (not "Turn down 0 dB."); a text without a decimal number asks
+// for nothing: the prompt stays as it was. Hexadecimal is no number the unit
+// writes: "0x10" is 0 followed by letters, never a turn of 16 dB.
 TEST_F(WizardScreen, TheTurnPromptTakesDirectionAndAmountFromOneNumber)
 {
     const std::string adjust = R"(\\Preset\LevelAssist\SV\AdjustAmountMeter)";
@@ -348,8 +350,10 @@ TEST_F(WizardScreen, TheTurnPromptTakesDirectionAndAmountFromOneNumber)
         const char* shown; // null: the prompt before
     } cases[] = {
         {"-3", "Turn down 3 dB."},       {" -3", "Turn down 3 dB."},     {"3", "Turn up 3 dB."},
-        {"+3", "Turn up 3 dB."},         {"-2.5 dB", "Turn down 3 dB."}, {"-0", "Turn down 0 dB."},
-        {"0.4", "Turn up 0 dB."},        {"2147483647", "Turn up 120 dB."}, {"1e30", "Turn up 120 dB."},
+        {"+3", "Turn up 3 dB."},         {"-2.5 dB", "Turn down 3 dB."}, {"-0", ""},
+        {"0.4", ""},                     {"-0.3", ""},                   {"0.5", "Turn up 1 dB."},
+        {"0x10", ""},                    {"-0x1A", ""},                  {"16", "Turn up 16 dB."},
+        {"2147483647", "Turn up 120 dB."}, {"1e30", "Turn up 120 dB."},
         {"3e9", "Turn up 120 dB."},      {"-3e38", "Turn down 120 dB."}, {"-120.4", "Turn down 120 dB."},
         {"nan", nullptr},                {"-inf", nullptr},              {"", nullptr},
         {"dB", nullptr},                 {"- 3", nullptr},
@@ -417,7 +421,7 @@ TEST_F(WizardScreen, OddNumbersLeaveThePromptsAndTheKnobAsTheyWere)
             }
         }
         sim.setOddValue(c.path, "-0", "text");
-        const char* zero = knob != nullptr ? "0%" : "Turn down 0 dB.";
+        const char* zero = knob != nullptr ? "0%" : "";
         EXPECT_TRUE(framesUntil([&] { return shown() == zero; })) << shown();
         sim.setOddValue(c.path, "1e30", "text");
         const char* far = knob != nullptr ? "2147483647%" : "Turn up 120 dB.";

@@ -1,0 +1,94 @@
+// Bursts of lines through the link's queues: once a burst of a size has gone
+// through, the next ones of that size touch no heap, in the queue or in the
+// dispatch. A unit answers every subscription at once after a login and a
+// busy screen's values come in bursts; the frames must not pay for each one
+// again.
+
+#include "CountingAllocator.h"
+#include "OfflineLink.h"
+
+#include "device/GuiSVCallback.h"
+#include "device/LineQueue.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace Crossroads;
+
+namespace {
+
+constexpr int kBurst = 5000; // far more lines than the ring kept for steady traffic
+
+std::string valuePath(int i)
+{
+    return "\\\\Preset\\Burst Object\\SV\\Value_" + std::to_string(100 + i);
+}
+
+// Received lines dispatched to their handles by the frames' polls, as the
+// input thread queues them and the GUI thread takes them.
+TEST(BurstAllocation, ReceivedBurstsAfterTheFirstAreQueuedAndDispatchedWithoutTheHeap)
+{
+    kx9test::OfflineManager manager;
+    constexpr const char* kNode = "10.9.8.7";
+    std::vector<std::unique_ptr<GuiSVCallback>> bindings;
+    long heard = 0;
+    for (int i = 0; i < 50; ++i) {
+        bindings.push_back(std::make_unique<GuiSVCallback>());
+        bindings.back()->bind(manager.connectSV(kx9test::onNode(kNode, valuePath(i)), 0, 129),
+                              [&heard](const GuiSV&, SV_ASPECT_TYPE) { ++heard; });
+        bindings.back()->subscribe(SV_ASPECT_UNITS);
+    }
+    const std::shared_ptr<kx9test::OfflineDevice> link = manager.device(kNode);
+    std::vector<std::string> lines;
+    for (int n = 0; n < kBurst; ++n)
+        lines.push_back("set \"" + valuePath(n % 50) + "\\f\" \"-" + std::to_string(10 + n % 80) + ".5\"\n");
+    const auto burst = [&] {
+        for (const std::string& line : lines)
+            ASSERT_TRUE(link->receiveLine(line));
+        while (link->queuedReplies() > 0)
+            manager.poll();
+    };
+    burst();
+    link->takeQueuedCommands(); // the subscriptions
+    burst();
+    const long heardBefore = heard;
+    const long before = kx9test::allocationCount();
+    for (int round = 0; round < 4; ++round)
+        burst();
+    EXPECT_EQ(0, kx9test::allocationCount() - before);
+    EXPECT_LT(heardBefore, heard); // the values did change
+}
+
+// The queue as the reader fills it (its line swapped in) and as the writer
+// empties it (through one buffer of its own), with a glance at the clock
+// each time it has run empty.
+TEST(BurstAllocation, QueueBurstsAfterTheFirstTouchNoHeap)
+{
+    LineQueue queue;
+    LineQueue::Clock::time_point now{};
+    std::vector<std::string> lines;
+    for (int n = 0; n < 50; ++n)
+        lines.push_back("asyncget \"" + valuePath(n) + "\\%\"\n");
+    std::string line;
+    std::string taken;
+    const auto burst = [&] {
+        for (int n = 0; n < kBurst; ++n) {
+            line = lines[static_cast<std::size_t>(n % 50)];
+            queue.push(line);
+        }
+        while (queue.pop(taken)) {
+        }
+        queue.settle(now += std::chrono::milliseconds(100));
+    };
+    burst();
+    burst();
+    const long before = kx9test::allocationCount();
+    for (int round = 0; round < 40; ++round) // several settling periods
+        burst();
+    EXPECT_EQ(0, kx9test::allocationCount() - before);
+}
+
+} // namespace
