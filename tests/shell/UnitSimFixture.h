@@ -7,11 +7,11 @@
 #include "tests/device/TempDir.h"
 #include "tests/shell/SceneFixture.h"
 #include "tests/shell/SceneFrames.h"
+#include "tests/shell/ShortLinkTimeouts.h"
 #include "tests/sim/SimUnit.h"
 #include "tests/widgets/BoundSetsAnswered.h"
 
 #include "device/ControllerManager.h"
-#include "device/LinkTimeouts.h"
 #include "shell/ValueWaiter.h"
 
 #include <chrono>
@@ -21,23 +21,6 @@
 #include <utility>
 
 namespace kx9test {
-
-// Short time-outs for the links the process-wide manager makes, from before
-// a fixture connects (a base named before UnitOnSim) to after it has stopped
-// every link: a silent unit that owes answers is given up after
-// `giveUpAfter` rather than the program's 6 s.
-struct ShortLinkTimeouts {
-    explicit ShortLinkTimeouts(std::chrono::milliseconds giveUpAfter)
-    {
-        Crossroads::LinkTimeouts timeouts;
-        timeouts.login = std::chrono::milliseconds(1000);
-        timeouts.answer = giveUpAfter;
-        Crossroads::ControllerManager::instance()->setLinkTimeouts(timeouts);
-    }
-    ~ShortLinkTimeouts() { Crossroads::ControllerManager::instance()->setLinkTimeouts(Crossroads::LinkTimeouts()); }
-    ShortLinkTimeouts(const ShortLinkTimeouts&) = delete;
-    ShortLinkTimeouts& operator=(const ShortLinkTimeouts&) = delete;
-};
 
 class UnitOnSim : public ::testing::Test {
 protected:
