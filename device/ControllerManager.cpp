@@ -269,6 +269,15 @@ void ControllerManager::deferPoll(std::weak_ptr<CrossroadsConsoleGuiSV> handle, 
     deferredPolls_.emplace_back(std::move(handle), aspect);
 }
 
+void ControllerManager::reservePollRoom(std::size_t chains)
+{
+    const std::lock_guard<std::recursive_mutex> guard(*lock_);
+    if (deferredPolls_.capacity() < chains)
+        deferredPolls_.reserve(chains);
+    if (resumedPolls_.capacity() < chains)
+        resumedPolls_.reserve(chains);
+}
+
 void ControllerManager::resumeDeferredPolls()
 {
     // A chain that asks now may be deferred again (not in this frame, which
@@ -279,7 +288,7 @@ void ControllerManager::resumeDeferredPolls()
         if (handle == nullptr)
             continue; // its bindings are gone
         try {
-            handle->pollAgain(aspect);
+            handle->resumePoll(aspect);
         } catch (const std::exception& e) {
             log(std::string("EXCEPTION in ControllerManager::poll() : ") + e.what());
         }

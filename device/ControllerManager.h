@@ -98,9 +98,14 @@ public:
     virtual void poll();
     // The current frame, counted from 1 by poll; under the lock.
     std::uint64_t frame() const { return frame_; }
-    // A poll chain that already asked in this frame: the handle's pollAgain
-    // runs again at the start of the next frame. Under the lock.
+    // A poll chain that already asked in this frame: the handle's resumePoll
+    // runs at the start of the next frame. Under the lock.
     void deferPoll(std::weak_ptr<CrossroadsConsoleGuiSV> handle, SV_ASPECT_TYPE aspect);
+    // Room for `chains` poll chains waiting at once, made when a chain
+    // starts (a binding, a login), so that deferring and resuming them in
+    // the frames that follow never allocates, however the unit's answers
+    // fall into frames. Under the lock.
+    void reservePollRoom(std::size_t chains);
 
     // The time-outs of the links made from now on (tests shorten them).
     void setLinkTimeouts(const LinkTimeouts& timeouts);

@@ -218,6 +218,16 @@ std::shared_ptr<CrossroadsConsoleGuiSV> CrossroadsConsoleDevice::liveHandle(cons
     return handle;
 }
 
+void CrossroadsConsoleDevice::reservePollRoom()
+{
+    // Each handle keeps at most one chain an aspect waiting. The handles
+    // counted may include some already gone: room to spare, never too little.
+    // (The program is logged in to one unit at a time; with several, the
+    // room of the largest is made.)
+    constexpr std::size_t kPolledAspects = SV_ASPECT_ALL - SV_ASPECT_STRING + 1; // text to all, as polled
+    manager()->reservePollRoom(handles_.size() * kPolledAspects);
+}
+
 // Callbacks may create handles while the caller walks them: walk a copy.
 std::vector<std::shared_ptr<CrossroadsConsoleGuiSV>> CrossroadsConsoleDevice::liveHandles()
 {

@@ -183,6 +183,12 @@ private:
     // it answers a "sub"); returns whether aspect 4 changed.
     bool storeCombined(CrossroadsConsoleGuiSV& handle, bool subscriptionAnswer, bool notifyAlways);
     std::shared_ptr<CrossroadsConsoleGuiSV> liveHandle(const NetPath& key);
+public:
+    // A poll chain of one of this link's handles starts: the manager makes
+    // room for as many chains as its handles could keep waiting at once.
+    // Under the manager's lock.
+    void reservePollRoom();
+private:
     std::vector<std::shared_ptr<CrossroadsConsoleGuiSV>> liveHandles();
     void log(const std::string& line) const;
     void notifyChange() const;

@@ -270,10 +270,22 @@ void CrossroadsConsoleGuiSV::pollAgain(SV_ASPECT_TYPE aspect)
         // On loopback (or behind a busy frame) the answer can come while the
         // frame still dispatches: asking at once would poll as fast as the
         // link turns round.
-        manager->deferPoll(weak_from_this(), aspect);
+        if (!r.pollWaits) {
+            r.pollWaits = true;
+            manager->deferPoll(weak_from_this(), aspect);
+        }
         return;
     }
     asyncGet(aspect);
+}
+
+void CrossroadsConsoleGuiSV::resumePoll(SV_ASPECT_TYPE aspect)
+{
+    {
+        const Guard guard(*this);
+        record(aspect).pollWaits = false;
+    }
+    pollAgain(aspect);
 }
 
 AC2::ZolValue CrossroadsConsoleGuiSV::getValue(SV_ASPECT_TYPE aspect) const
@@ -351,6 +363,8 @@ void CrossroadsConsoleGuiSV::subscribe(SV_ASPECT_TYPE aspect, bool force)
     if (pollMode() && polledAspect(aspect)) {
         if (pollsOnSubscribe(aspect) && (force || !r.subscribed)) {
             r.subscribed = true;
+            if (guard.device() != nullptr)
+                guard.device()->reservePollRoom();
             asyncGet(aspect);
         }
         return;

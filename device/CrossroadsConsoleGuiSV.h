@@ -62,10 +62,12 @@ public:
     void setAvailableFlag(bool available);
     // Whether some aspect is subscribed (or polled).
     bool holdsSubscription() const;
-    // A "get" answer of `aspect` arrived (or the frame after one began): a
-    // poll chain asks again, in this frame when it has not asked in it yet,
-    // else the controller manager calls this again at the next frame's start.
+    // A "get" answer of `aspect` arrived: a poll chain asks again, in this
+    // frame when it has not asked in it yet, else it waits for the next
+    // frame's start (once, however many answers come meanwhile), where the
+    // controller manager calls resumePoll.
     void pollAgain(SV_ASPECT_TYPE aspect);
+    void resumePoll(SV_ASPECT_TYPE aspect);
     // After a lost connection: no marks, nothing valid, neither enabled nor available.
     void resetHandle();
     // Takes a complete enumeration list (the caller's vector comes back with

@@ -666,5 +666,6 @@ int MainScene::presetIndicatorState() const
 {
     if (presetEdited_)
         return 2;
-    return presetNumber_ >= kFirstFactoryPreset ? 1 : 0;
+    // A number beyond the last slot is no slot, factory or other.
+    return presetNumber_ >= kFirstFactoryPreset && presetNumber_ <= kLastPreset ? 1 : 0;
 }

@@ -62,6 +62,68 @@ TEST(BurstAllocation, ReceivedBurstsAfterTheFirstAreQueuedAndDispatchedWithoutTh
     EXPECT_LT(heardBefore, heard); // the values did change
 }
 
+// Poll chains (the meters) that the unit answers while the frame that asked
+// still dispatches wait for the next frame: room for as many as can wait at
+// once is made when they start, so no frame pays for it later, whichever
+// frame first finds them all waiting. A unit that answers one chain twice in
+// a frame keeps it waiting once.
+TEST(BurstAllocation, PollChainsWaitingForTheNextFrameTakeNoHeap)
+{
+    kx9test::OfflineManager manager;
+    constexpr const char* kNode = "10.9.8.6";
+    constexpr int kChains = 64;
+    std::vector<std::unique_ptr<GuiSVCallback>> bindings;
+    const auto bind = [&](const std::string& path, int flags, SV_ASPECT_TYPE aspect) {
+        bindings.push_back(std::make_unique<GuiSVCallback>());
+        bindings.back()->bind(manager.connectSV(kx9test::onNode(kNode, path), flags, 129),
+                              [](const GuiSV&, SV_ASPECT_TYPE) {});
+        bindings.back()->subscribe(aspect);
+    };
+    // Meters, and as many plain values, so that a frame of plain lines fills
+    // the link's queues as far as the meters' frames will.
+    for (int i = 0; i < kChains; ++i) {
+        bind(valuePath(i), SV_FLAG_POLL | SV_FLAG_POLL_ON_SUBSCRIBE, SV_ASPECT_PERCENT);
+        bind(valuePath(kChains + i), 0, SV_ASPECT_PERCENT);
+    }
+    const std::shared_ptr<kx9test::OfflineDevice> link = manager.device(kNode);
+    link->takeQueuedCommands(); // the first readings asked for
+    const auto answer = [](int i, int value) {
+        return "get \"" + valuePath(i) + "\\%\" \"" + std::to_string(value) + "\"\n";
+    };
+    const auto plain = [](int i, int value) {
+        return "set \"" + valuePath(i) + "\\%\" \"" + std::to_string(value) + "\"\n";
+    };
+    std::vector<std::string> warm;
+    std::vector<std::string> waiting;
+    for (int i = 0; i < kChains; ++i) {
+        warm.push_back(answer(i, 10));
+        warm.push_back(plain(kChains + i, 10));
+        warm.push_back(plain(kChains + i, 11));
+        // Answered and asking again, then answered again in the same frame,
+        // twice over: each chain waits, once.
+        for (int value : {20, 21, 22})
+            waiting.push_back(answer(i, value));
+    }
+    // The allocations of a frame's lines and poll; what the frame asked the
+    // unit for is taken away afterwards, uncounted.
+    std::size_t asked = 0;
+    const auto frame = [&](const std::vector<std::string>& lines) {
+        const long before = kx9test::allocationCount();
+        for (const std::string& line : lines)
+            EXPECT_TRUE(link->receiveLine(line));
+        manager.poll();
+        const long allocations = kx9test::allocationCount() - before;
+        asked = link->takeQueuedCommands().size();
+        return allocations;
+    };
+    frame(warm);
+    frame(warm);
+    frame(warm);
+    EXPECT_EQ(0, frame(waiting));
+    EXPECT_EQ(0, frame({}));
+    EXPECT_EQ(std::size_t(kChains), asked); // every chain waited, and asks again
+}
+
 // The queue as the reader fills it (its line swapped in) and as the writer
 // empties it (through one buffer of its own), with a glance at the clock
 // each time it has run empty.

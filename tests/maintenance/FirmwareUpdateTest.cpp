@@ -636,17 +636,7 @@ TEST_F(FirmwareService, TheProgramsEndLeavesNoCutImageUnderItsName)
     const UnitCleanUpRecord record = UnitCleanUpRecord::in(path("writable") + "/");
     const std::string folderUrl = "ftp://" + unit_->address() + "/";
     const std::vector<std::string> cutAndPart = {"updKX9Tar", "updKX9Tar.kx9part"};
-    struct Case {
-        const char* what;
-        std::string cleanUpFault; // how the unit answers the clean-up
-        bool cleanedAtOnce;
-    };
-    const Case cases[] = {
-        {"the unit answers the clean-up", "", true},
-        {"the unit holds its deletes", "hold DELE", false},
-        {"the unit takes no new login", "hold USER", false},
-    };
-    for (const Case& c : cases) {
+    for (const CleanUpAnswer& c : kCleanUpAnswers) {
         SCOPED_TRACE(c.what);
         setUnitFaults({});
         download(pattern(300000, 3));
@@ -666,7 +656,7 @@ TEST_F(FirmwareService, TheProgramsEndLeavesNoCutImageUnderItsName)
             std::this_thread::sleep_for(10ms);
         ASSERT_TRUE(storing());
         std::vector<std::string> ending = faults;
-        ending.push_back(c.cleanUpFault);
+        ending.push_back(c.fault);
         setUnitFaults(ending);
 
         // A shorter bound than the program's own 3 s, to keep the test short.

@@ -41,17 +41,23 @@ namespace {
 
 bool logged(const std::string& path) { return !readLines(path).empty(); }
 
+// The program's resources and layout, its settings in `dir`, a window of none.
+void headlessProgramIn(const TempDir& dir)
+{
+    cocos2d::CCFileUtils* files = cocos2d::CCFileUtils::sharedFileUtils();
+    files->setResourceRoot(std::string(KX9_SOURCE_DIR) + "/Resources");
+    files->setWritablePath(dir.file("") + "/");
+    PanelLoader::instance()->setDesignSize(cocos2d::CCSize(1024.f, 768.f));
+    cocos2d::CCEGLView::createHeadless(1024.f, 768.f);
+}
+
 // A cloud store and a unit that take the connection and never answer, with
 // the transfers' own limits as they are in the program (tens of seconds):
 // both workers are under way when the loop ends.
 TEST(ProgramEnd, TheWorkersEndWithinTheBoundBeforeTheSceneGoes)
 {
     TempDir dir;
-    cocos2d::CCFileUtils* files = cocos2d::CCFileUtils::sharedFileUtils();
-    files->setResourceRoot(std::string(KX9_SOURCE_DIR) + "/Resources");
-    files->setWritablePath(dir.file("") + "/");
-    PanelLoader::instance()->setDesignSize(cocos2d::CCSize(1024.f, 768.f));
-    cocos2d::CCEGLView::createHeadless(1024.f, 768.f);
+    headlessProgramIn(dir);
     const auto cloud = ServerProcess::silent(0, "", dir.file("cloud.log"));
     const auto unit = ServerProcess::silent(21, "", dir.file("unit.log"));
 
@@ -97,7 +103,7 @@ TEST(ProgramEnd, TheWorkersEndWithinTheBoundBeforeTheSceneGoes)
 
     library.setUnitAddressSource({});
     cocos2d::CCEGLView::purgeSharedOpenGLView();
-    files->setWritablePath("");
+    cocos2d::CCFileUtils::sharedFileUtils()->setWritablePath("");
 }
 
 // The program ends while the firmware upload stores the image under its own
@@ -108,11 +114,7 @@ TEST(ProgramEnd, TheWorkersEndWithinTheBoundBeforeTheSceneGoes)
 TEST(ProgramEnd, AnUploadsCleanUpKeepsTheDeadline)
 {
     TempDir dir;
-    cocos2d::CCFileUtils* files = cocos2d::CCFileUtils::sharedFileUtils();
-    files->setResourceRoot(std::string(KX9_SOURCE_DIR) + "/Resources");
-    files->setWritablePath(dir.file("") + "/");
-    PanelLoader::instance()->setDesignSize(cocos2d::CCSize(1024.f, 768.f));
-    cocos2d::CCEGLView::createHeadless(1024.f, 768.f);
+    headlessProgramIn(dir);
     for (const char* folder : {"cloud/tl-kx9-update", "cloud/images", "unit"})
         std::filesystem::create_directories(dir.file(folder));
     const auto cloud = ServerProcess::http(dir.file("cloud"), dir.file("http.log"));
@@ -164,7 +166,7 @@ TEST(ProgramEnd, AnUploadsCleanUpKeepsTheDeadline)
 
     firmware.setShellHooks({});
     cocos2d::CCEGLView::purgeSharedOpenGLView();
-    files->setWritablePath("");
+    cocos2d::CCFileUtils::sharedFileUtils()->setWritablePath("");
 }
 
 // Keeps the firmware worker that reports a failure from ever returning.

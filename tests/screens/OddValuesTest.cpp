@@ -192,6 +192,9 @@ std::vector<std::string> spillsOverTheScreen()
 
 class OddValues : public ScreenFramesOnSim {
 protected:
+    // A far number must show the very pictures its limit shows (the preset
+    // indicator's, among them), not only the same shapes.
+    OddValues() { comparePictures = true; }
     // At rest, every frame on the way drawn with finite numbers only.
     std::vector<std::string> arrived()
     {

@@ -282,6 +282,15 @@ TEST_F(UnitLevel, ThePresetIndicatorFollowsTheUnit)
     EXPECT_EQ("Rehearsal", scene->presetName());
     EXPECT_EQ(0, scene->presetIndicatorState());
     EXPECT_THAT(sim.subscriptions(), ::testing::Not(Contains(HasSubstr("Name_80"))));
+    // The factory slots end with the last slot: a number beyond it (which
+    // the unit's own range would not give) is no slot.
+    for (const char* number : {"100", "101", "3000000000"}) {
+        sim.setOddValue(kCurrentPreset, number);
+        ASSERT_TRUE(framesUntil([&] { return scene->presetNumber() != 2; })) << number;
+        EXPECT_EQ(std::string(number) == "100" ? 1 : 0, scene->presetIndicatorState()) << number;
+        sim.setValue(kCurrentPreset, "2");
+        ASSERT_TRUE(framesUntil([&] { return scene->presetNumber() == 2; }));
+    }
 }
 
 // Only a slot (1 to 100) has a name: for any other current preset number the

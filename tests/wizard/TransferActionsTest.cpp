@@ -393,17 +393,7 @@ TEST_F(TransferActions, AnUploadEndedFromOutsideLeavesNothingCutUnderItsName)
         upload->fromResourceRoot = false;
         return upload;
     };
-    struct Case {
-        const char* what;
-        std::string cleanUpFault; // how the unit answers the clean-up
-        bool cleanedAtOnce;
-    };
-    const Case cases[] = {
-        {"the unit answers the clean-up", "", true},
-        {"the unit holds its deletes", "hold DELE", false},
-        {"the unit takes no new login", "hold USER", false},
-    };
-    for (const Case& c : cases) {
+    for (const CleanUpAnswer& c : kCleanUpAnswers) {
         SCOPED_TRACE(c.what);
         for (const std::string& entry : names("unit/AmplifierData"))
             fs::remove(path("unit/AmplifierData/" + entry));
@@ -424,7 +414,7 @@ TEST_F(TransferActions, AnUploadEndedFromOutsideLeavesNothingCutUnderItsName)
             session_.requests.wait(20);
         }
         ASSERT_TRUE(storing());
-        setUnitFaults({"refuse RNFR", "stall STOR 3000 " + name, c.cleanUpFault});
+        setUnitFaults({"refuse RNFR", "stall STOR 3000 " + name, c.fault});
 
         const auto start = std::chrono::steady_clock::now();
         EXPECT_TRUE(upload->endWithin(session_, start + 1s));

@@ -158,4 +158,19 @@ inline std::vector<std::string> linesWith(const std::vector<std::string>& lines,
     return found;
 }
 
+// How a unit answers the clean-up of an upload ended from outside: at once,
+// or not at all (its deletes held, or no new login taken), so that what the
+// upload left waits in the clean-up record for the next upload of its kind.
+// `fault` is the FTP test server's fault line ("" for none).
+struct CleanUpAnswer {
+    const char* what;
+    std::string fault;
+    bool cleanedAtOnce;
+};
+inline const CleanUpAnswer kCleanUpAnswers[] = {
+    {"the unit answers the clean-up", "", true},
+    {"the unit holds its deletes", "hold DELE", false},
+    {"the unit takes no new login", "hold USER", false},
+};
+
 } // namespace kx9test
