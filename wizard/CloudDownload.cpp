@@ -9,6 +9,7 @@ void CloudDownload::begin(TransferSession& session)
 {
     session.renew();
     received_.clear();
+    unreadable_ = false;
     if (!fileName.empty()) {
         if (!isEquipmentFileName(fileName)) {
             reportError();
@@ -36,8 +37,12 @@ void CloudDownload::requestEnded(TransferSession& session, CURLcode result)
         return;
     }
     // Only a copy proven whole is put where an older one may lie.
-    if (!fileName.empty() && (!received_.isWholeEquipmentFile(fileName, ReceivedFile::announcedSize(handle)) ||
-                              !received_.saveAs(session.writableRoot + localFolder, fileName))) {
+    if (!fileName.empty() && !received_.isWholeEquipmentFile(fileName, ReceivedFile::announcedSize(handle))) {
+        unreadable_ = true;
+        reportError();
+        return;
+    }
+    if (!fileName.empty() && !received_.saveAs(session.writableRoot + localFolder, fileName)) {
         reportError();
         return;
     }

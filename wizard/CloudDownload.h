@@ -19,10 +19,15 @@ public:
     std::string fileName; // empty: the answer is not kept
     std::string localFolder;
 
+    // The last attempt's answer arrived whole but fails the file's check: the
+    // cloud holds a broken copy, which no retry mends.
+    bool cloudCopyUnreadable() const { return unreadable_; }
+
 protected:
     void begin(TransferSession& session) override;
     void requestEnded(TransferSession& session, CURLcode result) override;
 
 private:
     ReceivedFile received_;
+    bool unreadable_ = false;
 };

@@ -10,6 +10,7 @@
 #include "wizard/NetworkSettings.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <utility>
 #include <vector>
 
@@ -137,6 +138,19 @@ void FTPFileManager::runQueuedActions()
 
 bool FTPFileManager::endStepOnUnreadableCopy()
 {
+    if (running_->type() == FTPAction::kTypeCloudDownload) {
+        const CloudDownload& download = static_cast<const CloudDownload&>(*running_);
+        if (!download.cloudCopyUnreadable())
+            return false;
+        // The cloud holds a broken copy: nothing was saved, the computer's
+        // copy (if any) stays, and the other files of the update still come.
+        std::fprintf(stderr, "Equipment library: %s from the cloud fails the file's check; not saved\n",
+                     download.url.c_str());
+        running_.reset();
+        ++doneCount_;
+        stepEnded();
+        return true;
+    }
     if (running_->type() != FTPAction::kTypeDownload ||
         !static_cast<const FTPDownload&>(*running_).unitCopyUnreadable())
         return false;

@@ -173,7 +173,9 @@ private:
     void onCloudDownloadsDone();
 
     // A download that failed on its content only: the unit's copy is
-    // unreadable. Notes it and ends the step as done; false for any other step.
+    // unreadable (noted for its row), or the cloud's (said on standard
+    // error). Ends the step as done, so that one broken copy holds back no
+    // other file; false for any other step.
     bool endStepOnUnreadableCopy();
     void noteDownload(const FTPAction& action, bool whole);
 

@@ -437,6 +437,32 @@ TEST_F(LibrarySync, CloudFileThatCannotBeFetchedFailsTheUpdateAndKeepsTheRows)
     EXPECT_EQ(1u, rows().count("Torva.Arc")); // the rows of the last scan remain
 }
 
+// A cloud copy that arrives whole by its framing yet fails the file's check
+// is the cloud's fault, which no retry mends: it is said, nothing of it is
+// saved (the computer's copy stays), and the update's other files still come.
+TEST_F(LibrarySync, ACloudCopyThatFailsTheCheckHoldsNothingElseBack)
+{
+    put("writable/SpeakerTunings/" + kP8Old, content(kP8Old));
+    cloudManifest("tl-speaker-tunings", {kP8New});
+    cloudManifest("tl-amplifier-data", {kX4});
+    Bytes broken = content(kP8New);
+    broken[broken.size() / 2] ^= 0x5a;
+    put("cloud/tl-speaker-tunings/" + kP8New, broken);
+    put("cloud/tl-amplifier-data/" + kX4, content(kX4));
+    startPeers();
+    ASSERT_EQ(1, scan().done);
+
+    ::testing::internal::CaptureStderr();
+    const PhaseLog log = cloudUpdate();
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(1, log.done);
+    EXPECT_EQ(0, log.errors);
+    EXPECT_NE(std::string::npos, said.find("/tl-speaker-tunings/" + kP8New)) << said;
+    EXPECT_FALSE(exists("writable/SpeakerTunings/" + kP8New));
+    EXPECT_EQ(content(kP8Old), read("writable/SpeakerTunings/" + kP8Old));
+    EXPECT_EQ(content(kX4), read("writable/AmpData/" + kX4));
+}
+
 TEST_F(LibrarySync, StartWhileBusyIsRefused)
 {
     put("unit/SpeakerTunings/" + kA12, content(kA12));
