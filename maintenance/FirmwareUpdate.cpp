@@ -3,6 +3,7 @@
 #include "device/AtomicFileWriter.h"
 #include "framework/CCFileUtils.h"
 #include "wizard/CurlEasyHandle.h"
+#include "wizard/CurlPerformer.h"
 #include "wizard/LibraryFolders.h"
 #include "wizard/NetworkSettings.h"
 #include "wizard/UnitCleanUpRecord.h"
@@ -620,11 +621,13 @@ bool FirmwareUpdate::uploadImage(const std::string& node, std::uint64_t login)
     };
     UnitFileUpload upload(std::move(target), readImage, size);
     CURL* const curl = handle.get();
+    // Keeps the upload's login to the unit from one request to the next.
+    CurlPerformer performer;
     upload.start(curl);
     UnitFileUpload::Outcome outcome = UnitFileUpload::Outcome::Running;
     CURLcode failure = CURLE_OK;
     while (outcome == UnitFileUpload::Outcome::Running) {
-        const CURLcode result = curl_easy_perform(curl);
+        const CURLcode result = performer.perform(curl);
         // A store's verdict has come, or its connection has ended: the unit
         // is no longer busy on the upload's account.
         transfer.busyHold.reset();

@@ -42,6 +42,13 @@ public:
     const char* (*easyStrerror)(CURLcode) = nullptr;
     curl_slist* (*slistAppend)(curl_slist*, const char*) = nullptr;
     void (*slistFreeAll)(curl_slist*) = nullptr;
+    CURLM* (*multiInit)() = nullptr;
+    CURLMcode (*multiCleanup)(CURLM*) = nullptr;
+    CURLMcode (*multiAddHandle)(CURLM*, CURL*) = nullptr;
+    CURLMcode (*multiRemoveHandle)(CURLM*, CURL*) = nullptr;
+    CURLMcode (*multiPerform)(CURLM*, int*) = nullptr;
+    CURLMcode (*multiPoll)(CURLM*, curl_waitfd*, unsigned, int, int*) = nullptr;
+    CURLMsg* (*multiInfoRead)(CURLM*, int*) = nullptr;
 
     bool loaded() const { return loaded_; }
 
@@ -60,7 +67,13 @@ private:
                   resolve(handle, "curl_easy_getinfo", easyGetinfo) &&
                   resolve(handle, "curl_easy_strerror", easyStrerror) &&
                   resolve(handle, "curl_slist_append", slistAppend) &&
-                  resolve(handle, "curl_slist_free_all", slistFreeAll);
+                  resolve(handle, "curl_slist_free_all", slistFreeAll) &&
+                  resolve(handle, "curl_multi_init", multiInit) && resolve(handle, "curl_multi_cleanup", multiCleanup) &&
+                  resolve(handle, "curl_multi_add_handle", multiAddHandle) &&
+                  resolve(handle, "curl_multi_remove_handle", multiRemoveHandle) &&
+                  resolve(handle, "curl_multi_perform", multiPerform) &&
+                  resolve(handle, "curl_multi_poll", multiPoll) &&
+                  resolve(handle, "curl_multi_info_read", multiInfoRead);
         if (!loaded_)
             std::fprintf(stderr, "transfers: libcurl lacks a function the program calls\n");
     }
@@ -168,6 +181,48 @@ void curl_slist_free_all(curl_slist* list)
 {
     if (const CurlLibrary* curl = library())
         curl->slistFreeAll(list);
+}
+
+CURLM* curl_multi_init()
+{
+    const CurlLibrary* curl = library();
+    return curl ? curl->multiInit() : nullptr;
+}
+
+CURLMcode curl_multi_cleanup(CURLM* multi)
+{
+    const CurlLibrary* curl = library();
+    return curl ? curl->multiCleanup(multi) : CURLM_INTERNAL_ERROR;
+}
+
+CURLMcode curl_multi_add_handle(CURLM* multi, CURL* handle)
+{
+    const CurlLibrary* curl = library();
+    return curl ? curl->multiAddHandle(multi, handle) : CURLM_INTERNAL_ERROR;
+}
+
+CURLMcode curl_multi_remove_handle(CURLM* multi, CURL* handle)
+{
+    const CurlLibrary* curl = library();
+    return curl ? curl->multiRemoveHandle(multi, handle) : CURLM_INTERNAL_ERROR;
+}
+
+CURLMcode curl_multi_perform(CURLM* multi, int* running)
+{
+    const CurlLibrary* curl = library();
+    return curl ? curl->multiPerform(multi, running) : CURLM_INTERNAL_ERROR;
+}
+
+CURLMcode curl_multi_poll(CURLM* multi, curl_waitfd* extra, unsigned extraCount, int milliseconds, int* ready)
+{
+    const CurlLibrary* curl = library();
+    return curl ? curl->multiPoll(multi, extra, extraCount, milliseconds, ready) : CURLM_INTERNAL_ERROR;
+}
+
+CURLMsg* curl_multi_info_read(CURLM* multi, int* queued)
+{
+    const CurlLibrary* curl = library();
+    return curl ? curl->multiInfoRead(multi, queued) : nullptr;
 }
 
 } // extern "C"

@@ -10,7 +10,13 @@
 
 CurlRequestDriver::CurlRequestDriver() { CurlEasyHandle::initialiseLibcurl(); }
 
-CurlRequestDriver::~CurlRequestDriver() { stop(); }
+CurlRequestDriver::~CurlRequestDriver()
+{
+    stop();
+    // The kept connections close with the performer: cut first, so that no
+    // farewell waits on a silent unit.
+    cutConnections();
+}
 
 bool CurlRequestDriver::start(CURL* handle)
 {
@@ -40,7 +46,7 @@ bool CurlRequestDriver::start(CURL* handle)
 
 void CurlRequestDriver::run(CURL* handle)
 {
-    const CURLcode result = curl_easy_perform(handle);
+    const CURLcode result = performer_.perform(handle);
     const std::lock_guard<std::mutex> lock(mutex_);
     result_ = result;
     done_ = true;

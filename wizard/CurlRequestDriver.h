@@ -1,5 +1,7 @@
 #pragma once
 
+#include "wizard/CurlPerformer.h"
+
 #include <curl/curl.h>
 
 #include <chrono>
@@ -21,9 +23,11 @@
 // each up to the reply time-out. A unit that goes silent at such a moment
 // would freeze a frame for that long.
 //
-// The connections a handle keeps between requests (one login to the unit for
-// a run) are closed without a farewell when the driver cuts them, so that a
-// handle's clean-up never waits on a silent peer either.
+// The worker runs each request through the driver's CurlPerformer, which
+// keeps the connections a request leaves open (one login to the unit for a
+// run) for the next. They are closed without a farewell when the driver cuts
+// them and at the driver's end, so that neither a handle's renewal nor the
+// driver's end waits on a silent peer.
 //
 // The easy handle stays the caller's; between start() and the end of the
 // request only the worker touches it, and whatever its callbacks write to.
@@ -77,4 +81,7 @@ private:
     CURLcode result_ = CURLE_FAILED_INIT;
     std::set<curl_socket_t> sockets_;
     bool cut_ = false; // no new connection until the next start
+    // Last, so that it goes first: the connections it closes then report
+    // their end to the members above.
+    CurlPerformer performer_;
 };

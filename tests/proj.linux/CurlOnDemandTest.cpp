@@ -2,10 +2,11 @@
 // libcurl is loaded before the first call, and every function the program
 // calls reaches libcurl with its argument intact (a text, a callback, a
 // pointer, a long and a 64-bit offset), as a real transfer of a local file
-// shows. The test is linked like the program: CurlOnDemand.cpp and no
+// shows, also through the multi handle the transfers use. The test is linked like the program: CurlOnDemand.cpp and no
 // libcurl.
 
 #include "device/TempDir.h"
+#include "wizard/CurlPerformer.h"
 
 #include <curl/curl.h>
 #include <gtest/gtest.h>
@@ -83,6 +84,21 @@ TEST(CurlOnDemand, LibcurlIsOpenedByTheFirstTransferAndGetsEveryArgument)
     const CURLcode failed = curl_easy_perform(handle);
     EXPECT_EQ(failed, CURLE_FILE_COULDNT_READ_FILE);
     EXPECT_STREQ(curl_easy_strerror(failed), "Couldn't read a file:// file");
+
+    // The transfers run their requests through a multi handle: its calls
+    // reach libcurl too, a result and a failure alike.
+    {
+        CurlPerformer performer;
+        curl_easy_reset(handle);
+        received.clear();
+        curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &collect);
+        curl_easy_setopt(handle, CURLOPT_WRITEDATA, &received);
+        EXPECT_EQ(performer.perform(handle), CURLE_OK);
+        EXPECT_EQ(received, content);
+        curl_easy_setopt(handle, CURLOPT_URL, missing.c_str());
+        EXPECT_EQ(performer.perform(handle), CURLE_FILE_COULDNT_READ_FILE);
+    }
 
     curl_slist_free_all(headers);
     curl_easy_cleanup(handle);
