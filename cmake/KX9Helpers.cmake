@@ -71,6 +71,16 @@ function(kx9_script_test name)
   set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77)
 endfunction()
 
+# On a fresh clone CTest knows no test's duration and starts the tests in the
+# order they are declared, so a long network test declared late runs on alone
+# at the end while the other cores idle. The rough cost of the long ones
+# (seconds on a 2-core machine) lets `ctest -j` start them first; once a build
+# folder has run its tests, CTest's own record of their durations takes over.
+set(KX9_LONG_TEST_COSTS
+    screens_discovery_test=100 wizard_library_sync_test=85 device_link_sim_test=80 maintenance_screens_test=60
+    maintenance_firmware_update_test=55 wizard_transfer_actions_test=45 wizard_screen_test=45
+    maintenance_preset_transfer_test=45 device_discovery_test=16 device_link_stress_test=9)
+
 # kx9_watched_test(<name> <seconds or empty for 300> <labels> <command...>)
 # Registers a test that runs under tools/watchdog.py. The watchdog's limit is
 # the test's TIMEOUT as it stands once its folder's CMakeLists.txt has been
@@ -81,6 +91,11 @@ function(kx9_watched_test name timeout labels)
   endif()
   add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/tools/watchdog.py ${ARGN})
   set_tests_properties(${name} PROPERTIES LABELS "${labels}" TIMEOUT ${timeout})
+  foreach(entry IN LISTS KX9_LONG_TEST_COSTS)
+    if(entry MATCHES "^${name}=([0-9]+)$")
+      set_tests_properties(${name} PROPERTIES COST ${CMAKE_MATCH_1})
+    endif()
+  endforeach()
   # (A deferred call reads its arguments when it runs: the name goes in now.)
   cmake_language(EVAL CODE "cmake_language(DEFER CALL kx9_watchdog_limit [[${name}]])")
 endfunction()
