@@ -79,6 +79,8 @@ function(kx9_test_alone program)
     list(GET parts 1 case)
     kx9_watched_test(${name} "${timeout}" "${labels}" $<TARGET_FILE:${program}> --gtest_color=no
       --gtest_filter=${case})
+    # A case renamed or gone selects nothing, which GoogleTest counts as a pass.
+    set_tests_properties(${name} PROPERTIES FAIL_REGULAR_EXPRESSION "\\[  PASSED  \\] 0 tests")
     string(APPEND left ":${case}")
   endforeach()
   string(SUBSTRING "${left}" 1 -1 left)
