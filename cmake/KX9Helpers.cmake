@@ -62,6 +62,31 @@ function(kx9_test name)
   endif()
 endfunction()
 
+# kx9_test_alone(<program> CASE <test name>:<GoogleTest case>...)
+# Runs each case of a test program as a test of its own, and the program's
+# own test without them: a case that mostly waits (on the program's own
+# time-outs) then runs alongside the other tests rather than holding up the
+# rest of its program. The cases keep the program's labels and TIMEOUT (for a
+# program without a display: the cases run it as it is).
+function(kx9_test_alone program)
+  cmake_parse_arguments(ARG "" "" "CASE" ${ARGN})
+  get_test_property(${program} LABELS labels)
+  get_test_property(${program} TIMEOUT timeout)
+  set(left "")
+  foreach(entry IN LISTS ARG_CASE)
+    string(REPLACE ":" ";" parts "${entry}")
+    list(GET parts 0 name)
+    list(GET parts 1 case)
+    kx9_watched_test(${name} "${timeout}" "${labels}" $<TARGET_FILE:${program}> --gtest_color=no
+      --gtest_filter=${case})
+    # A case renamed or gone selects nothing, which GoogleTest counts as a pass.
+    set_tests_properties(${name} PROPERTIES FAIL_REGULAR_EXPRESSION "\\[  PASSED  \\] 0 tests")
+    string(APPEND left ":${case}")
+  endforeach()
+  string(SUBSTRING "${left}" 1 -1 left)
+  set_property(TEST ${program} APPEND PROPERTY ENVIRONMENT "GTEST_FILTER=-${left}")
+endfunction()
+
 # kx9_script_test(<name> COMMAND <command> [arguments...] [LABELS ...] [TIMEOUT <seconds>])
 # A test that is a script rather than a GoogleTest program, under the same
 # watchdog; exit code 77 means skipped.

@@ -1032,7 +1032,8 @@ TEST_F(LinkOnSim, TheConnectionIsSetToNoticeAGoneUnitWithinTheBound)
 // A unit that owes nothing may be quiet for as long as it likes: after 30 s
 // with nothing asked the link is still logged in on its first connection,
 // under the program's own time-outs, and has not troubled the unit. (The
-// one long test of the link: it waits 30 s.)
+// one long test of the link: it waits 30 s, as a test of its own named in
+// tests/device/CMakeLists.txt.)
 TEST_F(LinkOnSim, AQuietUnitThatOwesNothingStaysLoggedIn)
 {
     const auto threshold = connect(kThreshold);

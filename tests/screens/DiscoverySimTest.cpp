@@ -1,5 +1,6 @@
-// The discovery and login screen against simulated units, in real time (the
-// discovery queries after 1 s and every 3 s; the screen ticks every 0.5 s):
+// The discovery and login screen against simulated units, in real time while
+// the screen waits on a unit (the discovery queries after 1 s and every 3 s;
+// the screen ticks every 0.5 s of its frames):
 // two units on 127.0.0.2 and 127.0.0.3 found through broadcast addresses
 // that the test's adapter list gives (loopback only), one chosen and logged
 // in, landing on the home screen; a refused default password, the password
@@ -73,8 +74,9 @@ protected:
 
     static Crossroads::ControllerManager* manager() { return Crossroads::ControllerManager::instance(); }
     // Each adapter's own address with a full mask: its broadcast address is that unit.
-    static void adaptersAt(const std::vector<std::string>& addresses)
+    void adaptersAt(const std::vector<std::string>& addresses)
     {
+        discoveryAsks = !addresses.empty();
         DiscoLayer::setAdapterSource([addresses] {
             std::vector<Platform::NetworkAdapter> adapters;
             for (const std::string& address : addresses)
@@ -82,15 +84,52 @@ protected:
             return adapters;
         });
     }
-    // Frames of 1/30 s at the pace of the clock, until the condition holds.
-    static bool runUntil(const std::function<bool()>& done, std::chrono::seconds timeout = std::chrono::seconds(15))
+    // Whether the scene waits on a unit: discovery, with an adapter to ask,
+    // filling the list; a login on its way; a unit entered by hand owing its
+    // name and version; or a unit's own screens, which show what it sends
+    // (and notice its link drop). The screen's other steps (dialogs,
+    // messages, the way back to the grid) hang on its own ticks alone.
+    bool waitsOnUnit() const
+    {
+        const DiscoLayer* disco = shownDiscovery();
+        if (disco == nullptr)
+            return true;
+        switch (disco->state()) {
+        case DiscoLayer::kWaitingForUnit:
+        case DiscoLayer::kSettling:
+        case DiscoLayer::kChoosing:
+            return discoveryAsks;
+        case DiscoLayer::kLoginStarted:
+        case DiscoLayer::kReadingIdentity:
+            return true;
+        case DiscoLayer::kPollingLogin:
+            // Until the unit has answered the login; a refused password is polled on.
+            return !DiscoLayer::deviceList().hasSelection() ||
+                   manager()->deviceState(nodePath(DiscoLayer::deviceList().selectedDeviceDefinition().address)) == 1;
+        default:
+            return false;
+        }
+    }
+    // A frame of 1/30 s on the manual clock takes its 1/30 s of real time
+    // too while the scene waits on a unit, so that the unit, the link and
+    // discovery get the time the screen gives them; otherwise the next frame
+    // follows at once.
+    void pace() const
+    {
+        if (waitsOnUnit())
+            std::this_thread::sleep_for(std::chrono::milliseconds(33));
+    }
+    // Frames until the condition holds, within `timeout` of the screen's
+    // clock and of the real one.
+    bool runUntil(const std::function<bool()>& done, std::chrono::seconds timeout = std::chrono::seconds(15)) const
     {
         const auto deadline = std::chrono::steady_clock::now() + timeout;
-        while (std::chrono::steady_clock::now() < deadline) {
+        const long frames = static_cast<long>(timeout.count()) * 30;
+        for (long i = 0; i < frames && std::chrono::steady_clock::now() < deadline; ++i) {
             SceneStage::tick();
             if (done())
                 return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(33));
+            pace();
         }
         return false;
     }
@@ -166,22 +205,23 @@ protected:
         return title != nullptr ? title->getCString() : "";
     }
     // Frames until the message box shows `text`; the frames it took, or -1.
-    // With `realTime` each frame also waits its 1/30 s, for answers on their way.
-    static int framesUntilMessage(DiscoLayer* disco, const std::string& text, int limit, bool realTime = true)
+    // With `realTime` a frame waits its 1/30 s while the scene waits on a
+    // unit (as runUntil's do), for answers on their way; without, it never does.
+    int framesUntilMessage(DiscoLayer* disco, const std::string& text, int limit, bool realTime = true) const
     {
         for (int frames = 1; frames <= limit; ++frames) {
             SceneStage::tick();
             if (shownMessage(disco) == text && disco->messageBox()->isActive())
                 return frames;
             if (realTime)
-                std::this_thread::sleep_for(std::chrono::milliseconds(33));
+                pace();
         }
         return -1;
     }
     // Frames until the message box shows `next`, while it shows `kept`
     // unfaded on every frame before (a login's feedback stays until the
     // login ends); the frames it took, or -1.
-    static int framesKeepingUntil(DiscoLayer* disco, const std::string& kept, const std::string& next, int limit)
+    int framesKeepingUntil(DiscoLayer* disco, const std::string& kept, const std::string& next, int limit) const
     {
         KX9MessageBox* box = disco->messageBox();
         const GLubyte whole = box->getOpacity();
@@ -195,7 +235,7 @@ protected:
                               << shownMessage(disco) << "\"";
                 return -1;
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(33));
+            pace();
         }
         return -1;
     }
@@ -211,6 +251,7 @@ protected:
     static constexpr int kTickFrames = 15;
 
     TempDir dir;
+    bool discoveryAsks = false; // an adapter is given: discovery asks its broadcast address
     Log log;
     std::shared_ptr<FirmwareWatch> watch = std::make_shared<FirmwareWatch>();
     std::unique_ptr<SceneStage> stage;
