@@ -36,12 +36,14 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -207,10 +209,18 @@ protected:
         std::ofstream out(dir.file(relative), std::ios::binary);
         out << bytes;
     }
+    // In one piece, as TempDir::read: the images here are of megabytes.
     std::string read(const std::string& relative) const
     {
+        std::error_code error;
+        const std::uintmax_t size = fs::file_size(dir.file(relative), error);
         std::ifstream in(dir.file(relative), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
+        if (error || !in)
+            return {};
+        std::string bytes(static_cast<std::size_t>(size), '\0');
+        in.read(&bytes[0], static_cast<std::streamsize>(bytes.size()));
+        bytes.resize(static_cast<std::size_t>(in.gcount()));
+        return bytes;
     }
     // What the screen showed while an update ran.
     struct Seen {
