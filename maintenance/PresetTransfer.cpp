@@ -49,8 +49,10 @@ std::string PresetTransfer::slotUrl(const std::string& node, int slot)
     return "ftp://" + node + ":" + std::to_string(kUnitPort) + remoteFile(slot);
 }
 
-PresetTransfer::PresetTransfer(Kind kind, std::string node, int slot, std::string name, std::string folder)
-    : kind_(kind), node_(std::move(node)), slot_(slot), name_(std::move(name)), folder_(std::move(folder))
+PresetTransfer::PresetTransfer(Kind kind, std::string node, int slot, std::string name, std::string folder,
+                               long timeoutSeconds)
+    : kind_(kind), node_(std::move(node)), slot_(slot), name_(std::move(name)), folder_(std::move(folder)),
+      timeoutSeconds_(timeoutSeconds)
 {
 }
 
@@ -75,18 +77,22 @@ bool PresetTransfer::endBy(std::chrono::steady_clock::time_point by)
 }
 
 std::unique_ptr<PresetTransfer> PresetTransfer::startUpload(const std::string& node, int slot, const std::string& name,
-                                                            const std::string& folder, ReloadPreset reloadPreset)
+                                                            const std::string& folder, ReloadPreset reloadPreset,
+                                                            long timeoutSeconds)
 {
-    std::unique_ptr<PresetTransfer> transfer(new PresetTransfer(Kind::Upload, node, slot, name, folder));
+    std::unique_ptr<PresetTransfer> transfer(
+        new PresetTransfer(Kind::Upload, node, slot, name, folder, timeoutSeconds));
     transfer->reloadPreset_ = std::move(reloadPreset);
     transfer->beginUpload();
     return transfer;
 }
 
 std::unique_ptr<PresetTransfer> PresetTransfer::startDownload(const std::string& node, int slot,
-                                                              const std::string& name, SelectFile reloadFileListAndSelect)
+                                                              const std::string& name, SelectFile reloadFileListAndSelect,
+                                                              long timeoutSeconds)
 {
-    std::unique_ptr<PresetTransfer> transfer(new PresetTransfer(Kind::Download, node, slot, name, presetsFolder));
+    std::unique_ptr<PresetTransfer> transfer(
+        new PresetTransfer(Kind::Download, node, slot, name, presetsFolder, timeoutSeconds));
     transfer->selectFile_ = std::move(reloadFileListAndSelect);
     transfer->beginDownload();
     return transfer;
@@ -122,7 +128,7 @@ void PresetTransfer::beginUpload()
     target.name = slotFileName(slot_);
     target.port = kUnitPort;
     target.credentials = kUnitCredentials;
-    target.requestTimeoutSeconds = kTimeoutSeconds;
+    target.requestTimeoutSeconds = timeoutSeconds_;
     // What an earlier upload into any slot left under a temporary name goes
     // first.
     target.leftoverOf = isSlotFileName;
@@ -140,7 +146,7 @@ void PresetTransfer::beginDownload()
         return;
     CURL* const handle = handle_.get();
     CurlEasyHandle::prepareUnitRequest(handle, slotUrl(node_, slot_), kUnitPort, kUnitCredentials);
-    curl_easy_setopt(handle, CURLOPT_TIMEOUT, kTimeoutSeconds);
+    curl_easy_setopt(handle, CURLOPT_TIMEOUT, timeoutSeconds_);
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, presetWriteCallback);
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, buffer_.get());
     if (!requests_.start(handle))
@@ -235,15 +241,17 @@ bool PresetTransfer::runToTheEnd(PresetTransfer& transfer, std::string& message)
 }
 
 bool PresetTransfer::uploadPreset(const std::string& node, int slot, const std::string& name,
-                                  const std::string& folder, const ReloadPreset& reloadPreset, std::string& message)
+                                  const std::string& folder, const ReloadPreset& reloadPreset, std::string& message,
+                                  long timeoutSeconds)
 {
-    return runToTheEnd(*startUpload(node, slot, name, folder, reloadPreset), message);
+    return runToTheEnd(*startUpload(node, slot, name, folder, reloadPreset, timeoutSeconds), message);
 }
 
 bool PresetTransfer::downloadPreset(const std::string& node, int slot, const std::string& name,
-                                    const SelectFile& reloadFileListAndSelect, std::string& message)
+                                    const SelectFile& reloadFileListAndSelect, std::string& message,
+                                    long timeoutSeconds)
 {
-    return runToTheEnd(*startDownload(node, slot, name, reloadFileListAndSelect), message);
+    return runToTheEnd(*startDownload(node, slot, name, reloadFileListAndSelect, timeoutSeconds), message);
 }
 
 std::size_t presetWriteCallback(char* source, std::size_t size, std::size_t count, void* buffer)

@@ -14,7 +14,8 @@ class UnitFileUpload;
 
 // Moves one preset between a slot of the unit (1 to 100, over its FTP store)
 // and a file on the computer, as the raw bytes of the preset file. Each
-// request of a transfer gives up after 5 seconds without success.
+// request of a transfer gives up after the transfer's time-out without
+// success (kTimeoutSeconds, 5 seconds, unless one is given).
 //
 // A transfer runs off the calling thread (CurlRequestDriver): the preset
 // screen starts one and looks in every frame whether it has ended, so the
@@ -55,7 +56,8 @@ public:
     // other folder is left as it is. A file that cannot be read ends the
     // transfer at once.
     static std::unique_ptr<PresetTransfer> startUpload(const std::string& node, int slot, const std::string& name,
-                                                       const std::string& folder, ReloadPreset reloadPreset);
+                                                       const std::string& folder, ReloadPreset reloadPreset,
+                                                       long timeoutSeconds = kTimeoutSeconds);
     // Starts fetching the slot into the file name in "Presets", which is
     // replaced only once the whole preset has arrived. On success
     // reloadFileListAndSelect(name) runs (the screen lists its files again
@@ -63,7 +65,8 @@ public:
     // <name>"; a file this download created is removed, one that was there
     // before is kept.
     static std::unique_ptr<PresetTransfer> startDownload(const std::string& node, int slot, const std::string& name,
-                                                         SelectFile reloadFileListAndSelect);
+                                                         SelectFile reloadFileListAndSelect,
+                                                         long timeoutSeconds = kTimeoutSeconds);
 
     // A transfer still running is ended at once, reporting nothing.
     ~PresetTransfer();
@@ -91,14 +94,16 @@ public:
     // A whole transfer on the calling thread: true on success, else false with
     // the failure's text in message.
     static bool uploadPreset(const std::string& node, int slot, const std::string& name, const std::string& folder,
-                             const ReloadPreset& reloadPreset, std::string& message);
+                             const ReloadPreset& reloadPreset, std::string& message,
+                             long timeoutSeconds = kTimeoutSeconds);
     static bool downloadPreset(const std::string& node, int slot, const std::string& name,
-                               const SelectFile& reloadFileListAndSelect, std::string& message);
+                               const SelectFile& reloadFileListAndSelect, std::string& message,
+                               long timeoutSeconds = kTimeoutSeconds);
 
 private:
     enum class Kind { Upload, Download };
 
-    PresetTransfer(Kind kind, std::string node, int slot, std::string name, std::string folder);
+    PresetTransfer(Kind kind, std::string node, int slot, std::string name, std::string folder, long timeoutSeconds);
     // A fresh buffer and the local work before the first request; false (the
     // transfer has failed) when that work throws or there is no handle.
     bool prepare(const std::function<void()>& localWork);
@@ -114,6 +119,7 @@ private:
     const int slot_;
     const std::string name_;
     const std::string folder_;
+    const long timeoutSeconds_; // of each request
     ReloadPreset reloadPreset_;
     SelectFile selectFile_;
     std::unique_ptr<PresetTransferBuffer> buffer_;

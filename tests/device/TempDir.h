@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace kx9test {
@@ -34,10 +37,20 @@ public:
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
 
+    // Nothing when the file cannot be read. Read in one piece into room made
+    // once: byte by byte, or in pieces that keep growing the room, a file of
+    // some megabytes takes seconds under the sanitizers.
     std::vector<unsigned char> read(const std::string& name) const
     {
+        std::error_code error;
+        const std::uintmax_t size = std::filesystem::file_size(file(name), error);
         std::ifstream in(file(name), std::ios::binary);
-        return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
+        if (error || !in)
+            return {};
+        std::vector<unsigned char> bytes(static_cast<std::size_t>(size));
+        in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        bytes.resize(static_cast<std::size_t>(in.gcount()));
+        return bytes;
     }
 
     // The names in a folder below this one, sorted.

@@ -173,6 +173,15 @@ protected:
         return reboots_;
     }
 
+    // Polls until the condition holds, 10 s at most; whether it held.
+    static bool waitFor(const std::function<bool()>& done)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return done();
+    }
+
     static bool monotone(const std::vector<int>& values)
     {
         return std::is_sorted(values.begin(), values.end());
@@ -379,8 +388,11 @@ TEST_F(FirmwareService, CheckFailuresAreNetworkErrorsAndKeepTheStoredDescriptor)
     fs::remove(path("cloud/tl-kx9-update/update.xml.unsized"));
     put("cloud/tl-kx9-update/update.xml.stall", text("100"));
     const auto started = std::chrono::steady_clock::now();
-    runPhase(FirmwareUpdate::kPhaseCheck);
-    // libcurl judges the speed over its last six seconds: 2 s + 6 s, and slack.
+    {
+        const StallLimits stall;
+        runPhase(FirmwareUpdate::kPhaseCheck);
+    }
+    // libcurl judges the speed over its last six seconds: at most 2 s + 6 s, and slack.
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(12));
     EXPECT_EQ(text(stored), read("writable/update.xml"));
     fs::remove(path("cloud/tl-kx9-update/update.xml.stall"));
@@ -442,7 +454,8 @@ TEST_F(FirmwareService, DownloadWritesTheImageWholeWithProgressToHundred)
 // the one a download before it put in place.
 TEST_F(FirmwareService, AFailedDownloadKeepsTheOldImageAndLeavesNothingToSend)
 {
-    const ShortTransferLimits limits;
+    // Every transfer here is of a few megabytes at most, or stalls.
+    const StallLimits limits;
     startStore();
     startUnit();
     unitAddress_ = unit_->address();
@@ -551,6 +564,8 @@ TEST_F(FirmwareService, AnUploadTheUnitDidNotConfirmNeverAsksForTheReboot)
     service_.setVerdictSeconds(3);
     startStore();
     startUnit();
+    // The unit's verdict waits until the test lets it come.
+    const std::string heldVerdict = "store_hold";
     struct Case {
         const char* what;
         std::size_t imageSize;
@@ -561,7 +576,8 @@ TEST_F(FirmwareService, AnUploadTheUnitDidNotConfirmNeverAsksForTheReboot)
     const Bytes otherImage = pattern(1000, 2);
     const Bytes olderOnTheUnit = pattern(7000, 6);
     const Case cases[] = {
-        {"every byte taken, then refused", 300000, {"store_delay 1.5", "store_reply 451 Refused."}, {}, true},
+        // The verdict is held until every byte has arrived.
+        {"every byte taken, then refused", 300000, {heldVerdict, "store_reply 451 Refused."}, {}, true},
         {"refused at once", 300000, {"store_reply 550 No space."}, {}, true},
         // What an earlier upload could not clean up goes first (it may take
         // the room the unit lacks).
@@ -602,7 +618,19 @@ TEST_F(FirmwareService, AnUploadTheUnitDidNotConfirmNeverAsksForTheReboot)
         const std::size_t eventsBefore = recorder_.events().size();
         const auto started = std::chrono::steady_clock::now();
 
-        runPhase(FirmwareUpdate::kPhaseUpload);
+        {
+            // The image's uploads here all fail: none runs for long unless it stalls.
+            const StallLimits stall;
+            const std::size_t received = linesWith(ftpLog(), "received ").size();
+            service_.startPhase(FirmwareUpdate::kPhaseUpload);
+            if (std::find(c.faults.begin(), c.faults.end(), heldVerdict) != c.faults.end()) {
+                ASSERT_TRUE(waitFor([&] { return linesWith(ftpLog(), "received ").size() > received; })) << c.what;
+                std::vector<std::string> released = c.faults;
+                released.erase(std::find(released.begin(), released.end(), heldVerdict));
+                setUnitFaults(released);
+            }
+            service_.joinWorker();
+        }
         EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(12)) << c.what;
         const std::vector<std::string> events = recorder_.events();
         EXPECT_EQ(std::vector<std::string>{"error"},

@@ -5,6 +5,7 @@
 
 #include "tests/framework/HeadlessStage.h"
 #include "tests/servers/ServerProcess.h"
+#include "tests/servers/TransferTestEnvironment.h"
 #include "tests/shell/UnitSimFixture.h"
 
 #include "maintenance/LocalFileStore.h"
@@ -659,6 +660,8 @@ TEST_F(PresetScreen, AFileTheReaderRefusesIsNotSentAndTheUserIsTold)
 
 TEST_F(PresetScreen, AnUploadThatBreaksOffLeavesTheSlotAsItWasAndNoFrameWaits)
 {
+    // A stall, and a reply that never comes, end the transfer 2 s after they began.
+    const StallLimits limits;
     startFileStore();
     ASSERT_NE(nullptr, open());
     const Bytes slot = presetBytes(9, "On the unit", {}, 0);

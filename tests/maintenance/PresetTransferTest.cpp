@@ -26,17 +26,20 @@ protected:
     {
         message_.clear();
         return PresetTransfer::uploadPreset(node(), slot, name, folder,
-                                            [this](int reloaded) { reloads_.push_back(reloaded); }, message_);
+                                            [this](int reloaded) { reloads_.push_back(reloaded); }, message_,
+                                            timeoutSeconds_);
     }
     bool download(int slot, const std::string& name)
     {
         message_.clear();
         return PresetTransfer::downloadPreset(node(), slot, name,
-                                              [this](const std::string& row) { selected_.push_back(row); }, message_);
+                                              [this](const std::string& row) { selected_.push_back(row); }, message_,
+                                              timeoutSeconds_);
     }
     std::string node() const { return unit_ ? unit_->address() : address_; }
 
     std::string address_;
+    long timeoutSeconds_ = PresetTransfer::kTimeoutSeconds; // of each request
     std::string message_;
     std::vector<int> reloads_;
     std::vector<std::string> selected_;
@@ -108,6 +111,9 @@ TEST_F(PresetTransfers, FailedUploadsReportAndWriteNothing)
 
 TEST_F(PresetTransfers, AnUploadReplacesTheSlotsFileOnlyWithAWholeOne)
 {
+    // Each request that the unit holds waits out its time-out: a shorter one
+    // than the program's keeps the test short.
+    timeoutSeconds_ = 2;
     startUnit();
     const Bytes preset = pattern(60000, 2);
     put("writable/Presets/Show", preset);
@@ -152,7 +158,7 @@ TEST_F(PresetTransfers, AnUploadReplacesTheSlotsFileOnlyWithAWholeOne)
         const bool succeeds = c.slot == New;
         EXPECT_EQ(succeeds, upload(7, "Show", presetsFolder)) << message_;
         // Each request ends within its time-out.
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(12));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2 * timeoutSeconds_ + 2));
         if (c.slot == None) {
             EXPECT_FALSE(exists("unit/presets/Preset_7.preset"));
         } else {

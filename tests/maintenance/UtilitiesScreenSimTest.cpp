@@ -36,12 +36,14 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -97,6 +99,8 @@ protected:
     }
     ~UtilitiesScreen() override
     {
+        if (fileStore)
+            setUnitFaults({}); // a verdict still held comes, so that the worker ends
         firmware().joinWorker();
         if (stage)
             stage->show(3); // the screen stops listening before the service forgets the hooks
@@ -205,10 +209,18 @@ protected:
         std::ofstream out(dir.file(relative), std::ios::binary);
         out << bytes;
     }
+    // In one piece, as TempDir::read: the images here are of megabytes.
     std::string read(const std::string& relative) const
     {
+        std::error_code error;
+        const std::uintmax_t size = fs::file_size(dir.file(relative), error);
         std::ifstream in(dir.file(relative), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
+        if (error || !in)
+            return {};
+        std::string bytes(static_cast<std::size_t>(size), '\0');
+        in.read(&bytes[0], static_cast<std::streamsize>(bytes.size()));
+        bytes.resize(static_cast<std::size_t>(in.gcount()));
+        return bytes;
     }
     // What the screen showed while an update ran.
     struct Seen {
@@ -427,11 +439,14 @@ TEST_F(UtilitiesScreen, AnUpdateSendsTheImageAndRebootsTheUnitThatConfirmedIt)
 // its file store holds the image it held before and nothing of the new one.
 TEST_F(UtilitiesScreen, AnUpdateTheUnitDidNotConfirmShowsTheErrorAndLeavesTheUnitAlone)
 {
-    const ShortTransferLimits limits;
+    // A stall is found out 2 s after it; every other transfer here ends long before.
+    const StallLimits limits;
     firmware().setVerdictSeconds(3);
     startFileStore();
     const std::string olderImage(5000, 'o');
     const std::string olderOnTheUnit(7000, 'u');
+    // The unit's verdict waits until the test lets it come.
+    const std::string heldVerdict = "store_hold";
     struct Case {
         const char* what;
         std::size_t imageSize;
@@ -442,8 +457,8 @@ TEST_F(UtilitiesScreen, AnUpdateTheUnitDidNotConfirmShowsTheErrorAndLeavesTheUni
         bool sent;               // the image reached the unit's file store
     };
     const Case cases[] = {
-        {"every byte taken, then refused", 300000, {"store_delay 1.5", "store_reply 451 Refused."}, "", false, false,
-         true},
+        // The verdict is held until every byte has arrived.
+        {"every byte taken, then refused", 300000, {heldVerdict, "store_reply 451 Refused."}, "", false, false, true},
         // The unit drops the image's end and still answers "226"; the size
         // it reports tells, and one it does not report proves nothing.
         {"the end lost, and the size told by the listing only", 300000, {"store_keep 150000", "unknown SIZE"}, "",
@@ -485,10 +500,23 @@ TEST_F(UtilitiesScreen, AnUpdateTheUnitDidNotConfirmShowsTheErrorAndLeavesTheUni
         ASSERT_NE(nullptr, open()) << c.what;
         const std::uint64_t from = sim.receivedCount();
         const std::size_t stores = ftpLines("STOR");
+        const std::size_t received = ftpLines("received ");
+        bool held = std::find(c.unitFaults.begin(), c.unitFaults.end(), heldVerdict) != c.unitFaults.end();
 
         Seen seen;
         // Stops too when the screen is left, as a reboot would make it.
-        ASSERT_TRUE(runUpdate([&] { return onScreen("errorLabel") || scene->menuState() != 5; }, &seen)) << c.what;
+        ASSERT_TRUE(runUpdate(
+            [&] {
+                if (held && ftpLines("received ") > received) {
+                    std::vector<std::string> released = c.unitFaults;
+                    released.erase(std::find(released.begin(), released.end(), heldVerdict));
+                    setUnitFaults(released);
+                    held = false;
+                }
+                return onScreen("errorLabel") || scene->menuState() != 5;
+            },
+            &seen))
+            << c.what;
         ASSERT_EQ(5, scene->menuState()) << c.what << ": " << testing::PrintToString(reboots(from));
         EXPECT_TRUE(shown("errorLabel")) << c.what;
         EXPECT_TRUE(shown("OKButton")) << c.what;
@@ -529,7 +557,7 @@ TEST_F(UtilitiesScreen, AnUpdateTheUnitDidNotConfirmShowsTheErrorAndLeavesTheUni
 // once, the screen answers, and the stall limit ends the upload in an error.
 TEST_F(UtilitiesScreen, WhileTheUnitHoldsTheUploadEveryFrameReturnsAndTheScreenAnswers)
 {
-    const ShortTransferLimits limits;
+    const StallLimits limits;
     // More than the sockets hold: bytes that all left are in the unit's
     // hands, and its verdict on them has a bound of its own.
     startCloud("2.2.0.0", std::string(16 << 20, 's'));
@@ -567,7 +595,7 @@ TEST_F(UtilitiesScreen, WhileTheUnitHoldsTheUploadEveryFrameReturnsAndTheScreenA
     frame();
     EXPECT_EQ(UtilitiesLayer::kUploading, layer->step());
 
-    // The stall limit (2 s, with libcurl's six-second average) ends it.
+    // The stall limit (2 s below a speed far above the burst's) ends it.
     const auto deadline = std::chrono::steady_clock::now() + 20s;
     while (!shown("errorLabel") && std::chrono::steady_clock::now() < deadline) {
         frame();
@@ -589,7 +617,8 @@ TEST_F(UtilitiesScreen, TheRebootGoesNowhereOnceTheUserWentOnToAnotherUnit)
     manager()->addDevice(nodePath(other.address()));
     ASSERT_TRUE(framesUntil([&] { return manager()->isLoggedIn(nodePath(other.address())); }));
     startCloud("2.2.0.0", std::string(300000, 'k'));
-    startFileStore({"store_delay 2"});
+    // The unit holds its verdict until the user has gone on to the other unit.
+    startFileStore({"store_hold"});
     ASSERT_NE(nullptr, open());
     const std::uint64_t fromThis = sim.receivedCount();
     const std::uint64_t fromOther = other.receivedCount();
@@ -599,6 +628,7 @@ TEST_F(UtilitiesScreen, TheRebootGoesNowhereOnceTheUserWentOnToAnotherUnit)
     const DeviceDefinition first = currentDevice();
     setCurrentDevice(DeviceDefinition(DeviceDefinition::kDiscovered, "KX9 other", other.address(),
                                       DeviceDefinition::kNoMac, "2.1.4"));
+    setUnitFaults({});
     bool restarting = false;
     const bool ended = framesUntil(
         [&] {
@@ -632,7 +662,8 @@ TEST_F(UtilitiesScreen, TheRebootGoesNowhereOnceTheUserWentOnToAnotherUnit)
 TEST_F(UtilitiesScreen, WhileTheUpdateRunsNoWayLeavesTheScreen)
 {
     startCloud("2.2.0.0", std::string(300000, 'k'));
-    startFileStore({"store_delay 3", "store_reply 451 Refused."});
+    // The unit holds its verdict until every way has been tried.
+    startFileStore({"store_hold", "store_reply 451 Refused."});
     ASSERT_NE(nullptr, open());
     ASSERT_TRUE(runUpdate([&] { return layer->step() == UtilitiesLayer::kUploading; }));
     // The bar's buttons from the right edge: meters, help, utilities,
@@ -653,6 +684,7 @@ TEST_F(UtilitiesScreen, WhileTheUpdateRunsNoWayLeavesTheScreen)
     EXPECT_EQ(UtilitiesLayer::kUploading, layer->step());
     EXPECT_TRUE(scene->menuBar()->isLocked());
 
+    setUnitFaults({"store_reply 451 Refused."});
     ASSERT_TRUE(framesUntil([&] { return onScreen("errorLabel"); }, 10s));
     EXPECT_FALSE(scene->menuBar()->isLocked());
     HeadlessStage::key(SDLK_F2);
@@ -810,8 +842,6 @@ protected:
     }
     ~UtilitiesScreenOnBusyUnit() override
     {
-        if (fileStore)
-            setUnitFaults({}); // a verdict still held comes, so that the worker ends
         DiscoLayer::deviceList().clearRows();
         DiscoLayer::manualDevices().clear();
         DiscoLayer::setAdapterSource(nullptr);

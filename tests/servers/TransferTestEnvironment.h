@@ -45,4 +45,30 @@ public:
     ShortTransferLimits& operator=(const ShortTransferLimits&) = delete;
 };
 
+// For the object's life: the bounds of ShortTransferLimits, but a transfer
+// that moves fewer than kBytesPerSecond for 2 s counts as stalled. libcurl
+// averages the speed over its last six seconds, so a peer that stalls after a
+// burst is found out by a low limit only once the burst has left that span;
+// with a limit above the burst's bytes it is found out 2 s after the stall.
+// The limits in force before come back with its end.
+class StallLimits {
+public:
+    // Far above what a stalled transfer of the tests moves before it stalls
+    // (some megabytes at most, the sockets' buffers included), far below the
+    // speed of a transfer over loopback: a transfer of a few megabytes ends
+    // long before 2 s.
+    static constexpr long kBytesPerSecond = 16L << 20;
+
+    StallLimits() : before_(CurlEasyHandle::transferLimits())
+    {
+        CurlEasyHandle::setTransferLimits({2, kBytesPerSecond, 2});
+    }
+    ~StallLimits() { CurlEasyHandle::setTransferLimits(before_); }
+    StallLimits(const StallLimits&) = delete;
+    StallLimits& operator=(const StallLimits&) = delete;
+
+private:
+    const TransferLimits before_;
+};
+
 } // namespace kx9test
