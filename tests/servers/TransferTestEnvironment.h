@@ -53,11 +53,12 @@ public:
 // The limits in force before come back with its end.
 class StallLimits {
 public:
-    // Far above what a stalled transfer of the tests moves before it stalls
-    // (some megabytes at most, the sockets' buffers included), far below the
-    // speed of a transfer over loopback: a transfer of a few megabytes ends
-    // long before 2 s.
-    static constexpr long kBytesPerSecond = 16L << 20;
+    // Above what a stalled transfer of the tests moves in libcurl's span
+    // before it stalls (some megabytes at most, the sockets' buffers
+    // included), and far below the speed of a transfer over loopback, also
+    // under a sanitizer on a loaded machine: a transfer that moves is never
+    // taken for a stalled one.
+    static constexpr long kBytesPerSecond = 8L << 20;
 
     StallLimits() : before_(CurlEasyHandle::transferLimits())
     {
