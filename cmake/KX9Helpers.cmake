@@ -102,9 +102,9 @@ endfunction()
 # (seconds on a 2-core machine) lets `ctest -j` start them first; once a build
 # folder has run its tests, CTest's own record of their durations takes over.
 set(KX9_LONG_TEST_COSTS
-    screens_discovery_test=100 wizard_library_sync_test=85 device_link_sim_test=80 maintenance_screens_test=60
-    maintenance_firmware_update_test=55 wizard_transfer_actions_test=45 wizard_screen_test=45
-    maintenance_preset_transfer_test=45 device_discovery_test=16 device_link_stress_test=9)
+    device_link_sim_test=50 wizard_library_sync_test=48 screens_discovery_test=45 wizard_transfer_actions_test=37
+    maintenance_screens_test=36 wizard_screen_test=32 device_link_quiet_test=30 maintenance_firmware_update_test=28
+    device_discovery_test=16 maintenance_preset_transfer_test=15 device_link_stress_test=9)
 
 # kx9_watched_test(<name> <seconds or empty for 300> <labels> <command...>)
 # Registers a test that runs under tools/watchdog.py. The watchdog's limit is
