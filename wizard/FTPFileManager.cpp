@@ -138,26 +138,20 @@ void FTPFileManager::runQueuedActions()
 
 bool FTPFileManager::endStepOnUnreadableCopy()
 {
-    if (running_->type() == FTPAction::kTypeCloudDownload) {
-        const CloudDownload& download = static_cast<const CloudDownload&>(*running_);
-        if (!download.cloudCopyUnreadable())
-            return false;
-        // The cloud holds a broken copy: nothing was saved, the computer's
-        // copy (if any) stays, and the other files of the update still come.
+    // Not the network's failure: a copy is broken where it lies, which no
+    // retry mends. Nothing of it was saved and nothing is deleted for it; the
+    // other steps go on.
+    if (running_->type() == FTPAction::kTypeDownload &&
+        static_cast<const FTPDownload&>(*running_).unitCopyUnreadable()) {
+        noteDownload(*running_, false); // the unit's copy: the row tells
+    } else if (running_->type() == FTPAction::kTypeCloudDownload &&
+               static_cast<const CloudDownload&>(*running_).cloudCopyUnreadable()) {
         std::fprintf(stderr, "Equipment library: %s from the cloud fails the file's check; not saved\n",
-                     download.url.c_str());
-        running_.reset();
-        ++doneCount_;
-        stepEnded();
-        return true;
-    }
-    if (running_->type() != FTPAction::kTypeDownload ||
-        !static_cast<const FTPDownload&>(*running_).unitCopyUnreadable())
+                     static_cast<const CloudDownload&>(*running_).url.c_str());
+    } else {
         return false;
-    // Not the network's failure: the unit holds a broken copy. Nothing was
-    // saved, and nothing is deleted for it; the row tells.
-    const std::unique_ptr<FTPAction> action = std::move(running_);
-    noteDownload(*action, false);
+    }
+    running_.reset();
     ++doneCount_;
     stepEnded();
     return true;
