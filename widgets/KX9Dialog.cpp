@@ -54,6 +54,9 @@ bool KX9Dialog::build(CCObject* target, const CCPoint& position, SEL_CCControlHa
                       int cancelTag, int textBoxTag, const char* title, const char* placeholder, int inputType, int z)
 {
     m_noTextBox = textBoxTag == kNoTextBox;
+    m_target = target;
+    m_selector = selector;
+    const SEL_CCControlHandler part = cccontrol_selector(KX9Dialog::onPart);
     const float w = m_noTextBox ? 400.f : 450.f;
     const float h = m_noTextBox ? 175.f : 225.f;
     if (!CCLayerColor::init())
@@ -93,11 +96,11 @@ bool KX9Dialog::build(CCObject* target, const CCPoint& position, SEL_CCControlHa
         placeTitle();
     }
 
-    m_okButton = makeControlButton(m_background, "OK", w / 2.f - kButtonGap, kButtonY, selector, target, okTag,
+    m_okButton = makeControlButton(m_background, "OK", w / 2.f - kButtonGap, kButtonY, part, this, okTag,
                                    kButtonWidth, z, true);
     if (m_okButton)
         m_okButton->setAnchorPoint(CCPoint(1.f, 0.f));
-    m_cancelButton = makeControlButton(m_background, "Cancel", w / 2.f + kButtonGap, kButtonY, selector, target,
+    m_cancelButton = makeControlButton(m_background, "Cancel", w / 2.f + kButtonGap, kButtonY, part, this,
                                        cancelTag, kButtonWidth, z, true);
     if (m_cancelButton) {
         m_cancelButton->setBackgroundSpriteForState(CCScale9Sprite::create("Common/Button.png"),
@@ -112,7 +115,7 @@ bool KX9Dialog::build(CCObject* target, const CCPoint& position, SEL_CCControlHa
             m_textBox->setAnchorPoint(CCPoint(0.5f, 0.5f));
             m_textBox->setPosition(CCPoint(w / 2.f, kTextBoxY));
             m_textBox->setInputType(inputType);
-            m_textBox->addTargetWithActionForEvents(target, selector, KX9TextBox::kEventReturn);
+            m_textBox->addTargetWithActionForEvents(this, part, KX9TextBox::kEventReturn);
             m_background->addChild(m_textBox, z, textBoxTag);
         }
     }
@@ -132,6 +135,11 @@ void KX9Dialog::placeTitle()
 void KX9Dialog::setParts(bool active)
 {
     setTouchEnabled(active);
+    setAnswerParts(active);
+}
+
+void KX9Dialog::setAnswerParts(bool active)
+{
     if (m_okButton)
         m_okButton->setEnabled(active);
     if (m_cancelButton)
@@ -140,9 +148,36 @@ void KX9Dialog::setParts(bool active)
         m_textBox->setTouchEnabled(active);
 }
 
+void KX9Dialog::onPart(CCObject* sender, CCControlEvent event)
+{
+    if (m_oneAnswer) {
+        if (!isWaitingForAnswer())
+            return;
+        // Taken: nothing more of it counts until the owner asks again. The
+        // dialog itself still takes every touch, so nothing below it does.
+        m_answered = true;
+        setAnswerParts(false);
+        if (m_textBox)
+            m_textBox->setFocused(false);
+    }
+    if (m_target && m_selector)
+        (m_target->*m_selector)(sender, event);
+}
+
+void KX9Dialog::waitForAnswer()
+{
+    if (!m_shown || !m_answered)
+        return;
+    m_answered = false;
+    setAnswerParts(true);
+    if (m_textBox)
+        m_textBox->setFocused(true);
+}
+
 void KX9Dialog::show(bool visible, const char* text, const char* title)
 {
     m_shown = visible;
+    m_answered = false;
     stopActionByTag(kFadeTag);
     if (!visible) {
         setParts(false);
@@ -211,7 +246,7 @@ void KX9Dialog::registerWithTouchDispatcher()
 bool KX9Dialog::ccTouchBegan(CCTouch* touch, CCEvent* event)
 {
     m_claimers.clear();
-    if (!m_shown)
+    if (!m_shown || m_answered)
         return true;
     retain();  // the owner may let go of the dialog in its handler
     for (CCTouchDelegate* part : std::initializer_list<CCTouchDelegate*>{m_okButton, m_cancelButton, m_textBox}) {

@@ -13,6 +13,12 @@
 // text box; a button hears the rest of a touch only when the touch began on
 // it, so only a touch that begins and ends on "OK" presses "OK".
 //
+// One answer per showing (setOneAnswer, off unless asked for): once its OK,
+// Cancel or Enter has been taken, the dialog takes no further press, key or
+// touch, until it is shown again or its owner waits for another answer
+// (waitForAnswer). A second tap on OK before the owner has closed the dialog
+// is then no second answer; a hidden dialog passes no press on.
+//
 // The dimming layer cascades its opacity to the box, which fades in with it.
 // A new dialog is hidden and takes no touches; the screen adds it to itself.
 //
@@ -55,6 +61,13 @@ public:
     void show(bool visible, const char* text, const char* title);
     bool isShown() const { return m_shown; }
 
+    void setOneAnswer(bool on) { m_oneAnswer = on; }
+    // The owner refused the answer it was given (a name it cannot take) and
+    // keeps the dialog open: its buttons and text box take presses again.
+    void waitForAnswer();
+    // Shown, and (one answer per showing) no answer taken since.
+    bool isWaitingForAnswer() const { return m_shown && !m_answered; }
+
     // The text box's text, its clearing, its check of the whole text and its
     // password mode; without a text box: "", nothing, false, nothing.
     std::string text() const;
@@ -89,10 +102,18 @@ public:
 private:
     enum { kFadeTag = 0x0D1A };
     void setParts(bool active);
+    void setAnswerParts(bool active);
+    // Every button's and the text box's event: passed on to the owner, once
+    // per showing with one answer per showing.
+    void onPart(cocos2d::CCObject* sender, cocos2d::extension::CCControlEvent event);
     void placeTitle();
 
     bool m_noTextBox = true;
     bool m_shown = false;
+    bool m_oneAnswer = false;
+    bool m_answered = false; // with one answer per showing: taken since shown
+    cocos2d::CCObject* m_target = nullptr; // the owner, not retained
+    cocos2d::extension::SEL_CCControlHandler m_selector = nullptr;
     cocos2d::CCLayerColor* m_background = nullptr;  // child
     cocos2d::CCLayerColor* m_shadow = nullptr;      // child of the box
     KX9ControlButton* m_okButton = nullptr;         // child of the box

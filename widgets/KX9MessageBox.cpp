@@ -74,7 +74,7 @@ bool KX9MessageBox::build(const char* text, CCScale9Sprite* background)
     return true;
 }
 
-void KX9MessageBox::showMessage(const std::string& text, int flags)
+void KX9MessageBox::showMessage(const std::string& text, int flags, float shownFor)
 {
     m_blocking = (flags & kBlocking) != 0;
     m_active = true;
@@ -83,7 +83,9 @@ void KX9MessageBox::showMessage(const std::string& text, int flags)
     else
         setBackgroundSpriteForState(m_normalBackground, CCControlStateNormal);
     m_busySprite->setVisible((flags & kBusy) != 0);
-    display(Message{Utf8Text::shortened(text, kMaxCharacters), (flags & kPersistent) == 0}, (flags & kQueued) != 0);
+    display(Message{(flags & kWhole) != 0 ? text : Utf8Text::shortened(text, kMaxCharacters),
+                    (flags & kPersistent) == 0, shownFor > 0.f ? shownFor : 0.f},
+            (flags & kQueued) != 0);
 }
 
 void KX9MessageBox::display(const Message& message, bool queueing)
@@ -96,9 +98,11 @@ void KX9MessageBox::display(const Message& message, bool queueing)
     setVisible(true);
     stopActionByTag(kFadeActionTag);
     if (message.fade) {
-        CCAction* fade = CCSequence::create(CCFadeOut::create(kFadeDuration),
-                                            CCCallFunc::create(this, callfunc_selector(KX9MessageBox::onFadeDone)),
-                                            nullptr);
+        CCFiniteTimeAction* fadeOut = CCFadeOut::create(kFadeDuration);
+        if (message.shownFor > 0.f)
+            fadeOut = CCSequence::create(CCDelayTime::create(message.shownFor), fadeOut, nullptr);
+        CCAction* fade = CCSequence::create(
+            fadeOut, CCCallFunc::create(this, callfunc_selector(KX9MessageBox::onFadeDone)), nullptr);
         fade->setTag(kFadeActionTag);
         runAction(fade);
     }

@@ -13,6 +13,7 @@
 //   0x08 queued       when a fade is running, the message waits for its end
 //                     (one waiting message at most: the newest)
 //   0x10 transparent  the panel has no visible button background
+//   0x20 whole        the text is not cut (a fixed text known to fit)
 // The flags' looks (background, busy animation, blocking) apply at once,
 // also to a message that waits.
 //
@@ -38,6 +39,7 @@ public:
         kBusy = 0x04,
         kQueued = 0x08,
         kTransparent = 0x10,
+        kWhole = 0x20,
     };
     enum { kMaxCharacters = 32, kFadeActionTag = 1 };
 
@@ -49,8 +51,10 @@ public:
     KX9MessageBox();
     ~KX9MessageBox() override;
 
-    // A text longer than 32 characters shows its first 32 and "...".
-    void showMessage(const std::string& text, int flags);
+    // A text longer than 32 characters shows its first 32 and "..." (unless
+    // whole). A message that fades stays fully shown for `shownFor` seconds
+    // first: long enough to be read where it reports a failure.
+    void showMessage(const std::string& text, int flags, float shownFor = 0.f);
     // At once, or (afterFade while a fade runs) when the fade ends.
     void hide(bool afterFade);
 
@@ -70,6 +74,7 @@ private:
     struct Message {
         std::string text;
         bool fade;
+        float shownFor;
     };
     void display(const Message& message, bool queueing);
     void onFadeDone();

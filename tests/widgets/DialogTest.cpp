@@ -238,6 +238,64 @@ TEST_F(DialogTest, OnlyATouchThatBeginsAndEndsOnAButtonPressesIt)
     EXPECT_EQ(owner->tags, std::vector<int>{kOk});
 }
 
+// One answer per showing: a second tap on OK (or Cancel, or Enter) before the
+// owner has closed the dialog is no second answer, by touch or by event.
+// The owner that refuses the answer waits for another; showing again does too.
+TEST_F(DialogTest, ADialogOfOneAnswerTakesNoPressAfterItsAnswer)
+{
+    struct Case {
+        const char* what;
+        int first;  // the answer taken
+        int second; // a press after it
+    };
+    const Case cases[] = {
+        {"OK, OK", kOk, kOk}, {"OK, Cancel", kOk, kCancel}, {"Cancel, OK", kCancel, kOk},
+        {"Enter, OK", kEnter, kOk}, {"OK, Enter", kOk, kEnter},
+    };
+    KX9Dialog* dialog = makeDialog();
+    dialog->setOneAnswer(true);
+    const auto press = [&](int tag) {
+        if (tag == kEnter)
+            pressReturn();
+        else
+            clickAt(centreOf(tag == kOk ? dialog->getOkButton() : dialog->getCancelButton()));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        owner->tags.clear();
+        dialog->show(true, "Live", nullptr);
+        ASSERT_TRUE(dialog->isWaitingForAnswer());
+        press(c.first);
+        HeadlessStage::tick(3 * kFrame); // 100 ms
+        press(c.second);
+        dialog->getOkButton()->sendActionsForControlEvents(CCControlEventTouchUpInside);
+        EXPECT_EQ(owner->tags, std::vector<int>{c.first});
+        EXPECT_FALSE(dialog->isWaitingForAnswer());
+        EXPECT_TRUE(dialog->isShown());
+        EXPECT_EQ(floor->touches, 0) << "the answered dialog still holds every touch";
+        type("x");
+        EXPECT_EQ(dialog->text(), "Live") << "nor keys";
+
+        // Refused: the dialog takes the next answer, and again only one.
+        dialog->waitForAnswer();
+        press(kOk);
+        press(kOk);
+        EXPECT_EQ(owner->tags, (std::vector<int>{c.first, kOk}));
+        dialog->show(false, nullptr, nullptr);
+        dialog->getOkButton()->sendActionsForControlEvents(CCControlEventTouchUpInside);
+        EXPECT_EQ(owner->tags.size(), 2u) << "hidden, it passes nothing on";
+    }
+
+    // Without one answer per showing, every press counts, as ever.
+    KX9Dialog* plain = makeDialog(KX9Dialog::kNoTextBox);
+    plain->show(true, nullptr, nullptr);
+    owner->tags.clear();
+    clickAt(centreOf(plain->getOkButton()));
+    clickAt(centreOf(plain->getOkButton()));
+    EXPECT_EQ(owner->tags, (std::vector<int>{kOk, kOk}));
+    plain->show(false, nullptr, nullptr);
+}
+
 TEST_F(DialogTest, ShowingPutsAnAcceptedTextAndATitleHidingFadesOut)
 {
     KX9Dialog* dialog = makeDialog();
@@ -444,6 +502,24 @@ TEST_F(MessageBoxTest, HidingAfterTheFadeWaitsForItsEnd)
     EXPECT_FALSE(box->isActive());
 }
 
+// A failure's message stays readable before its fade.
+TEST_F(MessageBoxTest, AMessageShownForAWhileFadesOnlyThen)
+{
+    box->showMessage("Error deleting Live", 0, 4.f);
+    tick(4.f - kFrame);
+    EXPECT_EQ(box->getOpacity(), 240);
+    EXPECT_TRUE(box->isVisible());
+    tick(1.1f);
+    EXPECT_EQ(box->getOpacity(), 0);
+    EXPECT_EQ(box->numberOfRunningActions(), 0u);
+
+    // A persistent message stays for good all the same.
+    box->showMessage("Connected", KX9MessageBox::kPersistent, 4.f);
+    tick(6.f);
+    EXPECT_EQ(box->getOpacity(), 240);
+    box->hide(false);
+}
+
 TEST_F(MessageBoxTest, TextsLongerThan32CharactersAreCut)
 {
     const std::string exact(32, 'x');
@@ -456,6 +532,9 @@ TEST_F(MessageBoxTest, TextsLongerThan32CharactersAreCut)
         accented += "\xc3\xa9";
     box->showMessage(accented, KX9MessageBox::kPersistent);
     EXPECT_EQ(title(), accented.substr(0, 64) + "...") << "characters, not bytes";
+    // A fixed text known to fit is shown whole.
+    box->showMessage("The unit did not confirm the recall.", KX9MessageBox::kWhole);
+    EXPECT_EQ(title(), "The unit did not confirm the recall.");
     box->hide(false);
 }
 
