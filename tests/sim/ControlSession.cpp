@@ -96,7 +96,7 @@ std::string ControlSession::help()
            "delay MS | send CONNECTION|all LINE | discovery full|class-only|silent | discovery-delay MS\n"
            "instance NAME | datagram | flood N [PATH] | lc-no-end on|off | close-in-greeting N\n"
            "close-in-login N | silent on|off | unsub-unanswered N | hang on|off | vanish\n"
-           "endless-line off|dots|chunks | quit";
+           "endless-line off|dots|chunks | hold PATH on|off | quit";
 }
 
 std::vector<std::string> ControlSession::execute(SimServer& server, const std::vector<std::string>& args, bool& quit)
@@ -224,6 +224,14 @@ std::vector<std::string> ControlSession::execute(SimServer& server, const std::v
         server.setEndlessLine(SimConfig::endlessLineMode(args[1]));
     } else if (word == "vanish") {
         out.push_back(std::to_string(server.vanish()));
+    } else if (word == "hold") {
+        needArgs(args, 2);
+        if (args[2] != "on" && args[2] != "off") {
+            throw SimError("hold takes on or off");
+        }
+        if (!server.setHeld(args[1], args[2] == "on")) {
+            throw SimError("no such state variable: " + args[1]);
+        }
     } else if (word == "quit") {
         quit = true;
     } else {

@@ -379,6 +379,24 @@ TEST_F(SimFaults, AMutedPathIsNeverAnswered)
     EXPECT_EQ("get " + quoted(kThreshold + "\\f") + " \"-20\"\n", client->readLine());
 }
 
+// A held path waits behind later requests; let go, its requests are answered
+// in the order they came, a subscription included, which then gets pushes.
+TEST_F(SimFaults, AHeldPathIsAnsweredOnceLetGo)
+{
+    auto client = loggedIn();
+    sim.setHeld(kThreshold, true);
+    client->sendLine("sub " + quoted(kThreshold + "\\f"));
+    client->sendLine("get " + quoted(kThreshold + "\\$"));
+    client->sendLine("get " + quoted(kMute + "\\f"));
+    EXPECT_EQ("get " + quoted(kMute + "\\f") + " \"0\"\n", client->readLine());
+    sim.setValue(kThreshold, "-15"); // not pushed: the subscription waits too
+    sim.setHeld(kThreshold, false);
+    EXPECT_EQ("subr " + quoted(kThreshold + "\\f") + " \"-15\"\n", client->readLine());
+    EXPECT_EQ("get " + quoted(kThreshold + "\\$") + " \"-15.0 dB\"\n", client->readLine());
+    sim.setValue(kThreshold, "-10");
+    EXPECT_EQ("set " + quoted(kThreshold + "\\f") + " \"-10\"\n", client->readLine());
+}
+
 TEST_F(SimFaults, BadControlRequestsAreErrorsAndChangeNothing)
 {
     const std::vector<std::vector<std::string>> requests = {
@@ -388,7 +406,8 @@ TEST_F(SimFaults, BadControlRequestsAreErrorsAndChangeNothing)
         {"close-in-login", "x"}, {"silent", "maybe"}, {"unsub-unanswered"},
         {"odd", kThreshold, ""}, {"odd", "\\\\Preset\\Nothing\\SV\\Here", "nan"}, {"mute", kThreshold, "yes"},
         {"odd", kThreshold, "nan", "units,size"},
-        {"mute", "\\\\Preset\\Nothing\\SV\\Here", "on"},
+        {"mute", "\\\\Preset\\Nothing\\SV\\Here", "on"}, {"hold", kThreshold, "yes"},
+        {"hold", "\\\\Preset\\Nothing\\SV\\Here", "on"},
     };
     for (const auto& request : requests) {
         EXPECT_THROW(sim.control(request), std::runtime_error) << request[0];

@@ -333,6 +333,9 @@ void SimServer::onCommand(SimConnection& connection, const std::vector<std::stri
     if (sv == nullptr || aspect == Aspect::Unknown || muted_.count(path) != 0) {
         return;  // the unit does not answer for paths it does not have
     }
+    if (holdRequest(connection, path, tokens)) {
+        return;
+    }
     const bool reads = word == "get" || word == "asyncget" || word == "sub";
     if (word == "lc" || (aspect == Aspect::List && reads)) {
         sendList(connection, token, path, *sv);
@@ -773,6 +776,41 @@ std::vector<std::string> SimServer::subscriptionLines() const
 std::vector<std::string> SimServer::lockLines() const
 {
     return std::vector<std::string>(locks_.begin(), locks_.end());
+}
+
+// --- Answers held back ------------------------------------------------------
+
+bool SimServer::setHeld(const std::string& path, bool held)
+{
+    if (table_.find(path) == nullptr) {
+        return false;
+    }
+    if (held) {
+        held_.insert(path);
+        return true;
+    }
+    held_.erase(path);
+    std::vector<HeldRequest> waiting;
+    waiting.swap(heldRequests_);
+    for (HeldRequest& request : waiting) {
+        if (request.path != path) {
+            heldRequests_.push_back(std::move(request));
+        } else if (const auto connection = request.connection.lock()) {
+            if (connection->open() && connection->loggedIn()) {
+                onCommand(*connection, request.tokens);
+            }
+        }
+    }
+    return true;
+}
+
+bool SimServer::holdRequest(SimConnection& connection, const std::string& path, const std::vector<std::string>& tokens)
+{
+    if (held_.count(path) == 0) {
+        return false;
+    }
+    heldRequests_.push_back(HeldRequest{connection.weak_from_this(), path, tokens});
+    return true;
 }
 
 } // namespace kx9sim

@@ -90,6 +90,13 @@ public:
     std::vector<std::string> subscriptionLines() const;
     std::vector<std::string> lockLines() const;
 
+    // --- Answers held back -------------------------------------------------
+    // A unit slow to answer for one value (a preset name it has not read
+    // yet): while a path is held, every request for it waits unanswered;
+    // letting it go carries them out in the order they came, as if they came
+    // now. False for an unknown path.
+    bool setHeld(const std::string& path, bool held);
+
 private:
     enum class Aspect { Plain, Text, Units, Percent, Raw, All, Enabled, Step, List, Unknown };
     static Aspect aspectOf(const std::string& suffix);
@@ -144,6 +151,16 @@ private:
     std::size_t loginsAccepted_ = 0;
     std::size_t loginsRefused_ = 0;
     std::size_t earlyCommands_ = 0;
+
+    // Answers held back (setHeld).
+    struct HeldRequest {
+        std::weak_ptr<SimConnection> connection;
+        std::string path;
+        std::vector<std::string> tokens;
+    };
+    bool holdRequest(SimConnection& connection, const std::string& path, const std::vector<std::string>& tokens);
+    std::set<std::string> held_;
+    std::vector<HeldRequest> heldRequests_;
 };
 
 } // namespace kx9sim

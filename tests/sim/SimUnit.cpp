@@ -274,6 +274,11 @@ void SimUnit::setMuted(const std::string& path, bool muted)
     control({"mute", path, muted ? "on" : "off"});
 }
 
+void SimUnit::setHeld(const std::string& path, bool held)
+{
+    control({"hold", path, held ? "on" : "off"});
+}
+
 std::vector<std::string> SimUnit::subscriptions()
 {
     return control({"subs"});

@@ -83,6 +83,9 @@ public:
     void setOddValue(const std::string& path, const std::string& text, const std::string& forms = "");
     // A muted path is never answered.
     void setMuted(const std::string& path, bool muted);
+    // A held path is answered only once it is let go: then every request
+    // for it that waited, in order.
+    void setHeld(const std::string& path, bool held);
     std::vector<std::string> subscriptions();    // "<connection> <path with suffix>"
 
     // A line client connected to this unit's control protocol; loggedInClient
