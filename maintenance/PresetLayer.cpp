@@ -24,6 +24,7 @@
 #include "device/NetPath.h"
 #include "framework/CCDirector.h"
 #include "framework/CCEGLView.h"
+#include "framework/CCLabelBMFont.h"
 #include "framework/CCTouchDispatcher.h"
 
 #include <algorithm>
@@ -57,6 +58,8 @@ constexpr int kDialogZ = 2147483646;
 // Above the dialogs, so that a message about the name just typed (a file
 // that already exists) is read over the dialog that stays open.
 constexpr int kMessageBoxZ = 2147483647;
+constexpr float kWaitingLineY = 40.f;
+const char* const kWaitingLineFont = "Fonts/HelMid15pt.fnt";
 constexpr int kPresetNameInput = 9;
 constexpr int kAnyInput = 1;
 // Ahead of the buttons' priority (1), so that their states are current when they see a touch.
@@ -116,7 +119,63 @@ void enable(CCControl* button, bool on)
         button->setEnabled(on);
 }
 
+// The presses the screen takes: in each state only those named here, each
+// leading to the state given. Anything else changes nothing: a second tap on
+// a dialog's OK once the first has been taken, a button's event while a
+// dialog asks, an answer to a dialog that no longer waits.
+struct Press {
+    int state;
+    int tag;
+    int next;
+};
+using L = PresetLayer;
+constexpr Press kPresses[] = {
+    // Idle, with no transfer running: the eight buttons, each within its
+    // selection rules (PresetLayer::allows).
+    {L::kIdle, L::kStoreTag, L::kAskStore},
+    {L::kIdle, L::kRecallTag, L::kWaitRecall}, // the button itself writes the slot
+    {L::kIdle, L::kRenameSlotTag, L::kAskRenameSlot},
+    {L::kIdle, L::kCopyTag, L::kAskCopy},
+    {L::kIdle, L::kDeleteTag, L::kAskDelete},
+    {L::kIdle, L::kRenameFileTag, L::kAskRenameFile},
+    {L::kIdle, L::kToSlotTag, L::kAskToSlot},
+    {L::kIdle, L::kToFileTag, L::kIdle}, // a download at once, or kAskToFileRenamed
+    // The confirm dialog, while it waits.
+    {L::kWaitDelete, L::kConfirmOkTag, L::kDelete},
+    {L::kWaitDelete, L::kConfirmCancelTag, L::kCloseConfirm},
+    // The name dialog, while it waits: OK and Enter carry the answer out.
+    {L::kWaitRenameSlot, L::kNameOkTag, L::kRenameSlot},
+    {L::kWaitRenameSlot, L::kNameEnterTag, L::kRenameSlot},
+    {L::kWaitRenameSlot, L::kNameCancelTag, L::kCloseName},
+    {L::kWaitStore, L::kNameOkTag, L::kStore},
+    {L::kWaitStore, L::kNameEnterTag, L::kStore},
+    {L::kWaitStore, L::kNameCancelTag, L::kCloseName},
+    {L::kWaitToSlot, L::kNameOkTag, L::kToSlot},
+    {L::kWaitToSlot, L::kNameEnterTag, L::kToSlot},
+    {L::kWaitToSlot, L::kNameCancelTag, L::kCloseName},
+    {L::kWaitRenameFile, L::kNameOkTag, L::kRenameFile},
+    {L::kWaitRenameFile, L::kNameEnterTag, L::kRenameFile},
+    {L::kWaitRenameFile, L::kNameCancelTag, L::kCloseName},
+    {L::kWaitCopy, L::kNameOkTag, L::kCopy},
+    {L::kWaitCopy, L::kNameEnterTag, L::kCopy},
+    {L::kWaitCopy, L::kNameCancelTag, L::kCloseName},
+    {L::kWaitToFileRenamed, L::kNameOkTag, L::kToFileRenamed},
+    {L::kWaitToFileRenamed, L::kNameEnterTag, L::kToFileRenamed},
+    {L::kWaitToFileRenamed, L::kNameCancelTag, L::kCloseName},
+    // Every other state (a dialog on its way, work under way, a recall
+    // waiting for the unit's word) takes no press.
+};
+
 } // namespace
+
+int PresetLayer::nextState(int state, int tag)
+{
+    for (const Press& press : kPresses) {
+        if (press.state == state && press.tag == tag)
+            return press.next;
+    }
+    return -1;
+}
 
 // ---- creation ----------------------------------------------------------------
 
@@ -222,8 +281,17 @@ void PresetLayer::buildControls()
         if (dialog == nullptr)
             continue;
         dialog->setMessageBox(messageBox_);
+        dialog->setOneAnswer(true);
         addChild(dialog, kDialogZ);
     }
+    // Under the unit's buttons, from the left edge of its table.
+    waitingLine_ = CCLabelBMFont::create("", kWaitingLineFont);
+    if (waitingLine_ != nullptr) {
+        waitingLine_->setAnchorPoint(CCPoint(0.f, 0.5f));
+        waitingLine_->setPosition(CCPoint(leftCentre - b / 2.f, kWaitingLineY));
+        addChild(waitingLine_);
+    }
+    showWaitingLine();
 
     reloadFileList();
     deviceRows_->select(s_rememberedDeviceRow);
@@ -280,16 +348,12 @@ void PresetLayer::bindDevice()
     // The unit reports the flag as the text "Changed" or "Unchanged" (the main
     // scene reads it the same way); its units form carries nothing.
     // Recalling the running preset after an edit leaves "CurrentPreset" as it
-    // was: the flag going off is then the unit's only answer, and it must
-    // close the busy message, which otherwise blocks every touch for good.
+    // was: the flag going off is then the unit's only word on the recall.
     changedValue_ = makeControl<AC2GuiSVString>(manager, presetPath("Changed"),
                                                 AC2GuiSVString::ValueCallback([this](std::string text) {
                                                     edited_ = text == "Changed";
-                                                    // Only the recall message: an error shown meanwhile stays.
-                                                    if (!edited_ && recallMessageShown_ && messageBox_ != nullptr) {
-                                                        messageBox_->hide(true);
-                                                        recallMessageShown_ = false;
-                                                    }
+                                                    if (!edited_)
+                                                        endRecall(true);
                                                 }),
                                                 0);
 }
@@ -322,10 +386,16 @@ void PresetLayer::onExitScreen()
 
 void PresetLayer::onPresetName(const std::string& name, int slot)
 {
-    if (namesReceived_ < kSlots)
-        ++namesReceived_;
     if (slot < 1 || slot > kSlots)
         return;
+    // A slot that reports again counts once: the unit's buttons wait for
+    // every slot, not for a number of reports.
+    bool& reported = nameReported_[static_cast<std::size_t>(slot - 1)];
+    if (!reported) {
+        reported = true;
+        ++namesReceived_;
+        showWaitingLine();
+    }
     PresetDefinition& row = deviceRows_->presetDefinitionAt(static_cast<std::size_t>(slot - 1));
     const std::string slotText = twoDigits(slot);
     // The slot text too: a preset that is really called "Loading" still gets its number.
@@ -340,9 +410,20 @@ void PresetLayer::onCurrentPreset(int number)
     // A number that is no slot leaves the marks as they are.
     if (const std::optional<std::size_t> row = UnitValue::toIndex(number, kSlots, 1))
         deviceRows_->mark(static_cast<int>(*row));
-    if (messageBox_ != nullptr)
-        messageBox_->hide(true);
-    recallMessageShown_ = false;
+    endRecall(true);
+}
+
+void PresetLayer::showWaitingLine()
+{
+    if (waitingLine_ == nullptr)
+        return;
+    const bool waiting = namesReceived_ < kSlots;
+    waitingLine_->setVisible(waiting);
+    if (waiting) {
+        const std::string text = "Waiting for the unit's preset names: " + std::to_string(namesReceived_) + " of " +
+                                 std::to_string(kSlots);
+        waitingLine_->setString(text.c_str());
+    }
 }
 
 // ---- rows and buttons -----------------------------------------------------------
@@ -376,11 +457,14 @@ bool PresetLayer::allows(int tag) const
     case kRenameFileTag:
     case kCopyTag:
     case kDeleteTag:
-        return all && file;
+        // The computer's files alone: no name from the unit is needed.
+        return file;
     default:
         return false;
     }
 }
+
+bool PresetLayer::takesPresses() const { return state_ == kIdle && !transfer_; }
 
 void PresetLayer::updateButtons()
 {
@@ -388,9 +472,10 @@ void PresetLayer::updateButtons()
         recall_->setOnValue(selectedSlot());
         recall_->setOffValue(selectedSlot());
     }
+    const bool presses = takesPresses();
     for (int tag : {kRecallTag, kStoreTag, kRenameSlotTag, kToFileTag, kToSlotTag, kRenameFileTag, kCopyTag,
                     kDeleteTag})
-        enable(button(tag), allows(tag));
+        enable(button(tag), presses && allows(tag));
 }
 
 void PresetLayer::registerWithTouchDispatcher()
@@ -400,9 +485,7 @@ void PresetLayer::registerWithTouchDispatcher()
 
 bool PresetLayer::ccTouchBegan(CCTouch* touch, CCEvent* event)
 {
-    // Only between dialogs, as the tick does: a dialog keeps the rows it was opened on.
-    if (state_ == kIdle)
-        updateButtons();
+    updateButtons();
     return ControlLayer::ccTouchBegan(touch, event);
 }
 
@@ -412,7 +495,7 @@ void PresetLayer::reloadFileList()
     try {
         listFolderFiles(names, presetsFolder);
     } catch (...) {
-        showMessage("Error reading file list");
+        showError("Error reading file list");
         return;
     }
     std::sort(names.begin(), names.end(), fileNameBefore);
@@ -449,63 +532,24 @@ void PresetLayer::onButton(CCObject* sender, CCControlEvent)
     // One transfer at a time, and no dialog answered under it.
     if (node == nullptr || transfer_)
         return;
-    switch (node->getTag()) {
-    case kStoreTag:
-        if (allows(kStoreTag))
-            state_ = kAskStore;
-        break;
+    const int tag = node->getTag();
+    const int next = nextState(state_, tag);
+    if (next < 0 || (state_ == kIdle && !allows(tag)))
+        return;
+    endErrorMessage();
+    state_ = next;
+    switch (tag) {
     case kRecallTag:
-        try {
-            // Stays, busy, until the unit reports the preset it now runs: only
-            // after a recall the button could make.
-            if (messageBox_ != nullptr && allows(kRecallTag)) {
-                messageBox_->showMessage("Recall preset " + slotText() + ": " + selectedDevicePreset().name,
-                                         KX9MessageBox::kPersistent | KX9MessageBox::kBlocking |
-                                             KX9MessageBox::kBusy | KX9MessageBox::kQueued);
-                recallMessageShown_ = true;
-            }
-        } catch (const AC2::AC2Exception&) {
-        }
-        break;
-    case kRenameSlotTag:
-        if (allows(kRenameSlotTag))
-            state_ = kAskRenameSlot;
-        break;
-    case kCopyTag:
-        state_ = kAskCopy;
-        break;
-    case kDeleteTag:
-        if (fileRows_->hasSelection())
-            state_ = kAskDelete;
-        break;
-    case kRenameFileTag:
-        state_ = kAskRenameFile;
-        break;
-    case kToSlotTag:
-        if (allows(kToSlotTag))
-            state_ = kAskToSlot;
+        startRecall();
         break;
     case kToFileTag:
         slotToFile();
         break;
-    case kNameOkTag:
-    case kNameEnterTag:
-        if (state_ == kWaitRenameSlot || state_ == kWaitStore || state_ == kWaitToSlot ||
-            state_ == kWaitRenameFile || state_ == kWaitCopy || state_ == kWaitToFileRenamed)
-            ++state_;
-        break;
-    case kNameCancelTag:
-        state_ = kCloseName;
-        break;
-    case kConfirmOkTag:
-        state_ = kDelete;
-        break;
-    case kConfirmCancelTag:
-        state_ = kCloseConfirm;
-        break;
     default:
         break;
     }
+    // No button takes a press until the screen is idle again.
+    updateButtons();
 }
 
 // ---- the tick --------------------------------------------------------------------
@@ -520,19 +564,21 @@ void PresetLayer::update(float dt)
     } showAtEnd{this};
 
     // A running transfer keeps the buttons off until it has ended.
-    if (state_ == kIdle && !transfer_) {
+    if (takesPresses()) {
         updateButtons();
         if (deviceTable_ != nullptr)
             deviceTable_->update(dt);
         if (fileTable_ != nullptr)
             fileTable_->update(dt);
     }
+    if (state_ == kWaitRecall)
+        recallWaited_ += dt;
     carryOutState();
 }
 
 void PresetLayer::carryOutState()
 {
-    if (state_ < kIdle || state_ > kCloseName)
+    if (state_ < kIdle || state_ > kLastState)
         throw AC2::AC2Exception("Preset layer: unknown state");
     try {
         carryOutKnownState();
@@ -545,6 +591,7 @@ void PresetLayer::carryOutState()
         if (confirmDialog_ != nullptr)
             confirmDialog_->show(false, nullptr, nullptr);
         state_ = kIdle;
+        updateButtons();
         throw;
     }
 }
@@ -627,16 +674,68 @@ void PresetLayer::carryOutKnownState()
             nameDialog_->show(false, nullptr, nullptr);
         state_ = kIdle;
         break;
+    case kWaitRecall:
+        if (recallWaited_ >= kRecallBound)
+            endRecall(false);
+        break;
     default:
         break;
     }
+    if (state_ == kIdle)
+        updateButtons(); // the buttons come back with the state, not a tick later
 }
 
 void PresetLayer::showMessage(const std::string& text)
 {
     if (messageBox_ != nullptr)
         messageBox_->showMessage(text, 0);
-    recallMessageShown_ = false;
+    errorShown_ = false;
+}
+
+void PresetLayer::showError(const std::string& text, bool whole)
+{
+    if (messageBox_ != nullptr)
+        messageBox_->showMessage(text, whole ? KX9MessageBox::kWhole : 0, kErrorShownFor);
+    errorShown_ = true;
+}
+
+void PresetLayer::endErrorMessage()
+{
+    if (errorShown_ && messageBox_ != nullptr)
+        messageBox_->hide(false);
+    errorShown_ = false;
+}
+
+void PresetLayer::startRecall()
+{
+    recallWaited_ = 0.f;
+    // Busy, and every touch held, until the unit's word or the bound: the
+    // button has written the slot on its touch.
+    if (messageBox_ != nullptr) {
+        messageBox_->showMessage("Recall preset " + slotText() + ": " + selectedDevicePreset().name,
+                                 KX9MessageBox::kPersistent | KX9MessageBox::kBlocking | KX9MessageBox::kBusy);
+    }
+}
+
+void PresetLayer::endRecall(bool confirmed)
+{
+    if (state_ != kWaitRecall)
+        return; // no recall waits: an error shown meanwhile stays
+    state_ = kIdle;
+    if (confirmed) {
+        if (messageBox_ != nullptr)
+            messageBox_->hide(false);
+    } else {
+        showError("The unit did not confirm the recall.", true);
+    }
+    updateButtons();
+}
+
+void PresetLayer::waitAgain(int waitingState)
+{
+    state_ = waitingState;
+    if (nameDialog_ != nullptr)
+        nameDialog_->waitForAnswer();
 }
 
 bool PresetLayer::slotActionAllowed(int tag)
@@ -674,14 +773,14 @@ void PresetLayer::deletePresetFile()
         // The same index now shows the next file; after the last row, the new last.
         reloadFileListAndSelectRow(index < count - 1 ? index : count - 2);
     } catch (...) {
-        showMessage("Error deleting " + file);
+        showError("Error deleting " + file);
     }
 }
 
 int PresetLayer::nameSelectedSlot(const char* action, int waitingState)
 {
     if (!nameIsValid()) {
-        state_ = waitingState;
+        waitAgain(waitingState);
         return 0;
     }
     const int slot = selectedSlot();
@@ -727,7 +826,7 @@ void PresetLayer::store()
 void PresetLayer::fileToSlot()
 {
     if (!nameIsValid()) {
-        state_ = kWaitToSlot;
+        waitAgain(kWaitToSlot);
         return;
     }
     const std::string clean = sanitiseName(dialogText());
@@ -744,7 +843,7 @@ void PresetLayer::fileToSlot()
                      [clean](bool) { removeQuietly(clean, presetsTempFolder); });
     } catch (...) {
         removeQuietly(clean, presetsTempFolder);
-        showMessage("Error transferring " + file);
+        showError("Error transferring " + file);
     }
     state_ = kCloseName;
 }
@@ -752,7 +851,7 @@ void PresetLayer::fileToSlot()
 void PresetLayer::renameFile()
 {
     if (!nameIsValid()) {
-        state_ = kWaitRenameFile;
+        waitAgain(kWaitRenameFile);
         return;
     }
     const std::string clean = sanitiseName(dialogText());
@@ -760,14 +859,14 @@ void PresetLayer::renameFile()
     try {
         file = selectedFilePreset().name;
         if (fileExists(clean, presetsFolder)) {
-            showMessage("File \"" + clean + "\" already exists");
-            state_ = kWaitRenameFile;
+            showError("File \"" + clean + "\" already exists");
+            waitAgain(kWaitRenameFile);
             return;
         }
         rewritePresetFile(makeDataPath(file, presetsFolder), clean, makeDataPath(clean, presetsFolder));
         reloadFileListAndSelect(clean);
     } catch (...) {
-        showMessage("Error renaming " + file);
+        showError("Error renaming " + file);
     }
     state_ = kCloseName;
 }
@@ -780,7 +879,7 @@ void PresetLayer::askCopy()
         showNameDialog("Copy preset ", uniqueName(file, presetsFolder));
         state_ = kWaitCopy;
     } catch (...) {
-        showMessage("Error renaming " + file);
+        showError("Error renaming " + file);
         state_ = kCloseName;
     }
 }
@@ -788,7 +887,7 @@ void PresetLayer::askCopy()
 void PresetLayer::copyPresetFile()
 {
     if (!nameIsValid()) {
-        state_ = kWaitCopy;
+        waitAgain(kWaitCopy);
         return;
     }
     const std::string clean = sanitiseName(dialogText());
@@ -797,8 +896,8 @@ void PresetLayer::copyPresetFile()
     try {
         file = selectedFilePreset().name;
         if (fileExists(clean, presetsFolder)) {
-            showMessage("File \"" + clean + "\" already exists");
-            state_ = kWaitCopy;
+            showError("File \"" + clean + "\" already exists");
+            waitAgain(kWaitCopy);
             return;
         }
         copyFile(file, clean, presetsFolder, presetsFolder);
@@ -810,7 +909,7 @@ void PresetLayer::copyPresetFile()
         // A copy that could not take its new name is no finished copy.
         if (copied)
             removeQuietly(clean, presetsFolder);
-        showMessage("Error copying " + file);
+        showError("Error copying " + file);
     }
     state_ = kCloseName;
 }
@@ -821,12 +920,18 @@ void PresetLayer::slotToFile()
     try {
         presetName = selectedDevicePreset().name;
         const std::string name = sanitiseName(presetName);
-        if (fileExists(name, presetsFolder))
+        // A slot without a name holds no preset; a name that leaves no file
+        // name ("..") would otherwise pass for a file that exists.
+        if (presetName.empty())
+            showError("Preset " + slotText() + " is empty", true);
+        else if (name.empty() || name == "." || name == "..")
+            showError("\"" + presetName + "\" cannot name a file");
+        else if (fileExists(name, presetsFolder))
             state_ = kAskToFileRenamed;
         else
             downloadPreset(selectedSlot(), name);
     } catch (...) {
-        showMessage("Error transferring " + presetName);
+        showError("Error transferring " + presetName);
     }
 }
 
@@ -838,7 +943,7 @@ void PresetLayer::askSlotToFileRenamed()
         showNameDialog("File exists, rename", uniqueName(sanitiseName(presetName), presetsFolder));
         state_ = kWaitToFileRenamed;
     } catch (...) {
-        showMessage("Error renaming " + presetName);
+        showError("Error renaming " + presetName);
         state_ = kCloseName;
     }
 }
@@ -846,15 +951,15 @@ void PresetLayer::askSlotToFileRenamed()
 void PresetLayer::slotToFileRenamed()
 {
     if (!nameIsValid()) {
-        state_ = kWaitToFileRenamed;
+        waitAgain(kWaitToFileRenamed);
         return;
     }
     const std::string text = dialogText();
     const std::string clean = sanitiseName(text);
     try {
         if (fileExists(clean, presetsFolder)) {
-            showMessage("File \"" + clean + "\" already exists");
-            state_ = kWaitToFileRenamed;
+            showError("File \"" + clean + "\" already exists");
+            waitAgain(kWaitToFileRenamed);
             return;
         }
         downloadPreset(selectedSlot(), clean, [this, text, clean](bool downloaded) {
@@ -865,11 +970,11 @@ void PresetLayer::slotToFileRenamed()
                 const std::string path = makeDataPath(clean, presetsFolder);
                 rewritePresetFile(path, clean, path);
             } catch (...) {
-                showMessage("Error renaming " + text);
+                showError("Error renaming " + text);
             }
         });
     } catch (...) {
-        showMessage("Error renaming " + text);
+        showError("Error renaming " + text);
     }
     state_ = kCloseName;
 }
@@ -910,9 +1015,7 @@ void PresetLayer::startTransfer(std::unique_ptr<PresetTransfer> transfer, AfterT
 {
     transfer_ = std::move(transfer);
     afterTransfer_ = std::move(after);
-    for (const int tag : {kStoreTag, kRecallTag, kRenameSlotTag, kCopyTag, kDeleteTag, kRenameFileTag, kToSlotTag,
-                          kToFileTag})
-        enable(button(tag), false);
+    updateButtons(); // all off while it runs
     // One that ended at once (a file that cannot be read) finishes now.
     advanceTransfer(0.f);
 }
@@ -926,7 +1029,7 @@ void PresetLayer::advanceTransfer(float dt)
     const AfterTransfer after = std::move(afterTransfer_);
     afterTransfer_ = nullptr;
     if (!ended->succeeded())
-        showMessage(ended->message());
+        showError(ended->message());
     if (after) {
         try {
             after(ended->succeeded());
@@ -935,6 +1038,5 @@ void PresetLayer::advanceTransfer(float dt)
         }
     }
     // The buttons come back with the transfer's end, not a tick later.
-    if (state_ == kIdle)
-        updateButtons();
+    updateButtons();
 }

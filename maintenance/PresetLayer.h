@@ -14,10 +14,26 @@
 // work is done in the next tick. The tables are brought up to date only while
 // no dialog runs, so a dialog always sees the rows it was opened on.
 //
+// One press is one action: which press each state takes, and the state it
+// leads to, is one table (kPresses in PresetLayer.cpp); a press no row names
+// for the state the screen is in changes nothing. The buttons take presses
+// only while the screen is idle, and a dialog takes one answer per showing
+// (KX9Dialog::setOneAnswer): a second tap on OK before the dialog has closed
+// is no second action.
+//
 // The buttons' enabled states follow the selection at every tick, and again
 // at the start of every touch, so that no button acts on a selection older
 // than the touch; the actions that write a slot check its rules once more
-// when they open their dialog and when they write.
+// when they open their dialog and when they write. The file buttons (Rename,
+// Copy, Delete) need a selected file only; the unit's buttons wait until
+// every slot has reported its name, and a line under the slots says so with
+// the number of slots that have.
+//
+// A recall waits, behind a busy box that takes every touch, for the unit's
+// word (a new current preset, or the running preset no longer edited) for
+// kRecallBound seconds of the screen's frames at most; then the box gives
+// way to a message saying the unit did not confirm it. A failure's message
+// stays kErrorShownFor seconds, or until the user's next action.
 //
 // All controls are built in code: the screen has no panel file.
 //
@@ -36,6 +52,9 @@
 #include <memory>
 #include <string>
 
+namespace cocos2d {
+class CCLabelBMFont;
+}
 template <class Cell, class Row>
 class KX9Table;
 class AC2Button;
@@ -53,6 +72,10 @@ public:
     static constexpr int kSlots = 100;
     static constexpr int kFirstFactorySlot = 76;
     static constexpr float kTickInterval = 0.2f;
+    // How long a recall waits for the unit's word, in seconds of the frames.
+    static constexpr float kRecallBound = 10.f;
+    // How long a failure's message stays before it fades.
+    static constexpr float kErrorShownFor = 4.f;
 
     // Button and dialog tags.
     enum Tag {
@@ -97,7 +120,13 @@ public:
         kWaitToFileRenamed = 21,
         kToFileRenamed = 22,
         kCloseName = 23,
+        kWaitRecall = 24, // the recall sent: waits for the unit's word
+        kLastState = kWaitRecall,
     };
+
+    // The state a press of `tag` leads to in `state`; -1 when the state
+    // takes no such press.
+    static int nextState(int state, int tag);
 
     using DeviceTable = KX9Table<PresetCell, PresetDefinition>;
     using FileTable = KX9Table<PresetCell, PresetDefinitionBase>;
@@ -126,10 +155,13 @@ public:
     void onPresetName(const std::string& name, int slot);
     void onCurrentPreset(int number);
 
+    // Each button on while the screen takes presses and the rows allow it.
     void updateButtons();
     // Whether the button of a tag may act on the rows selected now (the rules
     // that updateButtons shows).
     bool allows(int tag) const;
+    // Idle, with no transfer running.
+    bool takesPresses() const;
     // The files of "Presets", sorted by name (case ignored), replacing the
     // rows when they differ; the selected file stays selected. A folder that
     // cannot be listed shows "Error reading file list" and keeps the rows.
@@ -162,6 +194,7 @@ public:
     // --- Inspection ----------------------------------------------------------
     int state() const { return state_; }
     void setState(int state) { state_ = state; }
+    // The slots that have reported their name (each counted once).
     int namesReceived() const { return namesReceived_; }
     int currentPreset() const { return currentPreset_; }
     bool edited() const { return edited_; }
@@ -172,6 +205,8 @@ public:
     KX9Dialog* nameDialog() const { return nameDialog_; }
     KX9Dialog* confirmDialog() const { return confirmDialog_; }
     KX9MessageBox* messageBox() const { return messageBox_; }
+    // "Waiting for the unit's preset names: N of 100", shown while N < 100.
+    cocos2d::CCLabelBMFont* waitingLine() const { return waitingLine_; }
     // The button of a tag (10, 11, 12, 20, 21, 22, 1000, 1001); null for another.
     KX9ControlButton* button(int tag) const;
     // Whether the unit-level bindings exist (between bindDevice and the exit).
@@ -184,7 +219,18 @@ public:
 private:
     void carryOutState();
     void carryOutKnownState();
+    // A message that fades within a second (what an action did).
     void showMessage(const std::string& text);
+    // A failure: stays kErrorShownFor seconds, or until the next action.
+    // Whole: a fixed text of the screen, not cut.
+    void showError(const std::string& text, bool whole = false);
+    // The user acts again: a failure's message has been read.
+    void endErrorMessage();
+    // The unit's word on a recall (or the bound's end, confirmed false).
+    void endRecall(bool confirmed);
+    // Back to waiting for the name dialog's answer (the one given is refused).
+    void waitAgain(int waitingState);
+    void showWaitingLine();
     // Whether the slot action of a state may still be carried out; when not,
     // the dialog is closed (the state moves on to closing it) and nothing is written.
     bool slotActionAllowed(int tag);
@@ -198,6 +244,7 @@ private:
     // selected slot, closes the dialog and returns the slot, whose number the
     // caller then writes to the unit's command. Otherwise waits again; 0.
     int nameSelectedSlot(const char* action, int waitingState);
+    void startRecall();
     void renameSlot();
     bool askStore();
     void store();
@@ -232,6 +279,7 @@ private:
     KX9Dialog* nameDialog_ = nullptr;    // child
     KX9Dialog* confirmDialog_ = nullptr; // child
     KX9MessageBox* messageBox_ = nullptr; // child
+    cocos2d::CCLabelBMFont* waitingLine_ = nullptr; // child
 
     std::array<std::unique_ptr<AC2GuiSVString>, kSlots> nameValues_;
     std::unique_ptr<AC2GuiSVUnits<int>> storeValue_;
@@ -243,12 +291,13 @@ private:
     std::unique_ptr<PresetTransfer> transfer_; // while one runs
     AfterTransfer afterTransfer_;
 
+    // The slots that have reported their name, and how many they are.
+    std::array<bool, kSlots> nameReported_{};
     int namesReceived_ = 0;
     int currentPreset_ = 0;
     bool edited_ = false;
-    // The recall message is shown (a report that the preset is unchanged
-    // closes it, and nothing else).
-    bool recallMessageShown_ = false;
+    float recallWaited_ = 0.f; // seconds of frames since the recall was sent
+    bool errorShown_ = false;  // the message box shows a failure
 };
 
 // After every login: the preset screen opens with nothing selected.

@@ -13,6 +13,7 @@
 #include "maintenance/PresetFile.h"
 #include "maintenance/PresetLayer.h"
 #include "proj.linux/ProgramWiring.h"
+#include "shell/MenuBarLayer.h"
 #include "widgets/KX9ControlButton.h"
 #include "widgets/KX9Dialog.h"
 #include "widgets/KX9MessageBox.h"
@@ -27,6 +28,7 @@
 #include <fstream>
 #include <iterator>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -127,6 +129,31 @@ protected:
         const cocos2d::CCRect box = b->boundingBox();
         HeadlessStage::click(box.getMidX(), 768.f - box.getMidY());
     }
+    // A click in the middle of any node of the window (a dialog's button, the
+    // menu bar's), as the window delivers it.
+    static void clickOn(cocos2d::CCNode* node)
+    {
+        ASSERT_NE(nullptr, node);
+        const cocos2d::CCSize& size = node->getContentSize();
+        const cocos2d::CCPoint p = node->convertToWorldSpace(cocos2d::CCPoint(size.width / 2.f, size.height / 2.f));
+        HeadlessStage::click(p.x, 768.f - p.y);
+    }
+    // Two presses 100 ms of frames apart, as a finger that bounces.
+    static void doublePress(const std::function<void()>& press)
+    {
+        press();
+        SceneStage::tick(3);
+        press();
+    }
+    // Frames until the dialog shows (the screen's next tick opens it).
+    static bool shows(KX9Dialog* dialog)
+    {
+        for (int frame = 0; frame < 12 && !dialog->isShown(); ++frame)
+            SceneStage::tick();
+        return dialog->isShown();
+    }
+    void clickHome() { clickOn(scene->menuBar()->image(MenuBarLayer::kHome)); }
+    bool showsMessage() const { return layer->messageBox()->isVisible() && layer->messageBox()->getOpacity() > 0; }
     // Types the text into the open name dialog and answers OK.
     void answer(const std::string& text)
     {
@@ -179,6 +206,13 @@ protected:
     static std::string setLine(const std::string& sv, const std::string& suffix, const std::string& value)
     {
         return "set \"" + kPresets + sv + "\\" + suffix + "\" \"" + value + "\"";
+    }
+    // The commands the unit's file store has received that begin with `word`.
+    std::size_t ftpCommands(const std::string& word) const
+    {
+        const std::vector<std::string> log = readLines(dir.file("ftp.log"));
+        return static_cast<std::size_t>(
+            std::count_if(log.begin(), log.end(), [&](const std::string& line) { return line.rfind(word, 0) == 0; }));
     }
     void startFileStore()
     {
@@ -803,6 +837,312 @@ TEST_F(PresetScreen, SelectionsOutliveAVisitButNotANewLogin)
     ASSERT_NE(nullptr, open());
     EXPECT_FALSE(layer->deviceRows().hasSelection());
     EXPECT_FALSE(layer->fileRows().hasSelection());
+}
+
+// A finger that bounces on the delete confirmation's OK: two presses 100 ms
+// apart, early, midway and late in the screen's tick after the dialog shows.
+// One file goes, the one selected, and the dialog closes.
+TEST_F(PresetScreen, ADoubleTapOnTheDeleteConfirmationDeletesOneFile)
+{
+    ASSERT_NE(nullptr, open());
+    const std::vector<std::string> files = {"Arena", "Church", "Club", "Hall", "Theatre"};
+    for (const int frames : {1, 3, 5}) {
+        SCOPED_TRACE(std::to_string(frames) + " frames after the dialog shows");
+        for (const std::string& name : files)
+            makePresetFile(name);
+        layer->reloadFileList();
+        layer->fileRows().select(1);
+        ticks(1);
+        click(PresetLayer::kDeleteTag);
+        ASSERT_TRUE(shows(layer->confirmDialog()));
+        SceneStage::tick(frames);
+        doublePress([&] { clickOn(layer->confirmDialog()->getOkButton()); });
+        ticks(3);
+        EXPECT_FALSE(layer->confirmDialog()->isShown());
+        EXPECT_EQ(PresetLayer::kIdle, layer->state());
+        EXPECT_EQ((std::vector<std::string>{"Arena", "Club", "Hall", "Theatre"}), fileRows());
+        for (const std::string& name : files) {
+            EXPECT_EQ(name != "Church", fs::exists(presetFile(name))) << name;
+            fs::remove(presetFile(name));
+        }
+    }
+}
+
+// Every other button and dialog of the screen, each pressed twice 100 ms
+// apart (the button, then the answer of the dialog it opens): one action.
+TEST_F(PresetScreen, ADoublePressOnAnyButtonOrDialogIsOneAction)
+{
+    startFileStore();
+    ASSERT_NE(nullptr, open());
+    makePresetFile("Live");
+    layer->reloadFileList();
+    writeBytes(dir.file("unit/presets/Preset_5.preset"), Bytes());
+    rewritePresetFile(dir.file("none"), "On the unit", dir.file("unit/presets/Preset_5.preset"));
+    using L = PresetLayer;
+    enum Dialog { kNone, kName, kConfirm };
+    struct Case {
+        const char* what;
+        int slot;
+        const char* file; // selected, or none
+        int button;
+        Dialog dialog;
+        const char* answer; // typed into the name dialog
+        bool cancel;        // the dialog's Cancel pressed, else its OK
+        std::vector<std::string> sets;  // of the preset store, as the unit receives them
+        std::vector<std::string> files; // afterwards
+        std::size_t stored, fetched;    // by the unit's file store
+    };
+    const std::vector<Case> cases = {
+        {"Store", 5, nullptr, L::kStoreTag, kName, "Gig", false,
+         {setLine("Name_5", "$", "Gig"), setLine("Store", "f", "5")}, {"Live"}, 0, 0},
+        {"Rename of a slot", 5, nullptr, L::kRenameSlotTag, kName, "Gala", false,
+         {setLine("Name_5", "$", "Gala"), setLine("RenamePreset", "f", "5")}, {"Live"}, 0, 0},
+        {"Rename of a slot, cancelled", 5, nullptr, L::kRenameSlotTag, kName, "Other", true, {}, {"Live"}, 0, 0},
+        {"< Transfer", 5, "Live", L::kToSlotTag, kName, "Evening", false, {setLine("ReloadPreset", "f", "5")},
+         {"Live"}, 1, 0},
+        {"Copy", 0, "Live", L::kCopyTag, kName, "Live 02", false, {}, {"Live", "Live 02"}, 0, 0},
+        {"Rename of a file", 0, "Live 02", L::kRenameFileTag, kName, "Encore", false, {}, {"Encore", "Live"}, 0, 0},
+        {"Delete, cancelled", 0, "Encore", L::kDeleteTag, kConfirm, nullptr, true, {}, {"Encore", "Live"}, 0, 0},
+        {"Transfer >", 5, nullptr, L::kToFileTag, kNone, nullptr, false, {}, {"Encore", "Gala", "Live"}, 0, 1},
+        {"Transfer > onto a file that exists", 5, nullptr, L::kToFileTag, kName, "Gala Two", false, {},
+         {"Encore", "Gala", "Gala Two", "Live"}, 0, 1},
+        {"Recall", 2, nullptr, L::kRecallTag, kNone, nullptr, false, {setLine("Recall", "f", "2")},
+         {"Encore", "Gala", "Gala Two", "Live"}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.slot != 0)
+            selectSlot(c.slot);
+        if (c.file != nullptr)
+            selectFile(c.file);
+        const std::uint64_t from = sim.receivedCount();
+        const std::size_t stored = ftpCommands("STOR ");
+        const std::size_t fetched = ftpCommands("RETR ");
+        doublePress([&] { click(c.button); });
+        if (c.dialog != kNone) {
+            KX9Dialog* dialog = c.dialog == kName ? layer->nameDialog() : layer->confirmDialog();
+            ASSERT_TRUE(shows(dialog));
+            if (c.answer != nullptr)
+                dialog->getTextBox()->setString(c.answer);
+            doublePress([&] { clickOn(c.cancel ? dialog->getCancelButton() : dialog->getOkButton()); });
+            ticks(3);
+            EXPECT_FALSE(dialog->isShown());
+        }
+        untilTransferred();
+        settle();
+        EXPECT_EQ(c.sets, presetSets(from));
+        EXPECT_EQ(c.files, fileRows());
+        EXPECT_EQ(c.stored, ftpCommands("STOR ") - stored);
+        EXPECT_EQ(c.fetched, ftpCommands("RETR ") - fetched);
+        EXPECT_EQ(c.button == L::kRecallTag ? L::kWaitRecall : L::kIdle, layer->state());
+    }
+}
+
+// A press counts only in the state that asks for it: the confirmation's OK
+// while no confirmation waits deletes nothing, a button's event under a
+// dialog opens nothing, and an answer meant for the other dialog is none.
+TEST_F(PresetScreen, APressTheStateDoesNotAskForChangesNothing)
+{
+    ASSERT_NE(nullptr, open());
+    makePresetFile("Live");
+    layer->reloadFileList();
+    selectFile("Live");
+    selectSlot(5);
+    using L = PresetLayer;
+    const auto sender = [&](int tag) -> cocos2d::CCNode* {
+        switch (tag) {
+        case L::kConfirmOkTag:
+            return layer->confirmDialog()->getOkButton();
+        case L::kConfirmCancelTag:
+            return layer->confirmDialog()->getCancelButton();
+        case L::kNameOkTag:
+            return layer->nameDialog()->getOkButton();
+        case L::kNameCancelTag:
+            return layer->nameDialog()->getCancelButton();
+        default:
+            return layer->button(tag);
+        }
+    };
+    struct Case {
+        const char* what;
+        int opening; // the button that opens a dialog first; 0 for none
+        int sent;
+        int state;   // the state the screen is in and stays in
+    };
+    const Case cases[] = {
+        {"the confirmation's OK with nothing asked", 0, L::kConfirmOkTag, L::kIdle},
+        {"the name dialog's OK with nothing asked", 0, L::kNameOkTag, L::kIdle},
+        {"Store under the confirmation", L::kDeleteTag, L::kStoreTag, L::kWaitDelete},
+        {"the name dialog's OK under the confirmation", L::kDeleteTag, L::kNameOkTag, L::kWaitDelete},
+        {"the confirmation's OK under the name dialog", L::kRenameFileTag, L::kConfirmOkTag, L::kWaitRenameFile},
+        {"Delete under the name dialog", L::kRenameFileTag, L::kDeleteTag, L::kWaitRenameFile},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.opening != 0) {
+            click(c.opening);
+            ticks(1);
+        }
+        ASSERT_EQ(c.state, layer->state());
+        const std::uint64_t from = sim.receivedCount();
+        layer->onButton(sender(c.sent), CCControlEventTouchUpInside);
+        EXPECT_EQ(c.state, layer->state());
+        ticks(2);
+        EXPECT_EQ(c.state, layer->state());
+        EXPECT_TRUE(fs::exists(presetFile("Live")));
+        EXPECT_EQ(c.opening == L::kRenameFileTag, layer->nameDialog()->isShown());
+        EXPECT_EQ(c.opening == L::kDeleteTag, layer->confirmDialog()->isShown());
+        settle();
+        EXPECT_TRUE(presetSets(from).empty());
+        if (c.opening != 0) {
+            layer->onButton(sender(c.opening == L::kDeleteTag ? L::kConfirmCancelTag : L::kNameCancelTag),
+                            CCControlEventTouchUpInside);
+            ticks(2);
+            ASSERT_EQ(L::kIdle, layer->state());
+        }
+    }
+}
+
+// A unit that never confirms a recall (it refused it, or it already runs
+// that slot): the busy box, which holds every touch, ends at the bound with a
+// message, and the menu bar answers again. The bound counts the frames'
+// time, so the program's own 10 s are run here on the frames' clock.
+TEST_F(PresetScreen, ARecallTheUnitNeverConfirmsEndsAtItsBound)
+{
+    ASSERT_NE(nullptr, open());
+    selectSlot(2);
+    click(PresetLayer::kRecallTag);
+    ASSERT_EQ("Recall preset 02: Rehearsal", message());
+    const int framesPerSecond = 30;
+    SceneStage::tick(static_cast<int>(PresetLayer::kRecallBound * framesPerSecond) - 8);
+    EXPECT_TRUE(layer->messageBox()->isBlocking());
+    EXPECT_EQ("Recall preset 02: Rehearsal", message());
+    clickHome();
+    SceneStage::tick();
+    ASSERT_EQ(6, scene->menuState()) << "the busy box holds the menu bar";
+
+    SceneStage::tick(16);
+    EXPECT_EQ(PresetLayer::kIdle, layer->state());
+    EXPECT_EQ("The unit did not confirm the recall.", message());
+    EXPECT_FALSE(layer->messageBox()->isBlocking());
+    EXPECT_TRUE(showsMessage());
+    EXPECT_TRUE(layer->button(PresetLayer::kRecallTag)->isEnabled());
+    // A late word of the unit leaves the message.
+    sim.setValue(kPresets + "CurrentPreset", "2");
+    ASSERT_TRUE(framesUntil([&] { return layer->currentPreset() == 2; }));
+    EXPECT_EQ("The unit did not confirm the recall.", message());
+    EXPECT_TRUE(showsMessage());
+
+    clickHome();
+    SceneStage::tick();
+    EXPECT_EQ(MainScene::kHomeScreen, scene->menuState());
+    EXPECT_EQ(nullptr, dynamic_cast<PresetLayer*>(scene->currentLayer()));
+}
+
+// One slot whose name the unit holds back, on a first and a later visit: the
+// computer's files are renamed, copied and deleted as ever; the unit's
+// buttons wait, and a line says for how many of the slots' names, counting
+// each slot once, until the last name comes.
+TEST_F(PresetScreen, ANameThatDoesNotComeHoldsOnlyTheUnitsButtonsAndTheScreenSaysSo)
+{
+    const std::string held = kPresets + "Name_37";
+    sim.setHeld(held, true);
+    makePresetFile("Live");
+    using L = PresetLayer;
+    for (const char* visit : {"the first visit", "a later visit"}) {
+        SCOPED_TRACE(visit);
+        stage->show(6);
+        layer = dynamic_cast<PresetLayer*>(scene->currentLayer());
+        ASSERT_NE(nullptr, layer);
+        ASSERT_TRUE(framesUntil([&] {
+            return layer->namesReceived() == 99 && layer->currentPreset() == 1 && layer->isVisible();
+        }));
+        // A slot reporting again is still one slot.
+        sim.setValue(kPresets + "Name_2", visit);
+        ASSERT_TRUE(framesUntil([&] { return layer->deviceRows().presetDefinitionAt(1).name == visit; }));
+        EXPECT_EQ(99, layer->namesReceived());
+        ASSERT_NE(nullptr, layer->waitingLine());
+        EXPECT_TRUE(layer->waitingLine()->isVisible());
+        EXPECT_STREQ("Waiting for the unit's preset names: 99 of 100", layer->waitingLine()->getString());
+
+        selectSlot(5);
+        selectFile("Live");
+        for (const int tag : {L::kRecallTag, L::kStoreTag, L::kRenameSlotTag, L::kToFileTag, L::kToSlotTag})
+            EXPECT_FALSE(layer->button(tag)->isEnabled()) << tag;
+        const std::uint64_t from = sim.receivedCount();
+        click(L::kStoreTag);
+        ticks(2);
+        EXPECT_FALSE(layer->nameDialog()->isShown());
+
+        // The files: a copy, renamed, then deleted.
+        click(L::kCopyTag);
+        ticks(1);
+        answer("Copy");
+        click(L::kRenameFileTag);
+        ticks(1);
+        answer("Encore");
+        EXPECT_EQ((std::vector<std::string>{"Encore", "Live"}), fileRows());
+        selectFile("Encore");
+        click(L::kDeleteTag);
+        ticks(1);
+        ASSERT_TRUE(layer->confirmDialog()->isShown());
+        layer->confirmDialog()->getOkButton()->sendActionsForControlEvents(CCControlEventTouchUpInside);
+        ticks(2);
+        EXPECT_EQ(std::vector<std::string>{"Live"}, fileRows());
+        settle();
+        EXPECT_TRUE(presetSets(from).empty());
+        if (std::string(visit) == "the first visit")
+            stage->show(MainScene::kHomeScreen);
+    }
+
+    sim.setHeld(held, false);
+    ASSERT_TRUE(framesUntil([&] { return layer->namesReceived() == 100; }));
+    ticks(1);
+    EXPECT_FALSE(layer->waitingLine()->isVisible());
+    for (const int tag : {L::kRecallTag, L::kStoreTag, L::kRenameSlotTag, L::kToFileTag, L::kToSlotTag})
+        EXPECT_TRUE(layer->button(tag)->isEnabled()) << tag;
+}
+
+// "Transfer >" of a slot that holds no preset, or whose name leaves no file
+// name, says so and does nothing else. The message stays to be read, and
+// goes with the user's next action.
+TEST_F(PresetScreen, TransferOfASlotWithoutAFileNameSaysWhyAndDoesNothing)
+{
+    ASSERT_NE(nullptr, open());
+    sim.setValue(kPresets + "Name_4", "..");
+    ASSERT_TRUE(framesUntil([&] { return layer->deviceRows().presetDefinitionAt(3).name == ".."; }));
+    struct Case {
+        int slot;
+        const char* said;
+    };
+    const Case cases[] = {{3, "Preset 03 is empty"}, {4, "\"..\" cannot name a file"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.said);
+        selectSlot(c.slot);
+        click(PresetLayer::kToFileTag);
+        EXPECT_FALSE(layer->isTransferring());
+        EXPECT_EQ(c.said, message());
+        ticks(2); // 14 frames
+        EXPECT_FALSE(layer->nameDialog()->isShown());
+        EXPECT_EQ(PresetLayer::kIdle, layer->state());
+        EXPECT_TRUE(fileRows().empty());
+
+        SceneStage::tick(static_cast<int>(PresetLayer::kErrorShownFor * 30) - 14 - 4);
+        EXPECT_TRUE(showsMessage()) << "still there to be read";
+        EXPECT_EQ(240, layer->messageBox()->getOpacity());
+    }
+    SceneStage::tick(40);
+    EXPECT_FALSE(showsMessage()) << "faded once read";
+
+    // The user's next action ends it at once.
+    makePresetFile("Live");
+    selectFile("Live");
+    click(PresetLayer::kToFileTag);
+    ASSERT_TRUE(showsMessage());
+    click(PresetLayer::kRenameFileTag);
+    EXPECT_FALSE(showsMessage());
+    ticks(1);
+    cancel();
 }
 
 } // namespace
