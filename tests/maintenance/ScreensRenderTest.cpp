@@ -2,7 +2,8 @@
 // OpenGL under tools/run-tests.sh), built as the main scene builds them. The
 // running slot, the selected slot and the selected file are checked by pixel,
 // the update view's cover by brightness; the screenshots are kept as
-// preset-screen.png and utilities-screen.png among the test artifacts.
+// preset-screen.png, preset-screen-waiting.png and utilities-screen.png among
+// the test artifacts.
 
 #include "tests/device/TempDir.h"
 #include "tests/framework/WindowTest.h"
@@ -129,6 +130,47 @@ TEST_F(ScreensRenderTest, PresetScreenShowsTheRunningSlotTheSelectedSlotAndTheSe
     expectPixel(350, rowMiddle(2), selected, "the running slot, selected");
     EXPECT_EQ(1, runs(350, selected));
     EXPECT_EQ(0, runs(350, running));
+    layer->teardown();
+    layer->removeFromParent();
+}
+
+// A slot's name still missing: the line under the unit's buttons says how
+// many have come, drawn inside the window and clear of the buttons.
+TEST_F(ScreensRenderTest, PresetScreenSaysItWaitsForTheUnitsNames)
+{
+    PresetLayer* layer = PresetLayer::create();
+    ASSERT_NE(nullptr, layer);
+    scene->addChild(layer);
+    layer->buildPages();
+    for (int slot = 1; slot <= 100; ++slot) {
+        if (slot != 37)
+            layer->onPresetName("Show " + std::to_string(slot), slot);
+    }
+    CCDirector::sharedDirector()->tick(0.25f);
+    render();
+    saveScreenshot("preset-screen-waiting.png");
+    CCLabelBMFont* line = layer->waitingLine();
+    ASSERT_NE(nullptr, line);
+    ASSERT_TRUE(line->isVisible());
+    EXPECT_STREQ("Waiting for the unit's preset names: 99 of 100", line->getString());
+    const CCRect box = line->boundingBox();
+    EXPECT_GE(box.getMinX(), 0.f);
+    EXPECT_LE(box.getMaxX(), 1024.f);
+    EXPECT_GE(box.getMinY(), 0.f);
+    for (const int tag : {10, 11, 12}) // Store, Recall, Rename
+        EXPECT_LT(box.getMaxY(), layer->getChildByTag(tag)->boundingBox().getMinY()) << tag;
+    int lit = 0;
+    for (int x = static_cast<int>(box.getMinX()); x < static_cast<int>(box.getMaxX()); ++x)
+        lit += brightness(at(x, static_cast<int>(box.getMidY()))) > 3 * 128 ? 1 : 0;
+    EXPECT_GT(lit, 40) << "the text is drawn";
+
+    layer->onPresetName("Show 37", 37);
+    render();
+    EXPECT_FALSE(line->isVisible());
+    lit = 0;
+    for (int x = static_cast<int>(box.getMinX()); x < static_cast<int>(box.getMaxX()); ++x)
+        lit += brightness(at(x, static_cast<int>(box.getMidY()))) > 3 * 128 ? 1 : 0;
+    EXPECT_EQ(0, lit) << "and gone once every name has come";
     layer->teardown();
     layer->removeFromParent();
 }
