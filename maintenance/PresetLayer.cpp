@@ -485,6 +485,7 @@ void PresetLayer::registerWithTouchDispatcher()
 
 bool PresetLayer::ccTouchBegan(CCTouch* touch, CCEvent* event)
 {
+    // The buttons as the state and the rows are now: on only while idle.
     updateButtons();
     return ControlLayer::ccTouchBegan(touch, event);
 }
@@ -580,8 +581,12 @@ void PresetLayer::carryOutState()
 {
     if (state_ < kIdle || state_ > kLastState)
         throw AC2::AC2Exception("Preset layer: unknown state");
+    const int before = state_;
     try {
         carryOutKnownState();
+        // The buttons come back with the state, not a tick later.
+        if (state_ == kIdle && before != kIdle)
+            updateButtons();
     } catch (...) {
         // A dialog whose rows went away (no selection any more) is closed
         // rather than asked again on every tick, which would hold the
@@ -681,8 +686,6 @@ void PresetLayer::carryOutKnownState()
     default:
         break;
     }
-    if (state_ == kIdle)
-        updateButtons(); // the buttons come back with the state, not a tick later
 }
 
 void PresetLayer::showMessage(const std::string& text)

@@ -168,6 +168,14 @@ protected:
     {
         ASSERT_TRUE(framesUntil([&] { return !layer->isTransferring(); }, std::chrono::milliseconds(20000)));
     }
+    // Answers the open delete confirmation.
+    void confirm(bool ok)
+    {
+        KX9Dialog* dialog = layer->confirmDialog();
+        ASSERT_TRUE(dialog->isShown());
+        (ok ? dialog->getOkButton() : dialog->getCancelButton())->sendActionsForControlEvents(CCControlEventTouchUpInside);
+        ticks(2);
+    }
     void cancel()
     {
         layer->nameDialog()->getCancelButton()->sendActionsForControlEvents(CCControlEventTouchUpInside);
@@ -516,9 +524,7 @@ TEST_F(PresetScreen, FilesAreRenamedCopiedAndDeletedWithoutOverwritingAnother)
     selectFile("Church");
     click(PresetLayer::kDeleteTag);
     ticks(1);
-    ASSERT_TRUE(layer->confirmDialog()->isShown());
-    layer->confirmDialog()->getCancelButton()->sendActionsForControlEvents(CCControlEventTouchUpInside);
-    ticks(2);
+    confirm(false);
     EXPECT_FALSE(layer->confirmDialog()->isShown());
     EXPECT_TRUE(fs::exists(presetFile("Church")));
 
@@ -539,8 +545,7 @@ TEST_F(PresetScreen, FilesAreRenamedCopiedAndDeletedWithoutOverwritingAnother)
         selectFile(d.file);
         click(PresetLayer::kDeleteTag);
         ticks(1);
-        layer->confirmDialog()->getOkButton()->sendActionsForControlEvents(CCControlEventTouchUpInside);
-        ticks(2);
+        confirm(true);
         EXPECT_FALSE(fs::exists(presetFile(d.file))) << d.file;
         EXPECT_EQ(d.left, fileRows()) << d.file;
         EXPECT_EQ(d.selected, layer->fileRows().hasSelection() ? layer->fileRows().selectedIndex() : -1) << d.file;
@@ -1085,9 +1090,7 @@ TEST_F(PresetScreen, ANameThatDoesNotComeHoldsOnlyTheUnitsButtonsAndTheScreenSay
         selectFile("Encore");
         click(L::kDeleteTag);
         ticks(1);
-        ASSERT_TRUE(layer->confirmDialog()->isShown());
-        layer->confirmDialog()->getOkButton()->sendActionsForControlEvents(CCControlEventTouchUpInside);
-        ticks(2);
+        confirm(true);
         EXPECT_EQ(std::vector<std::string>{"Live"}, fileRows());
         settle();
         EXPECT_TRUE(presetSets(from).empty());

@@ -36,6 +36,20 @@ void needArgs(const std::vector<std::string>& args, std::size_t count)
     }
 }
 
+// "WORD PATH on|off": a switch of one state variable, through `apply`, which
+// is false for an unknown path.
+template <class Apply>
+void switchPath(const std::vector<std::string>& args, Apply apply)
+{
+    needArgs(args, 2);
+    if (args[2] != "on" && args[2] != "off") {
+        throw SimError(args[0] + " takes on or off");
+    }
+    if (!apply(args[1], args[2] == "on")) {
+        throw SimError("no such state variable: " + args[1]);
+    }
+}
+
 } // namespace
 
 ControlSession::ControlSession(SimServer& server, asio::ip::tcp::socket socket)
@@ -139,13 +153,7 @@ std::vector<std::string> ControlSession::execute(SimServer& server, const std::v
             throw SimError("no such state variable: " + args[1]);
         }
     } else if (word == "mute") {
-        needArgs(args, 2);
-        if (args[2] != "on" && args[2] != "off") {
-            throw SimError("mute takes on or off");
-        }
-        if (!server.setMuted(args[1], args[2] == "on")) {
-            throw SimError("no such state variable: " + args[1]);
-        }
+        switchPath(args, [&](const std::string& path, bool on) { return server.setMuted(path, on); });
     } else if (word == "enable") {
         needArgs(args, 2);
         if (args[2] != "true" && args[2] != "false") {
@@ -225,13 +233,7 @@ std::vector<std::string> ControlSession::execute(SimServer& server, const std::v
     } else if (word == "vanish") {
         out.push_back(std::to_string(server.vanish()));
     } else if (word == "hold") {
-        needArgs(args, 2);
-        if (args[2] != "on" && args[2] != "off") {
-            throw SimError("hold takes on or off");
-        }
-        if (!server.setHeld(args[1], args[2] == "on")) {
-            throw SimError("no such state variable: " + args[1]);
-        }
+        switchPath(args, [&](const std::string& path, bool on) { return server.setHeld(path, on); });
     } else if (word == "quit") {
         quit = true;
     } else {
