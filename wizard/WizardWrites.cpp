@@ -1,5 +1,6 @@
 #include "wizard/WizardWrites.h"
 
+#include "shell/MainScene.h"
 #include "shell/ValueWaiter.h"
 #include "widgets/AC2GuiSVString.h"
 #include "widgets/MakeControl.h"
@@ -27,9 +28,10 @@ void writeWizardState(const std::string& name)
     ValueWaiter::setAndWait(kWizardStatePath, name, {});
 }
 
-void writeWizardEvent(const std::string& name)
+void sendWizardNext()
 {
-    ValueWaiter::setAndWait(kWizardEventPath, name, {});
+    if (MainScene* scene = MainScene::instance())
+        scene->wizardNext();
 }
 
 } // namespace WizardWrites
