@@ -22,8 +22,13 @@
 #include "framework/CCSprite.h"
 #include "framework/CCTextureCache.h"
 
+#include "shell/PanelLoader.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
 
 using namespace kx9test;
 using ::testing::ElementsAre;
@@ -330,6 +335,56 @@ TEST_F(WizardScreen, TheOptionsBoxShowsTheUnitsMeasurementsAndSetsThem)
     open(WizardPages::kMainMenu);
     open(WizardPages::kOptionsMenu);
     EXPECT_TRUE(framesUntil([&] { return shown() == "4 (Best)"; })) << shown();
+}
+
+// A wizard page that asks a question (a text ending in "?", or one asking to
+// choose) carries the answers (a chooser, choice buttons or a bound box).
+// The pages whose answer the program cannot give (README: what the program
+// does not do) say instead what the unit does on "Next".
+TEST_F(WizardScreen, APageAsksOnlyWhatItTakesAnAnswerTo)
+{
+    namespace fs = std::filesystem;
+    const fs::path wizardPanels = fs::path(KX9_SOURCE_DIR) / "Resources" / "data" / "PanelXML" / "tablet" / "Wizard";
+    const std::set<std::string> withoutAnswer = {
+        "Setup/StartFromWhat",   "Setup/ConfirmStartNew",       "Setup/ConfirmCurrentSettings",
+        "Setup/SelectInput",     "Setup/SelectGEQ",             "Setup/SelectCompressor",
+        "Setup/SelectMainSpeakerMode", "Setup/PromptUsingSubs", "Setup/SelectSubSpeakerMode",
+        "Setup/SelectLowAmpBridgeMode", "Setup/PromptApplySetup", "EQ/PromptAutoEQChoice",
+        "HWL/PromptDefaultFilters", "HWL/PromptHWLDone",        "HWL/SetType",
+    };
+    std::set<std::string> walked;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(wizardPanels)) {
+        const std::string name = fs::relative(entry.path(), wizardPanels).replace_extension().generic_string();
+        if (entry.path().extension() != ".xml" || name.rfind("Common/", 0) == 0)
+            continue;
+        SCOPED_TRACE(name);
+        walked.insert(name);
+        std::vector<PanelPage> pages;
+        PanelLoader::instance()->loadPanel("Wizard/" + name, &pages, "RoomEQ");
+        ASSERT_EQ(1u, pages.size());
+        const auto& ids = pages[0].ids;
+        bool answers = false;
+        for (const auto& [id, node] : ids) {
+            if (id == "Chooser" || id.rfind("Choice", 0) == 0 || dynamic_cast<AC2ComboBox*>(node) != nullptr)
+                answers = true;
+        }
+        for (const auto& [id, node] : ids) {
+            const auto* text = dynamic_cast<cocos2d::CCLabelProtocol*>(node);
+            const std::string shown = text != nullptr ? text->getString() : "";
+            const bool asks = (!shown.empty() && shown.back() == '?') || shown.rfind("Choose ", 0) == 0;
+            EXPECT_TRUE(!asks || answers) << id << ": " << shown;
+        }
+        if (withoutAnswer.count(name) != 0) {
+            const auto prompt = ids.find("prompt");
+            ASSERT_NE(ids.end(), prompt);
+            EXPECT_EQ(0u, std::string(dynamic_cast<cocos2d::CCLabelProtocol*>(prompt->second)->getString())
+                              .rfind("On Next the unit ", 0))
+                << dynamic_cast<cocos2d::CCLabelProtocol*>(prompt->second)->getString();
+        }
+        SceneStage::tick(); // the pages, never shown, go with the frame's pool
+    }
+    for (const std::string& name : withoutAnswer)
+        EXPECT_EQ(1u, walked.count(name)) << name << " is no wizard panel";
 }
 
 // A page whose panel names the next state writes it instead of the event.
