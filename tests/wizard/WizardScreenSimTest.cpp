@@ -203,6 +203,8 @@ TEST_F(WizardScreen, ADoublePressIsOnePress)
         {103, "WizardSelectOptions", {}, 105},
         {104, "MenuBack", {}, 103},
         {105, "MenuBack", {}, 103},
+        // A scan of the library (no file store answers here): the library page.
+        {104, "SetupManageTunings", {}, WizardPages::kManageTunings},
     };
     login();
     int i = 0;
@@ -233,6 +235,8 @@ TEST_F(WizardScreen, ADoublePressIsOnePress)
         EXPECT_THAT(sets(from), ElementsAreArray(c.lines));
         EXPECT_EQ(c.pageAfter, scene->wizardSubState());
     }
+    // The library's scan has ended (without a file store: a network error).
+    EXPECT_TRUE(framesUntil([] { return !FTPFileManager::instance().isBusy(); }, kAnswerBound));
 }
 
 // The unit answers the first tap of a double tap with its next page before
@@ -774,21 +778,34 @@ TEST_F(WizardScreen, ResultSwitchesShowAndHideTheCurves)
     login();
     open(44); // AutoEQResult
     auto* graph = control<PEQGraph>("graph");
-    auto* target = control<KX9ControlButton>("TargetButton");
     ASSERT_NE(nullptr, graph);
-    ASSERT_NE(nullptr, target);
-    for (const char* id : {"ResponseButton", "TargetButton", "RoomButton"})
-        EXPECT_TRUE(control<KX9ControlButton>(id)->isSelected()) << id;
-    // A double tap switches once.
-    doubleTap("TargetButton", 3);
-    EXPECT_FALSE(graph->showTarget);
-    EXPECT_FALSE(target->isSelected());
-    EXPECT_TRUE(graph->showResponse);
-    EXPECT_TRUE(graph->showRoomResponse);
-    ASSERT_TRUE(framesUntil([&] { return wizard()->takesPresses(); }));
-    doubleTap("TargetButton", 3);
-    EXPECT_TRUE(graph->showTarget);
-    EXPECT_TRUE(target->isSelected());
+    const struct {
+        const char* button;
+        bool PEQGraph::*flag;
+    } switches[] = {{"ResponseButton", &PEQGraph::showResponse},
+                    {"TargetButton", &PEQGraph::showTarget},
+                    {"RoomButton", &PEQGraph::showRoomResponse}};
+    for (const auto& s : switches)
+        EXPECT_TRUE(control<KX9ControlButton>(s.button)->isSelected()) << s.button;
+    // A double tap (67 or 133 ms) switches its curve once: off, then on again.
+    int gap = 2;
+    for (const auto& s : switches) {
+        SCOPED_TRACE(s.button);
+        auto* button = control<KX9ControlButton>(s.button);
+        ASSERT_NE(nullptr, button);
+        for (const bool shown : {false, true}) {
+            ASSERT_TRUE(framesUntil([&] { return wizard()->takesPresses(); }));
+            doubleTap(s.button, gap);
+            gap = 6 - gap;
+            EXPECT_EQ(shown, graph->*s.flag);
+            EXPECT_EQ(shown, button->isSelected());
+            for (const auto& other : switches) {
+                if (other.flag != s.flag) {
+                    EXPECT_TRUE(graph->*other.flag) << other.button;
+                }
+            }
+        }
+    }
     // The buttons follow the graph's flags on each tick.
     graph->showRoomResponse = false;
     framesFor(std::chrono::milliseconds(200));
