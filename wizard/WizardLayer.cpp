@@ -16,9 +16,9 @@
 #include "widgets/DeviceDefinition.h"
 #include "widgets/EquipmentChooser.h"
 #include "widgets/FilterTable.h"
+#include "widgets/FitText.h"
 #include "widgets/KX9ControlButton.h"
 #include "widgets/KX9MessageBox.h"
-#include "widgets/FitText.h"
 #include "widgets/KnobAdjust.h"
 #include "widgets/MakeControl.h"
 #include "widgets/TuningsTable.h"
@@ -27,7 +27,6 @@
 
 #include "device/AC2Exception.h"
 #include "device/ControllerManager.h"
-#include "device/NetPath.h"
 #include "framework/CCLabelBMFont.h"
 #include "framework/CCSprite.h"
 #include "framework/CCTextureCache.h"
@@ -149,7 +148,8 @@ constexpr float kLevelTextWidth = 190.f;
 
 constexpr const char* kCustomRow = "Custom.Custom";
 // Why "Next" on the main-speaker page stayed.
-constexpr const char* kHiddenChoiceNote = "The brand filter hid your choice; all brands show again. Press Next to go on with it.";
+constexpr const char* kHiddenChoiceNote =
+    "The brand filter hid your choice; all brands show again. Press Next to go on with it.";
 constexpr const char* kNoChoiceNote = "Choose the main speakers, then press Next.";
 constexpr const char* kMainSpeakerPath = "Node;SetupWizardCurrentChoices;MainSpeaker";
 
@@ -280,13 +280,9 @@ void WizardLayer::bindPage(EquipmentChooser* chooser)
         bindValue("Node", "SetupWizardCurrentChoices", level, false);
         // The unit's own measure of where the level lies in its range: the
         // knob turns over the range and never past its ends.
-        Crossroads::NetPath path(0);
-        path.setNode(currentNodePath())
-            .withVirtualDevice("Node")
-            .withObject("SetupWizardCurrentChoices")
-            .withStateVariable(level);
-        levelPercent_ =
-            makeControl<AC2GuiSVPercent<float>>(Crossroads::ControllerManager::instance(), path, nullptr, 0);
+        levelPercent_ = makeControl<AC2GuiSVPercent<float>>(
+            Crossroads::ControllerManager::instance(),
+            WizardWrites::unitPath(currentNodePath(), "Node", "SetupWizardCurrentChoices", level), nullptr, 0);
         return;
     }
     switch (pageState_) {
@@ -793,12 +789,12 @@ void WizardLayer::onButton(cocos2d::CCObject* sender, cocos2d::extension::CCCont
     const bool gated = pageState_ != WizardPages::kManageTunings;
     if (gated && !presses_.takesPresses())
         return;
-    const Effect effect = act(node->getTag(), node, *scene);
+    const Effect effect = act(node->getTag(), node, scene);
     if (gated)
         presses_.taken(effect);
 }
 
-Effect WizardLayer::act(int tag, cocos2d::CCNode* sender, MainScene& scene)
+Effect WizardLayer::act(int tag, cocos2d::CCNode* node, MainScene* scene)
 {
     switch (tag) {
     case kNext:
@@ -808,7 +804,7 @@ Effect WizardLayer::act(int tag, cocos2d::CCNode* sender, MainScene& scene)
         next(false);
         break;
     case kCancel:
-        scene.wizardCancel();
+        scene->wizardCancel();
         break;
     case kChooserNext:
         return chooserNext();
@@ -816,7 +812,7 @@ Effect WizardLayer::act(int tag, cocos2d::CCNode* sender, MainScene& scene)
         startWizard("Wizards", "StartSetupWizard");
         break;
     case kWizardSetup:
-        scene.setWizardSubState(WizardPages::kSetupMenu);
+        scene->setWizardSubState(WizardPages::kSetupMenu);
         break;
     case kWizardAutoEQ:
         startWizard("None", "StartAutoEQ");
@@ -825,7 +821,7 @@ Effect WizardLayer::act(int tag, cocos2d::CCNode* sender, MainScene& scene)
         startWizard("None", "StartHWL");
         break;
     case kWizardOptions:
-        scene.setWizardSubState(WizardPages::kOptionsMenu);
+        scene->setWizardSubState(WizardPages::kOptionsMenu);
         break;
     case kSetupRunAll:
         startWizard("Setup", "StartSetupWizard");
@@ -841,11 +837,11 @@ Effect WizardLayer::act(int tag, cocos2d::CCNode* sender, MainScene& scene)
         break;
     case kSetupManageTunings:
         TuningsJobs::startTuningsScan();
-        scene.setWizardSubState(WizardPages::kManageTunings);
+        scene->setWizardSubState(WizardPages::kManageTunings);
         break;
     case kMenuBack:
-        scene.setWizardSubState(scene.wizardSubState() == WizardPages::kManageTunings ? WizardPages::kSetupMenu
-                                                                                       : WizardPages::kMainMenu);
+        scene->setWizardSubState(scene->wizardSubState() == WizardPages::kManageTunings ? WizardPages::kSetupMenu
+                                                                                         : WizardPages::kMainMenu);
         break;
     case kMenuApply:
         TuningsJobs::startApplyChanges();
@@ -860,13 +856,13 @@ Effect WizardLayer::act(int tag, cocos2d::CCNode* sender, MainScene& scene)
         setRowAction(action2Code_);
         break;
     case kRoomButton:
-        toggleCurve(dynamic_cast<KX9ControlButton*>(sender), &PEQGraph::showRoomResponse);
+        toggleCurve(dynamic_cast<KX9ControlButton*>(node), &PEQGraph::showRoomResponse);
         return Effect::kKeepsPage;
     case kTargetButton:
-        toggleCurve(dynamic_cast<KX9ControlButton*>(sender), &PEQGraph::showTarget);
+        toggleCurve(dynamic_cast<KX9ControlButton*>(node), &PEQGraph::showTarget);
         return Effect::kKeepsPage;
     case kResponseButton:
-        toggleCurve(dynamic_cast<KX9ControlButton*>(sender), &PEQGraph::showResponse);
+        toggleCurve(dynamic_cast<KX9ControlButton*>(node), &PEQGraph::showResponse);
         return Effect::kKeepsPage;
     default:
         if (tag >= kChoice1 && tag <= kChoice4)

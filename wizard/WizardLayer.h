@@ -147,7 +147,7 @@ private:
     void setTunableButtonsVisible(bool visible);
 
     // Button actions, each saying what it did to the page.
-    WizardPresses::Effect act(int tag, cocos2d::CCNode* sender, MainScene& scene);
+    WizardPresses::Effect act(int tag, cocos2d::CCNode* node, MainScene* scene);
     void next(bool forward);
     WizardPresses::Effect chooserNext();
     void startWizard(const char* runAll, const char* startState);

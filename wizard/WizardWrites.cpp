@@ -10,14 +10,21 @@
 
 namespace WizardWrites {
 
+Crossroads::NetPath unitPath(const std::string& node, const std::string& virtualDevice, const std::string& object,
+                             const std::string& stateVariable)
+{
+    Crossroads::NetPath path(0);
+    path.setNode(node).withVirtualDevice(virtualDevice).withObject(object).withStateVariable(stateVariable);
+    return path;
+}
+
 std::unique_ptr<AC2GuiSVString> makeStringSV(const std::string& node, const std::string& virtualDevice,
                                              const std::string& object, const std::string& stateVariable,
                                              bool poll)
 {
-    Crossroads::NetPath path(0);
-    path.setNode(node).withVirtualDevice(virtualDevice).withObject(object).withStateVariable(stateVariable);
-    std::unique_ptr<AC2GuiSVString> control =
-        makeControl<AC2GuiSVString>(Crossroads::ControllerManager::instance(), path, nullptr, poll ? 3 : 0);
+    std::unique_ptr<AC2GuiSVString> control = makeControl<AC2GuiSVString>(
+        Crossroads::ControllerManager::instance(), unitPath(node, virtualDevice, object, stateVariable), nullptr,
+        poll ? 3 : 0);
     if (poll)
         control->requestMeter(true);
     return control;

@@ -7,12 +7,18 @@
 //
 // Threads: main thread only.
 
+#include "device/NetPath.h"
+
 #include <memory>
 #include <string>
 
 class AC2GuiSVString;
 
 namespace WizardWrites {
+
+// The path node \ virtualDevice \ object \ SV \ stateVariable.
+Crossroads::NetPath unitPath(const std::string& node, const std::string& virtualDevice, const std::string& object,
+                             const std::string& stateVariable);
 
 // A text value bound to node \ virtualDevice \ object \ SV \ stateVariable
 // through ControllerManager::instance, control type 3 (polled) with a first
