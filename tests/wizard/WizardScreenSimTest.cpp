@@ -286,8 +286,8 @@ TEST_F(WizardScreen, EveryTakenPressSendsItsEventAlsoWhenTheUnitStillReportsIt)
     ASSERT_TRUE(framesUntil([&] { return wizard()->takesPresses(); }));
     from = sim.receivedCount();
     tap("NextButton");
-    ASSERT_TRUE(framesUntil([&] { return setsOf(from, kEvent).size() == 1; }));
     EXPECT_FALSE(wizard()->takesPresses());
+    ASSERT_TRUE(framesUntil([&] { return setsOf(from, kEvent).size() == 1; }));
     ASSERT_TRUE(framesUntil([&] { return wizard()->takesPresses(); }));
     tap("NextButton");
     ASSERT_TRUE(framesUntil([&] { return setsOf(from, kEvent).size() == 2; }));
