@@ -151,6 +151,17 @@ bool MenuBarLayer::init()
     return true;
 }
 
+void MenuBarLayer::setLocked(bool locked)
+{
+    locked_ = locked;
+    // A bar that ignores presses must not look as if it took them.
+    const GLubyte opacity = locked ? kLockedOpacity : 255;
+    for (int index : {kMeters, kInfo, kUtilities, kPresets, kWizard, kHome}) {
+        if (cocos2d::CCSprite* button = images_[static_cast<std::size_t>(index)])
+            button->setOpacity(opacity);
+    }
+}
+
 void MenuBarLayer::registerWithTouchDispatcher()
 {
     cocos2d::CCDirector::sharedDirector()->getTouchDispatcher()->addTargetedDelegate(this, kTouchPriority, true);

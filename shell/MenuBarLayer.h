@@ -5,8 +5,9 @@
 // info, utilities, presets, home, wizard), a tiled background strip, the
 // preset indicator (icon, number and name) and, on the meters button, the
 // connected unit's mini meters. A touch on a button asks the main scene (its
-// parent) for a screen. Locked, the bar claims no touch; it is hidden on the
-// start screen and shows no buttons on the discovery screen.
+// parent) for a screen. Locked, the bar claims no touch and its buttons look
+// it (dimmed, as a disabled control is); it is hidden on the start screen and
+// shows no buttons on the discovery screen.
 //
 // Touch: a targeted delegate at priority -50 (before every screen) that
 // swallows what it claims: touches in the top rows of the bar's places.
@@ -39,6 +40,8 @@ public:
         kImageCount = 8
     };
     static constexpr int kTouchPriority = -50;
+    // The buttons' opacity while the bar is locked (a disabled control's).
+    static constexpr unsigned char kLockedOpacity = 100;
 
     static MenuBarLayer* create();
     bool init() override;
@@ -48,7 +51,8 @@ public:
     void ccTouchEnded(cocos2d::CCTouch* touch, cocos2d::CCEvent* event) override;
     void ccTouchCancelled(cocos2d::CCTouch* touch, cocos2d::CCEvent* event) override;
 
-    void setLocked(bool locked) { locked_ = locked; }
+    // Also dims the six buttons while locked.
+    void setLocked(bool locked);
     bool isLocked() const { return locked_; }
 
     // Follows the screen shown (visibility, strip, highlight) and the preset

@@ -4,6 +4,7 @@
 #include "shell/PanelFactories.h"
 #include "shell/PanelText.h"
 #include "graphs/GraphAxisPresets.h"
+#include "widgets/AC2GuiControl.h"
 #include "widgets/AC2Layer.h"
 
 #include "framework/CCEGLView.h"
@@ -129,12 +130,14 @@ XMLElement* PanelLoader::findInclude(XMLNode* node)
 
 void PanelLoader::loadPanel(std::string name, std::vector<PanelPage>* pages, const std::string& objectName)
 {
+    unboundElements_.clear();
     load(name, pages, objectName, true);
 }
 
 void PanelLoader::load(const std::string& name, std::vector<PanelPage>* pages, const std::string& objectName,
                        bool mayFallBack)
 {
+    loadingPanel_ = name;
     XMLDocument document;
     parseDocument(document, panelFileName(name));
     expandIncludes(document, name);
@@ -151,6 +154,7 @@ void PanelLoader::load(const std::string& name, std::vector<PanelPage>* pages, c
             setFrame(1, 1, name);
     }
 
+    loadingPanel_ = name; // again after a fallback
     for (XMLElement* panel = document.FirstChildElement("Panel"); panel != nullptr;
          panel = panel->NextSiblingElement("Panel"))
         buildPage(panel, pages, objectName);
@@ -260,6 +264,7 @@ CCNode* PanelLoader::createControl(XMLElement* element, PanelPage* page, CCNode*
     const PanelElement info(element, resolveRect(element, parentSize.width, parentSize.height), objectName, *this);
     const PanelFactories::Entry* entry = PanelFactories::find(element->Name());
     if (entry == nullptr) {
+        noteIfUnbound(element, nullptr, false, true);
         static std::set<std::string> reported;
         if (reported.insert(element->Name()).second)
             std::fprintf(stderr, "PanelLoader: no control kind \"%s\"; such elements make nothing\n",
@@ -267,6 +272,7 @@ CCNode* PanelLoader::createControl(XMLElement* element, PanelPage* page, CCNode*
         return nullptr;
     }
     CCNode* node = entry->make(info);
+    noteIfUnbound(element, node, info.isBound(), PanelElement::isEmpty(info.path()));
     if (node == nullptr)
         return nullptr;
 
@@ -293,6 +299,33 @@ CCNode* PanelLoader::createControl(XMLElement* element, PanelPage* page, CCNode*
         currentPageLayer_->registerChild(node);
     parent->addChild(node, info.integer("layer"));
     return node;
+}
+
+void PanelLoader::noteIfUnbound(const XMLElement* element, const CCNode* node, bool isBound, bool pathIsEmpty)
+{
+    const char* sv = element->Attribute("sv");
+    if (sv == nullptr || *sv == '\0')
+        return; // names no state variable
+    const auto* control = dynamic_cast<const AC2GuiControl*>(node);
+    std::string why;
+    if (node == nullptr)
+        why = "the element makes nothing";
+    else if (!isBound)
+        why = "it has no isAC2=\"true\"";
+    else if (control == nullptr || control->getParent() == nullptr)
+        why = std::string("the kind ") + element->Name() + " is never bound";
+    else if (pathIsEmpty)
+        why = "its sv names no state variable on this screen (a relative name without the screen's object)";
+    else
+        return; // bound
+    const char* id = element->Attribute("id");
+    const std::string note = "panel \"" + loadingPanel_ + "\": " + element->Name() + " \"" + (id ? id : "") +
+                             "\" names sv \"" + sv + "\" but is left unbound: " + why;
+    unboundElements_.push_back(note);
+    // Once per element and reason: screens are built again on every visit.
+    static std::set<std::string> reported;
+    if (reported.insert(note).second)
+        std::fprintf(stderr, "PanelLoader: %s\n", note.c_str());
 }
 
 CCRect PanelLoader::resolveRect(const XMLElement* element, float parentWidth, float parentHeight) const

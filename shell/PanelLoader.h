@@ -16,6 +16,12 @@
 // autoLayout. Each control element is made by the factory of its name
 // (PanelFactories); createControl reads what every control shares.
 //
+// An element that names a state variable ("sv") is bound to it, or the load
+// says which element it leaves unbound and why (no isAC2 "true", a kind that
+// never binds, an element that makes nothing, an "sv" that names no state
+// variable on the screen): once per element on standard error, and in
+// unboundElements for the panel last loaded.
+//
 // Threads: main thread only.
 
 #include "shell/PanelPage.h"
@@ -62,6 +68,11 @@ public:
     // `objectName` of the virtual device "Preset". Exceptions of a control's
     // widget (a bound meter given an impossible range) leave it.
     void loadPanel(std::string name, std::vector<PanelPage>* pages, const std::string& objectName);
+
+    // The elements of the panel last loaded (its fallback included) that name
+    // an "sv" and are left unbound, one line each: the panel, the element's
+    // kind and id, its "sv" and why.
+    const std::vector<std::string>& unboundElements() const { return unboundElements_; }
 
     // Every attribute of the last "Settings" element read, by name.
     const std::map<std::string, std::string>& settings() const { return settings_; }
@@ -119,6 +130,9 @@ private:
     // The frame from the view's design resolution, the cells from the grid.
     void setFrame(int gridX, int gridY, const std::string& name);
     void buildPage(tinyxml2::XMLElement* panel, std::vector<PanelPage>* pages, const std::string& objectName);
+    // Notes the element when it names an "sv" that `node` is not bound to.
+    void noteIfUnbound(const tinyxml2::XMLElement* element, const cocos2d::CCNode* node, bool isBound,
+                       bool pathIsEmpty);
 
     std::map<std::string, std::string> settings_;
     cocos2d::CCSize designSize_;
@@ -130,4 +144,6 @@ private:
     const float labelFontSize_ = 16.f;
     int deviceKind_ = kTablet;
     AC2Layer* currentPageLayer_ = nullptr;
+    std::string loadingPanel_; // the panel whose controls are being made
+    std::vector<std::string> unboundElements_;
 };

@@ -11,18 +11,22 @@
 #include "shell/PanelLoader.h"
 #include "shell/PanelText.h"
 #include "shell/ValueWaiter.h"
+#include "widgets/AC2GuiSVPercent.h"
 #include "widgets/AC2GuiSVString.h"
 #include "widgets/DeviceDefinition.h"
 #include "widgets/EquipmentChooser.h"
 #include "widgets/FilterTable.h"
+#include "widgets/FitText.h"
 #include "widgets/KX9ControlButton.h"
 #include "widgets/KX9MessageBox.h"
 #include "widgets/KnobAdjust.h"
+#include "widgets/MakeControl.h"
 #include "widgets/TuningsTable.h"
 #include "widgets/UnitValue.h"
 #include "widgets/Utf8Text.h"
 
 #include "device/AC2Exception.h"
+#include "device/ControllerManager.h"
 #include "framework/CCLabelBMFont.h"
 #include "framework/CCSprite.h"
 #include "framework/CCTextureCache.h"
@@ -30,8 +34,9 @@
 #include <set>
 
 using WizardWrites::makeStringSV;
-using WizardWrites::writeWizardEvent;
+using WizardWrites::sendWizardNext;
 using WizardWrites::writeWizardState;
+using Effect = WizardPresses::Effect;
 
 const char* const WizardLayer::kButtonIds[kButtonCount] = {
     "NextButton",          "BackButton",        "CancelButton",       "ChooserNextButton", "WizardSelectRunAll",
@@ -138,7 +143,14 @@ const CurveSwitch kCurveSwitches[] = {{"ResponseButton", &PEQGraph::showResponse
                                       {"TargetButton", &PEQGraph::showTarget},
                                       {"RoomButton", &PEQGraph::showRoomResponse}};
 
+// The knob's label sits left of the knob; a longer level text is shortened.
+constexpr float kLevelTextWidth = 190.f;
+
 constexpr const char* kCustomRow = "Custom.Custom";
+// Why "Next" on the main-speaker page stayed.
+constexpr const char* kHiddenChoiceNote =
+    "The brand filter hid your choice; all brands show again. Press Next to go on with it.";
+constexpr const char* kNoChoiceNote = "Choose the main speakers, then press Next.";
 constexpr const char* kMainSpeakerPath = "Node;SetupWizardCurrentChoices;MainSpeaker";
 
 // The leading decimal number of a text; nothing when it has none, or one that
@@ -226,11 +238,17 @@ void WizardLayer::buildControls()
     errorShown_ = false;
     firstMeterIndex_ = -1;
     outputActivity_.fill(0);
+    levelText_.clear();
+    shownError_.clear();
+    presses_ = WizardPresses();
 
     bindPage(chooser);
     for (const auto& value : boundValues_)
         value->refresh(true);
+    if (levelPercent_)
+        levelPercent_->refresh(true);
     schedule(schedule_selector(ControlLayer::scheduledUpdate), kTickInterval);
+    schedule(schedule_selector(WizardLayer::followPresses));
     // Every frame, so that a library transfer's next request starts as soon
     // as one has ended; looking never waits on the network.
     schedule(schedule_selector(WizardLayer::advanceLibraryTransfer));
@@ -242,6 +260,16 @@ void WizardLayer::advanceLibraryTransfer(float dt)
     FTPFileManager::instance().advanceTransfer();
 }
 
+void WizardLayer::followPresses(float dt)
+{
+    presses_.advance(dt);
+}
+
+bool WizardLayer::takesPresses() const
+{
+    return pageState_ == WizardPages::kManageTunings || presses_.takesPresses();
+}
+
 void WizardLayer::bindPage(EquipmentChooser* chooser)
 {
     if (const ChoicePage* page = choicePage(pageState_)) {
@@ -250,6 +278,11 @@ void WizardLayer::bindPage(EquipmentChooser* chooser)
     }
     if (const char* level = levelValue(pageState_)) {
         bindValue("Node", "SetupWizardCurrentChoices", level, false);
+        // The unit's own measure of where the level lies in its range: the
+        // knob turns over the range and never past its ends.
+        levelPercent_ = makeControl<AC2GuiSVPercent<float>>(
+            Crossroads::ControllerManager::instance(),
+            WizardWrites::unitPath(currentNodePath(), "Node", "SetupWizardCurrentChoices", level), nullptr, 0);
         return;
     }
     switch (pageState_) {
@@ -328,6 +361,7 @@ void WizardLayer::bindResultSwitches()
 void WizardLayer::onExitScreen()
 {
     boundValues_.clear();
+    levelPercent_.reset();
 }
 
 void WizardLayer::onPageChanged(int page)
@@ -470,11 +504,27 @@ void WizardLayer::updateBrandFilter(EquipmentChooser* chooser, FilterTable* filt
 
 void WizardLayer::updateLevelKnob(KnobAdjust* knob)
 {
-    std::string text;
-    if (knob == nullptr || !readValue(0, text))
+    if (knob == nullptr)
         return;
-    if (const std::optional<float> level = readNumber(text))
-        knob->setPercent(*level);
+    std::string text;
+    if (readValue(0, text))
+        levelText_ = text;
+    if (levelPercent_) {
+        try {
+            // A percent that is not a number keeps the pointer where it was.
+            const std::optional<float> percent = UnitValue::limited(levelPercent_->value(), 0.f, 100.f);
+            if (percent && *percent != knob->value())
+                knob->setPercent(*percent); // it writes its own "%" text, replaced below
+        } catch (const AC2::AC2Exception&) {
+            // not (yet) reported
+        }
+    }
+    // The level as the unit writes it ("-6 dB"), never a percent of the program's.
+    if (cocos2d::CCLabelBMFont* label = knob->label()) {
+        const std::string shown = FitText::fitted(*label, levelText_, kLevelTextWidth);
+        if (shown != label->getString())
+            label->setString(shown.c_str());
+    }
 }
 
 // --- Level assist and measurement ------------------------------------------------
@@ -501,12 +551,31 @@ void WizardLayer::updatePrompts()
             setLabel("Text1", WizardPages::micPositionPrompt(text));
         break;
     case kDisplayError:
-        if (readValue(0, text))
-            setLabel("ErrorMessage", Utf8Text::bounded(text));
+        if (readValue(0, text) && text != shownError_) {
+            shownError_ = text;
+            showError(Utf8Text::bounded(text));
+        }
         break;
     default:
         break;
     }
+}
+
+void WizardLayer::showError(const std::string& text)
+{
+    auto* label = control<cocos2d::CCLabelBMFont>("ErrorMessage");
+    if (label == nullptr)
+        return;
+    // Within the page's error area (the frame less a margin without one),
+    // as many lines as its height holds.
+    const cocos2d::CCNode* area = control<cocos2d::CCNode>("ErrorArea");
+    const cocos2d::CCSize frame = PanelLoader::instance()->frameRect().size;
+    const cocos2d::CCSize box = area != nullptr ? area->getContentSize() : cocos2d::CCSize(frame.width - 64.f, 0.f);
+    const float lineHeight = label->getConfiguration() != nullptr ? label->getConfiguration()->getLineHeight() : 0.f;
+    const int lines = lineHeight > 0.f && box.height >= lineHeight ? static_cast<int>(box.height / lineHeight) : 1;
+    label->setWidth(cocos2d::kCCLabelAutomaticWidth);
+    label->setAlignment(cocos2d::kCCTextAlignmentCenter);
+    label->setString(WizardPages::wrappedWithin(*label, text, box.width, lines).c_str());
 }
 
 void WizardLayer::updateResultSwitches()
@@ -715,7 +784,18 @@ void WizardLayer::onButton(cocos2d::CCObject* sender, cocos2d::extension::CCCont
     MainScene* scene = MainScene::instance();
     if (node == nullptr || scene == nullptr)
         return;
-    const int tag = node->getTag();
+    // Every page but the library's takes a press only while it is ready for
+    // one (WizardPresses): the second press of a double press is refused.
+    const bool gated = pageState_ != WizardPages::kManageTunings;
+    if (gated && !presses_.takesPresses())
+        return;
+    const Effect effect = act(node->getTag(), node, scene);
+    if (gated)
+        presses_.taken(effect);
+}
+
+Effect WizardLayer::act(int tag, cocos2d::CCNode* node, MainScene* scene)
+{
     switch (tag) {
     case kNext:
         next(true);
@@ -727,8 +807,7 @@ void WizardLayer::onButton(cocos2d::CCObject* sender, cocos2d::extension::CCCont
         scene->wizardCancel();
         break;
     case kChooserNext:
-        chooserNext();
-        break;
+        return chooserNext();
     case kWizardRunAll:
         startWizard("Wizards", "StartSetupWizard");
         break;
@@ -778,18 +857,19 @@ void WizardLayer::onButton(cocos2d::CCObject* sender, cocos2d::extension::CCCont
         break;
     case kRoomButton:
         toggleCurve(dynamic_cast<KX9ControlButton*>(node), &PEQGraph::showRoomResponse);
-        break;
+        return Effect::kKeepsPage;
     case kTargetButton:
         toggleCurve(dynamic_cast<KX9ControlButton*>(node), &PEQGraph::showTarget);
-        break;
+        return Effect::kKeepsPage;
     case kResponseButton:
         toggleCurve(dynamic_cast<KX9ControlButton*>(node), &PEQGraph::showResponse);
-        break;
+        return Effect::kKeepsPage;
     default:
         if (tag >= kChoice1 && tag <= kChoice4)
-            choose(tag - kChoice1 + 1);
-        break; // tags above 25 are not the wizard's
+            return choose(tag - kChoice1 + 1);
+        return Effect::kKeepsPage; // tags above 25 are not the wizard's
     }
+    return Effect::kMovesOn;
 }
 
 void WizardLayer::next(bool forward)
@@ -804,11 +884,23 @@ void WizardLayer::next(bool forward)
         scene->wizardPrevious();
 }
 
-void WizardLayer::chooserNext()
+Effect WizardLayer::chooserNext()
 {
     auto* chooser = control<EquipmentChooser>("Chooser");
-    if (pageState_ != kSelectMainSpeaker || chooser == nullptr || !chooser->shownRows().hasSelection())
-        return;
+    if (pageState_ != kSelectMainSpeaker || chooser == nullptr)
+        return Effect::kKeepsPage;
+    if (!chooser->shownRows().hasSelection()) {
+        // The brand filter hides the chosen row (or none is chosen yet):
+        // nothing to go on with. Every row shows again, the chosen one
+        // selected by the next tick, and the page says why it stayed.
+        auto* filter = control<FilterTable>("FilterTable");
+        const bool filtered = filter != nullptr && !brandFilter_.empty() && brandFilter_ != WizardPages::kShowAll;
+        if (filtered)
+            filter->selectDefinition(FilterDefinitionBase(WizardPages::kShowAll));
+        setLabel("ChoiceNote", filtered ? kHiddenChoiceNote : kNoChoiceNote);
+        return Effect::kKeepsPage;
+    }
+    setLabel("ChoiceNote", "");
     const std::string name = chooser->selectedName();
     const std::string nextState = setting("nextState");
     // The tick must not write the same choice again: a second request on the
@@ -819,8 +911,9 @@ void WizardLayer::chooserNext()
         if (!nextState.empty())
             writeWizardState(nextState);
         else
-            writeWizardEvent("Next");
+            sendWizardNext();
     });
+    return Effect::kMovesOn;
 }
 
 void WizardLayer::startWizard(const char* runAll, const char* startState)
@@ -830,9 +923,15 @@ void WizardLayer::startWizard(const char* runAll, const char* startState)
                             [state](const std::string&, const std::string&) { writeWizardState(state); });
 }
 
-void WizardLayer::choose(int n)
+Effect WizardLayer::choose(int n)
 {
     const std::string digit = std::to_string(n);
-    ValueWaiter::setAndWait(setting("choice" + digit + "sv"), setting("choice" + digit + "value"),
-                            [](const std::string&, const std::string&) { writeWizardEvent("Next"); });
+    const std::string path = setting("choice" + digit + "sv");
+    if (PanelText::split(path, ';').size() < 3)
+        return Effect::kKeepsPage; // no value to choose: nothing is written
+    // "Next" is sent once the unit holds the choice, every time: also when
+    // the unit still reports "Next" from an earlier press.
+    ValueWaiter::setAndWait(path, setting("choice" + digit + "value"),
+                            [](const std::string&, const std::string&) { sendWizardNext(); });
+    return Effect::kMovesOn;
 }

@@ -8,14 +8,19 @@
 // Tunings), 103 to 105 the program's menus (WizardPages.h).
 //
 // The page answers through its buttons (ids and tags in kButtonIds): events
-// and states written to the unit, start buttons that set the run-all mode and
-// then the start state, choices that set a value and then send "Next".
+// sent to the unit (each time a press is taken), states written to it, start
+// buttons that set the run-all mode and then the start state, choices that
+// set a value and then send "Next". Which presses a page takes is
+// WizardPresses' (the library page keeps its own rules): a double press is
+// one press.
 // Besides, by page:
 //   - set-up selection pages: the "Chooser" (EquipmentChooser) follows the
 //     unit's value and writes the user's selection, narrowed by the
-//     "FilterTable"; the level pages show the unit's level on the "Knob";
+//     "FilterTable"; the level pages show the unit's level on the "Knob" (its
+//     text, and the pointer where the level lies in the unit's range);
 //   - level-assist and measurement pages: prompts "Text1"/"Text2", output
-//     activity pictures "Image1"/"Image2", the set-up error "ErrorMessage",
+//     activity pictures "Image1"/"Image2", the set-up error "ErrorMessage"
+//     (wrapped inside the page's "ErrorArea"),
 //     and the result graph's curve switches;
 //   - the library page: the tunings table, the brand filter, the action
 //     buttons and the jobs' progress in the status box.
@@ -30,6 +35,8 @@
 //
 // Threads: main thread only.
 
+#include "wizard/WizardPresses.h"
+
 #include "screens/ControlLayer.h"
 
 #include "framework/CCControl.h"
@@ -41,9 +48,12 @@
 #include <vector>
 
 class AC2GuiSVString;
+template <typename T>
+class AC2GuiSVPercent;
 class EquipmentChooser;
 class FilterTable;
 class KnobAdjust;
+class MainScene;
 class KX9ControlButton;
 class KX9MessageBox;
 class PEQGraph;
@@ -78,6 +88,9 @@ public:
     // The target of every wizard button; acts on the sender's tag.
     void onButton(cocos2d::CCObject* sender, cocos2d::extension::CCControlEvent event);
 
+    // The page takes a press now (WizardPresses; the library page always).
+    bool takesPresses() const;
+
     // The newest progress text of a library job; the tick shows it.
     void setStatusText(const std::string& text) { statusText_ = text; }
 
@@ -106,6 +119,8 @@ private:
 
     // The library's running transfer, moved on in every frame.
     void advanceLibraryTransfer(float dt);
+    // The presses' clock, every frame.
+    void followPresses(float dt);
 
     // Binding, by page.
     void bindPage(EquipmentChooser* chooser);
@@ -121,6 +136,7 @@ private:
     void updateBrandFilter(EquipmentChooser* chooser, FilterTable* filter, float dt);
     void updateLevelKnob(KnobAdjust* knob);
     void updatePrompts();
+    void showError(const std::string& text);
     void updateResultSwitches();
     void updateOutputActivity();
     void updateTunings(float dt);
@@ -130,11 +146,12 @@ private:
     void updateTuningsFilter(TuningsTable* tunings, FilterTable* filter, float dt);
     void setTunableButtonsVisible(bool visible);
 
-    // Button actions.
+    // Button actions, each saying what it did to the page.
+    WizardPresses::Effect act(int tag, cocos2d::CCNode* node, MainScene* scene);
     void next(bool forward);
-    void chooserNext();
+    WizardPresses::Effect chooserNext();
     void startWizard(const char* runAll, const char* startState);
-    void choose(int n);
+    WizardPresses::Effect choose(int n);
     void setRowAction(int code);
     void toggleCurve(KX9ControlButton* button, bool PEQGraph::*flag);
 
@@ -143,6 +160,11 @@ private:
     void setLabel(const char* id, const std::string& text) const;
 
     std::vector<std::unique_ptr<AC2GuiSVString>> boundValues_;
+    // The level pages: where the level lies in the unit's range, in percent.
+    std::unique_ptr<AC2GuiSVPercent<float>> levelPercent_;
+    std::string levelText_;   // the unit's text of the level, as the knob shows it
+    std::string shownError_;  // the unit's error text the page shows
+    WizardPresses presses_;
     int choiceRowCount_ = 0;
     int firstMeterIndex_ = -1;
     std::array<int, kOutputs> outputActivity_{};

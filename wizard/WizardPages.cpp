@@ -1,13 +1,17 @@
 #include "wizard/WizardPages.h"
 
+#include "widgets/FitText.h"
 #include "widgets/KX9ControlButton.h"
 #include "widgets/UnitValue.h"
+#include "widgets/Utf8Text.h"
 
 #include "framework/CCDirector.h"
 #include "framework/CCEGLView.h"
+#include "framework/CCLabelBMFont.h"
 #include "framework/CCLabelProtocol.h"
 #include "framework/CCString.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -27,6 +31,47 @@ std::string format(const char* pattern, const char* word)
     char text[kMaxPromptLength + 1];
     std::snprintf(text, sizeof text, pattern, word);
     return text;
+}
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+// The first line of `text` (one paragraph, no line break) that fits
+// `maxWidth`, and the rest after it without the blanks at the break.
+std::pair<std::string, std::string> firstLine(const cocos2d::CCLabelBMFont& label, const std::string& text,
+                                              float maxWidth)
+{
+    if (label.measureString(text) <= maxWidth)
+        return {text, std::string()};
+    // The most characters that fit, at least one: `fits` fits (or is the
+    // one character a line always takes), `tooWide` does not.
+    std::size_t fits = 1;
+    std::size_t tooWide = Utf8Text::characterCount(text);
+    while (tooWide - fits > 1) {
+        const std::size_t middle = fits + (tooWide - fits) / 2;
+        if (label.measureString(Utf8Text::firstCharacters(text, middle)) <= maxWidth)
+            fits = middle;
+        else
+            tooWide = middle;
+    }
+    std::size_t end = Utf8Text::firstCharacters(text, fits).size();
+    // Back to the last blank when the break falls inside a word (a blank is
+    // one byte, never part of a UTF-8 character).
+    if (!isBlank(text[end])) {
+        std::size_t blank = end;
+        while (blank > 0 && !isBlank(text[blank - 1]))
+            --blank;
+        while (blank > 0 && isBlank(text[blank - 1]))
+            --blank;
+        if (blank > 0)
+            end = blank;
+    }
+    std::size_t next = end;
+    while (next < text.size() && isBlank(text[next]))
+        ++next;
+    return {text.substr(0, end), text.substr(next)};
 }
 
 } // namespace
@@ -166,6 +211,36 @@ std::vector<std::string> brandFilterRows(const std::set<std::string>& brands)
             rows.push_back(brand);
     }
     return rows;
+}
+
+std::string wrappedWithin(const cocos2d::CCLabelBMFont& label, const std::string& text, float maxWidth, int maxLines)
+{
+    std::vector<std::string> lines;
+    std::string rest = text;
+    while (!rest.empty() && static_cast<int>(lines.size()) < maxLines) {
+        const std::size_t breakAt = rest.find('\n');
+        std::string paragraph = rest.substr(0, breakAt);
+        rest = breakAt == std::string::npos ? std::string() : rest.substr(breakAt + 1);
+        while (static_cast<int>(lines.size()) < maxLines) {
+            auto [line, after] = firstLine(label, paragraph, maxWidth);
+            lines.push_back(std::move(line));
+            paragraph = std::move(after);
+            if (paragraph.empty())
+                break;
+        }
+        if (!paragraph.empty())
+            rest = rest.empty() ? paragraph : paragraph + " " + rest;
+    }
+    if (!rest.empty() && !lines.empty()) {
+        // More than the lines hold: the last one ends in "...", cut to fit.
+        std::string last = lines.back() + " " + rest;
+        std::replace(last.begin(), last.end(), '\n', ' ');
+        lines.back() = FitText::fitted(label, last, maxWidth);
+    }
+    std::string out;
+    for (const std::string& line : lines)
+        out += (out.empty() ? "" : "\n") + line;
+    return out;
 }
 
 cocos2d::CCPoint screenCentre()

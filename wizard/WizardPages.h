@@ -18,6 +18,9 @@
 #include <string>
 #include <vector>
 
+namespace cocos2d {
+class CCLabelBMFont;
+}
 class KX9ControlButton;
 
 namespace WizardPages {
@@ -77,6 +80,16 @@ ActionOffers actionOffers(int rowState, int rowAction);
 // the brands, then the others in ascending byte order.
 std::vector<std::string> brandFilterRows(const std::set<std::string>& brands);
 constexpr const char* kShowAll = "Show All";
+
+// A text laid out for a label that must stay inside a box (the set-up error):
+// lines no wider than `maxWidth` on the label's font, broken at blanks where
+// a line has one and inside a word wider than a line, and the unit's own line
+// breaks kept; at most `maxLines` of them, the last of a text that needs more
+// ending in "..." (whole UTF-8 characters kept). The label must not wrap by
+// itself (automatic width): the result carries its line breaks. Each line
+// costs a few measurements of the font (halving), not one per character.
+std::string wrappedWithin(const cocos2d::CCLabelBMFont& label, const std::string& text, float maxWidth,
+                          int maxLines);
 
 // The centre of the window's frame, where the wizard's status box stands.
 cocos2d::CCPoint screenCentre();

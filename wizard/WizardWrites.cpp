@@ -1,5 +1,6 @@
 #include "wizard/WizardWrites.h"
 
+#include "shell/MainScene.h"
 #include "shell/ValueWaiter.h"
 #include "widgets/AC2GuiSVString.h"
 #include "widgets/MakeControl.h"
@@ -9,14 +10,21 @@
 
 namespace WizardWrites {
 
+Crossroads::NetPath unitPath(const std::string& node, const std::string& virtualDevice, const std::string& object,
+                             const std::string& stateVariable)
+{
+    Crossroads::NetPath path(0);
+    path.setNode(node).withVirtualDevice(virtualDevice).withObject(object).withStateVariable(stateVariable);
+    return path;
+}
+
 std::unique_ptr<AC2GuiSVString> makeStringSV(const std::string& node, const std::string& virtualDevice,
                                              const std::string& object, const std::string& stateVariable,
                                              bool poll)
 {
-    Crossroads::NetPath path(0);
-    path.setNode(node).withVirtualDevice(virtualDevice).withObject(object).withStateVariable(stateVariable);
-    std::unique_ptr<AC2GuiSVString> control =
-        makeControl<AC2GuiSVString>(Crossroads::ControllerManager::instance(), path, nullptr, poll ? 3 : 0);
+    std::unique_ptr<AC2GuiSVString> control = makeControl<AC2GuiSVString>(
+        Crossroads::ControllerManager::instance(), unitPath(node, virtualDevice, object, stateVariable), nullptr,
+        poll ? 3 : 0);
     if (poll)
         control->requestMeter(true);
     return control;
@@ -27,9 +35,10 @@ void writeWizardState(const std::string& name)
     ValueWaiter::setAndWait(kWizardStatePath, name, {});
 }
 
-void writeWizardEvent(const std::string& name)
+void sendWizardNext()
 {
-    ValueWaiter::setAndWait(kWizardEventPath, name, {});
+    if (MainScene* scene = MainScene::instance())
+        scene->wizardNext();
 }
 
 } // namespace WizardWrites

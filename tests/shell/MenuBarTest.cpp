@@ -8,7 +8,11 @@
 #include "shell/MenuBarLayer.h"
 #include "widgets/MiniMeters.h"
 
+#include "framework/CCRecordingBackend.h"
+
 #include <gtest/gtest.h>
+
+#include <set>
 
 using namespace kx9test;
 
@@ -144,6 +148,49 @@ TEST_F(MenuBarTest, TouchesInTheBarRequestTheirScreens)
     stage.show(MainScene::kHelpScreen);
     EXPECT_TRUE(touch(860, 10));
     EXPECT_EQ(7, scene().requestedMenuState());
+}
+
+// While the bar is locked (the unit's wizard pages, a firmware update) its
+// six buttons are drawn dimmed, as a disabled control is; unlocked, at full
+// strength again. Read from the quads the frame drew with each button's image.
+TEST_F(MenuBarTest, ALockedBarLooksLocked)
+{
+    using Command = cocos2d::CCRecordingBackend::Command;
+    const int buttons[] = {MenuBarLayer::kMeters,  MenuBarLayer::kInfo, MenuBarLayer::kUtilities,
+                           MenuBarLayer::kPresets, MenuBarLayer::kHome, MenuBarLayer::kWizard};
+    // The alpha of every vertex the last frame drew with the button's image.
+    const auto drawnAlpha = [&](int image) {
+        std::set<int> alphas;
+        auto* backend = static_cast<cocos2d::CCRecordingBackend*>(SceneStage::director()->getRenderBackend());
+        const unsigned texture = bar->image(image)->getTexture()->getName();
+        for (const Command& command : backend->commands()) {
+            if (command.type == Command::Type::Quad && command.texture == texture) {
+                for (unsigned v = 0; v < 4; ++v)
+                    alphas.insert(backend->vertex(command.firstVertex + v).colors.a);
+            }
+        }
+        return alphas;
+    };
+    stage.show(MainScene::kHomeScreen);
+    for (const bool locked : {true, false, true}) {
+        SCOPED_TRACE(locked ? "locked" : "unlocked");
+        scene().lockMenuBar(locked);
+        SceneStage::tick();
+        for (const int image : buttons) {
+            SCOPED_TRACE(image);
+            EXPECT_EQ(std::set<int>{locked ? MenuBarLayer::kLockedOpacity : 255}, drawnAlpha(image));
+        }
+    }
+    // The switches lock and release it too: a unit's wizard page locks it.
+    scene().lockMenuBar(false);
+    stage.show(MainScene::kWizardScreen, 0, 47);
+    ASSERT_TRUE(bar->isLocked());
+    SceneStage::tick();
+    EXPECT_EQ(std::set<int>{MenuBarLayer::kLockedOpacity}, drawnAlpha(MenuBarLayer::kHome));
+    stage.show(MainScene::kHomeScreen);
+    ASSERT_FALSE(bar->isLocked());
+    SceneStage::tick();
+    EXPECT_EQ(std::set<int>{255}, drawnAlpha(MenuBarLayer::kHome));
 }
 
 TEST_F(MenuBarTest, OnTheStartAndDiscoveryScreensOnlyTheMetersPlaceActs)

@@ -36,6 +36,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 
 using namespace kx9test;
 using cocos2d::CCNode;
@@ -621,6 +622,88 @@ TEST(PanelElement, StatePathsGoUnderTheScreensObjectOnTheCurrentUnit)
         const Crossroads::NetPath path = PanelElement::statePath(c.sv, c.object);
         EXPECT_EQ(c.path, PanelElement::isEmpty(path) ? std::string() : path.toString(false, true));
     }
+    setCurrentDevice(DeviceDefinition());
+}
+
+// An element that names a state variable is bound to it, or the load says
+// which element it leaves unbound and why; an element without "sv" (or with
+// an empty one) names nothing and is not noted.
+TEST_F(PanelLoaderTest, AnElementThatNamesAStateVariableIsBoundOrNoted)
+{
+    const char* const font = R"( fontFile="Fonts/HelMid24pt.fnt")";
+    const struct {
+        std::string element;
+        const char* why; // null: bound, no note
+    } cases[] = {
+        {R"(<Button id="e" isAC2="true" sv="Threshold"/>)", nullptr},
+        {R"(<Label id="e" isAC2="true" sv="Threshold"/>)", nullptr},
+        {std::string(R"(<Label id="e" isAC2="true" sv="Threshold")") + font + "/>", nullptr},
+        {std::string(R"(<HWLFilterMode id="e" isAC2="true" sv="Threshold")") + font + "/>", nullptr},
+        {R"(<Meter id="e" isAC2="true" sv="Threshold"/>)", nullptr},
+        {R"(<PeakMeter id="e" isAC2="true" sv="Threshold"/>)", nullptr},
+        {R"(<Slider id="e" isAC2="true" sv="Threshold"/>)", nullptr},
+        {R"(<CompRatioSlider id="e" isAC2="true" sv="Ratio"/>)", nullptr},
+        {R"(<ComboBox id="e" isAC2="true" sv="Threshold" options="1|2"/>)", nullptr},
+        {R"(<ComboBox id="e" sv="\\\Node\Wizard\SV\AutoEQMeasurements" options="1|2"/>)", "it has no isAC2=\"true\""},
+        {R"(<Button id="e" sv="Threshold"/>)", "it has no isAC2=\"true\""},
+        {std::string(R"(<Label id="e" sv="Threshold")") + font + "/>", "it has no isAC2=\"true\""},
+        {R"(<Slider id="e" isAC2="false" sv="Threshold"/>)", "it has no isAC2=\"true\""},
+        {R"(<PeakMeter id="e" sv="Threshold"/>)", "the element makes nothing"},
+        {R"(<Blank id="e" isAC2="true" sv="Threshold"/>)", "the element makes nothing"},
+        {R"(<Gauge id="e" isAC2="true" sv="Threshold"/>)", "the element makes nothing"},
+        {R"(<Image id="e" isAC2="true" sv="Threshold" imageName="Common/Button.png"/>)",
+         "the kind Image is never bound"},
+        {R"(<KnobAdjust id="e" isAC2="true" sv="Threshold"/>)", "the kind KnobAdjust is never bound"},
+        {R"(<Group id="g"><Button id="e" sv="Threshold"/></Group>)", "it has no isAC2=\"true\""},
+        {R"(<Button id="e" isAC2="true" sv=""/>)", nullptr},
+        {R"(<Button id="e" isAC2="true"/>)", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.element);
+        onePage(c.element, "Compressor");
+        if (c.why == nullptr) {
+            EXPECT_THAT(loader.unboundElements(), IsEmpty());
+        } else {
+            ASSERT_EQ(1u, loader.unboundElements().size());
+            const std::string& note = loader.unboundElements().front();
+            EXPECT_NE(std::string::npos, note.find("panel \"Page\"")) << note;
+            EXPECT_NE(std::string::npos, note.find("\"e\" names sv")) << note;
+            EXPECT_NE(std::string::npos, note.find(std::string("left unbound: ") + c.why)) << note;
+        }
+    }
+    // A relative name on a screen without a device object names nothing.
+    onePage(R"(<Button id="e" isAC2="true" sv="Threshold"/>)", "");
+    ASSERT_EQ(1u, loader.unboundElements().size());
+    EXPECT_NE(std::string::npos, loader.unboundElements().front().find("names no state variable on this screen"));
+    // The next load starts a list of its own.
+    onePage(R"(<Button id="e" isAC2="true" sv="Threshold"/>)", "Compressor");
+    EXPECT_THAT(loader.unboundElements(), IsEmpty());
+}
+
+// Every panel that ships binds every element that names a state variable.
+// The screens give relative names their own device objects; here one object
+// stands for them all, which is what binding needs.
+TEST_F(PanelLoaderTest, NoShippedPanelLeavesAStateVariableUnbound)
+{
+    namespace fs = std::filesystem;
+    const fs::path tablet = fs::path(KX9_SOURCE_DIR) / "Resources" / "data" / "PanelXML" / "tablet";
+    cocos2d::CCFileUtils::sharedFileUtils()->setResourceRoot(std::string(KX9_SOURCE_DIR) + "/Resources");
+    setCurrentDevice(DeviceDefinition(DeviceDefinition::kDiscovered, "KX9", "10.1.2.3", DeviceDefinition::kNoMac,
+                                      "2.1.4"));
+    std::vector<std::string> walked;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(tablet)) {
+        if (entry.path().extension() != ".xml")
+            continue;
+        const std::string name = fs::relative(entry.path(), tablet).replace_extension().generic_string();
+        SCOPED_TRACE(name);
+        std::vector<PanelPage> pages;
+        loader.loadPanel(name, &pages, "Compressor");
+        EXPECT_THAT(loader.unboundElements(), IsEmpty());
+        walked.push_back(name);
+        HeadlessStage::tick(); // the pages, never shown, go with the frame's pool
+    }
+    // The walk reached the folders' panels.
+    EXPECT_THAT(walked, ::testing::IsSupersetOf({"Compressor", "Wizard/MenuOptions", "Wizard/Setup/DisplayError"}));
     setCurrentDevice(DeviceDefinition());
 }
 

@@ -1,11 +1,15 @@
 // The wizard screen against the simulated unit, built by the main scene from
 // the program's own wizard panels: the writes its buttons make (and in which
-// order the unit receives them), the equipment choosers following and writing
-// the unit's choices, the prompts and activity pictures of the measurement
-// pages, and the page a unit state opens.
+// order the unit receives them), a double press taken as one press, the
+// equipment choosers following and writing the unit's choices, the options
+// box, the prompts and activity pictures of the measurement pages, the level
+// knob, the set-up error, and the page a unit state opens.
 
 #include "tests/wizard/WizardStage.h"
 
+#include "wizard/WizardPages.h"
+
+#include "widgets/AC2ComboBox.h"
 #include "widgets/EquipmentChooser.h"
 #include "widgets/FilterTable.h"
 #include "widgets/KnobAdjust.h"
@@ -14,11 +18,17 @@
 #include "widgets/Utf8Text.h"
 
 #include "framework/CCLabelBMFont.h"
+#include "framework/CCLabelProtocol.h"
 #include "framework/CCSprite.h"
 #include "framework/CCTextureCache.h"
 
+#include "shell/PanelLoader.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
 
 using namespace kx9test;
 using ::testing::ElementsAre;
@@ -33,6 +43,9 @@ const std::string kTX15 = R"(<Cabinet Brand="Tessaline" Series="TX" Model="TX15"
 const std::string kTX12 = R"(<Cabinet Brand="Tessaline" Series="TX" Model="TX12"/>)";
 const std::string kNF118 = R"(<Cabinet Brand="Northfold" Series="NF Sub" Model="NF118"/>)";
 const std::string kTXS18 = R"(<Cabinet Brand="Tessaline" Series="TXS" Model="TXS18"/>)";
+const std::string kEvent = R"(\\Node\Wizard\SV\WizardEvent)";
+const std::string kRunAll = R"(\\Node\Wizard\SV\WizardRunAll)";
+const std::string kMeasurements = R"(\\Node\Wizard\SV\AutoEQMeasurements)";
 
 std::string setLine(const std::string& path, const std::string& value)
 {
@@ -158,6 +171,226 @@ TEST_F(WizardScreen, StepButtonsAndMenus)
     }
 }
 
+// Every button of the wizard's pages takes a double press (two taps at its
+// place, 67 or 133 ms apart) as one press: the unit receives what one press
+// writes, and a page that the first tap leaves is left once.
+TEST_F(WizardScreen, ADoublePressIsOnePress)
+{
+    struct Case {
+        int page;
+        const char* button;
+        std::vector<std::string> lines; // in the order the unit receives them
+        int pageAfter;
+    };
+    const Case cases[] = {
+        {47, "NextButton", {setLine(kEvent, "Next")}, 47},
+        {47, "BackButton", {setLine(kEvent, "Previous")}, 47},
+        {47, "CancelButton", {setLine(kEvent, "Cancel")}, 47},
+        // The unit holds "3 (Better)": choosing it only moves on.
+        {7, "Choice1", {setLine(kMeasurements, "2 (Good)"), setLine(kEvent, "Next")}, 7},
+        {7, "Choice2", {setLine(kEvent, "Next")}, 7},
+        {7, "Choice3", {setLine(kMeasurements, "4 (Best)"), setLine(kEvent, "Next")}, 7},
+        // The unit holds the main speaker already: only the next state goes.
+        {58, "ChooserNextButton", {setLine(kWizardState, "SelectMainSpeakerMode")}, 59},
+        {103, "WizardSelectRunAll", {setLine(kRunAll, "Wizards"), setLine(kWizardState, "StartSetupWizard")}, 47},
+        {103, "WizardSelectAutoEQ", {setLine(kRunAll, "None"), setLine(kWizardState, "StartAutoEQ")}, 2},
+        {103, "WizardSelectHWL", {setLine(kRunAll, "None"), setLine(kWizardState, "StartHWL")}, 89},
+        {104, "SetupSelectRunAll", {setLine(kRunAll, "Setup"), setLine(kWizardState, "StartSetupWizard")}, 47},
+        {104, "SetupSelectInput", {setLine(kRunAll, "None"), setLine(kWizardState, "StartInput")}, 51},
+        {104, "SetupSelectGEQ", {setLine(kRunAll, "None"), setLine(kWizardState, "StartGEQ")}, 53},
+        {104, "SetupSelectSpeakerAmp", {setLine(kRunAll, "None"), setLine(kWizardState, "StartSpeaker")}, 57},
+        {103, "WizardSelectSetup", {}, 104},
+        {103, "WizardSelectOptions", {}, 105},
+        {104, "MenuBack", {}, 103},
+        {105, "MenuBack", {}, 103},
+        // A scan of the library (no file store answers here): the library page.
+        {104, "SetupManageTunings", {}, WizardPages::kManageTunings},
+    };
+    login();
+    int i = 0;
+    for (const Case& c : cases) {
+        const int gap = ++i % 2 == 0 ? 4 : 2; // frames of 1/30 s
+        SCOPED_TRACE(std::to_string(c.page) + " " + c.button + ", " + std::to_string(gap) + " frames apart");
+        // The unit as it stood before any press.
+        sim.setValue(kWizardState, "Inactive");
+        sim.setValue(kRunAll, "No");
+        sim.setValue(kEvent, "");
+        sim.setValue(kMeasurements, "3 (Better)");
+        sim.setValue(kMainSpeaker, kTX12);
+        settle();
+        open(c.page);
+        if (c.page == 58) {
+            ASSERT_TRUE(framesUntil([&] {
+                auto* chooser = control<EquipmentChooser>("Chooser");
+                return chooser != nullptr && selected(chooser) == kTX12;
+            }));
+        }
+        const std::uint64_t from = sim.receivedCount();
+        doubleTap(c.button, gap);
+        ASSERT_TRUE(pageShown(c.pageAfter));
+        // Whatever the two taps could still cause has happened once the page
+        // shown takes presses again.
+        ASSERT_TRUE(framesUntil([&] { return wizard() != nullptr && wizard()->takesPresses(); }));
+        settle();
+        EXPECT_THAT(sets(from), ElementsAreArray(c.lines));
+        EXPECT_EQ(c.pageAfter, scene->wizardSubState());
+    }
+    // The library's scan has ended (without a file store: a network error).
+    EXPECT_TRUE(framesUntil([] { return !FTPFileManager::instance().isBusy(); }, kAnswerBound));
+}
+
+// The unit answers the first tap of a double tap with its next page before
+// the second tap comes: the page just shown does not take the second tap,
+// and takes a tap made once it has been seen.
+TEST_F(WizardScreen, APageJustShownDoesNotTakeTheSecondTapOfADoubleTap)
+{
+    login();
+    open(47); // StartSetupWizard
+    const std::uint64_t from = sim.receivedCount();
+    tap("NextButton");
+    // The unit moves on as soon as it has the event.
+    ASSERT_TRUE(framesUntil([&] { return setsOf(from, kEvent).size() == 1; }));
+    sim.setValue(kWizardState, "StartFromWhat");
+    ASSERT_TRUE(pageShown(48));
+    EXPECT_FALSE(wizard()->takesPresses());
+    tap("NextButton");
+    settle();
+    EXPECT_EQ(1u, setsOf(from, kEvent).size());
+    ASSERT_TRUE(framesUntil([&] { return wizard()->takesPresses(); }));
+    tap("NextButton");
+    settle();
+    EXPECT_THAT(setsOf(from, kEvent), ElementsAre(setLine(kEvent, "Next"), setLine(kEvent, "Next")));
+}
+
+// An event is an action, not a value to reach: every press that a page takes
+// sends it, also when the unit still reports that event from an earlier
+// press. The choice page sends "Next" once the unit holds the choice, and the
+// unit's next state opens its page; a page that the unit does not leave
+// sends "Next" again on a later press.
+TEST_F(WizardScreen, EveryTakenPressSendsItsEventAlsoWhenTheUnitStillReportsIt)
+{
+    sim.setValue(kEvent, "Next"); // from an earlier press
+    sim.setValue(kMeasurements, "3 (Better)");
+    login();
+    open(7); // PromptAutoEQMeasurements
+    std::uint64_t from = sim.receivedCount();
+    tap("Choice3");
+    ASSERT_TRUE(framesUntil([&] { return setsOf(from, kEvent).size() == 1; }));
+    EXPECT_THAT(sets(from), ElementsAre(setLine(kMeasurements, "4 (Best)"), setLine(kEvent, "Next")));
+    sim.setValue(kWizardState, "MicPosition1");
+    EXPECT_TRUE(pageShown(8));
+
+    // The unit stays on its page: a later press sends "Next" again.
+    sim.setValue(kWizardState, "StartSetupWizard");
+    ASSERT_TRUE(pageShown(47));
+    ASSERT_TRUE(framesUntil([&] { return wizard()->takesPresses(); }));
+    from = sim.receivedCount();
+    tap("NextButton");
+    EXPECT_FALSE(wizard()->takesPresses());
+    ASSERT_TRUE(framesUntil([&] { return setsOf(from, kEvent).size() == 1; }));
+    ASSERT_TRUE(framesUntil([&] { return wizard()->takesPresses(); }));
+    tap("NextButton");
+    ASSERT_TRUE(framesUntil([&] { return setsOf(from, kEvent).size() == 2; }));
+    settle();
+    EXPECT_THAT(sets(from), ElementsAre(setLine(kEvent, "Next"), setLine(kEvent, "Next")));
+}
+
+// The options page's measurements box is bound to the unit: it shows the
+// unit's value on every visit (in the label it draws), and a choice, tapped
+// twice in its list, reaches the unit once.
+TEST_F(WizardScreen, TheOptionsBoxShowsTheUnitsMeasurementsAndSetsThem)
+{
+    sim.setValue(kMeasurements, "3 (Better)");
+    login();
+    const auto shown = [] {
+        auto* box = control<AC2ComboBox>("measurements");
+        auto* label = box != nullptr ? dynamic_cast<cocos2d::CCLabelProtocol*>(box->getLabel()) : nullptr;
+        return label != nullptr && box->getLabel()->isVisible() ? std::string(label->getString())
+                                                                : std::string("(no label)");
+    };
+    for (int visit = 1; visit <= 2; ++visit) {
+        SCOPED_TRACE(visit);
+        open(WizardPages::kOptionsMenu);
+        EXPECT_TRUE(framesUntil([&] { return shown() == "3 (Better)"; })) << shown();
+        open(WizardPages::kMainMenu);
+    }
+
+    open(WizardPages::kOptionsMenu);
+    ASSERT_TRUE(framesUntil([&] { return shown() == "3 (Better)"; })) << shown();
+    auto* box = control<AC2ComboBox>("measurements");
+    ASSERT_NE(nullptr, box);
+    // The box's lower-left corner is its position; its list hangs below it,
+    // one row of the box's height per choice.
+    const cocos2d::CCPoint corner = box->cocos2d::CCNode::getParent()->convertToWorldSpace(box->getPosition());
+    const cocos2d::CCSize size = box->getContentSize();
+    const std::uint64_t from = sim.receivedCount();
+    tapAt(middleOf(box));
+    SceneStage::tick();
+    ASSERT_TRUE(box->isOpen());
+    const cocos2d::CCPoint best(corner.x + size.width / 2.f, corner.y - 2.f - 2.5f * size.height);
+    tapAt(best);
+    SceneStage::tick(3);
+    tapAt(best);
+    ASSERT_TRUE(framesUntil([&] { return sim.value(kMeasurements) == "4 (Best)"; }));
+    settle();
+    EXPECT_THAT(sets(from), ElementsAre(setLine(kMeasurements, "4 (Best)")));
+    EXPECT_FALSE(box->isOpen());
+    EXPECT_EQ("4 (Best)", shown());
+    open(WizardPages::kMainMenu);
+    open(WizardPages::kOptionsMenu);
+    EXPECT_TRUE(framesUntil([&] { return shown() == "4 (Best)"; })) << shown();
+}
+
+// A wizard page that asks a question (a text ending in "?", or one asking to
+// choose) carries the answers (a chooser, choice buttons or a bound box).
+// The pages whose answer the program cannot give (README: what the program
+// does not do) say instead what the unit does on "Next".
+TEST_F(WizardScreen, APageAsksOnlyWhatItTakesAnAnswerTo)
+{
+    namespace fs = std::filesystem;
+    const fs::path wizardPanels = fs::path(KX9_SOURCE_DIR) / "Resources" / "data" / "PanelXML" / "tablet" / "Wizard";
+    const std::set<std::string> withoutAnswer = {
+        "Setup/StartFromWhat",   "Setup/ConfirmStartNew",       "Setup/ConfirmCurrentSettings",
+        "Setup/SelectInput",     "Setup/SelectGEQ",             "Setup/SelectCompressor",
+        "Setup/SelectMainSpeakerMode", "Setup/PromptUsingSubs", "Setup/SelectSubSpeakerMode",
+        "Setup/SelectLowAmpBridgeMode", "Setup/PromptApplySetup", "EQ/PromptAutoEQChoice",
+        "HWL/PromptDefaultFilters", "HWL/PromptHWLDone",        "HWL/SetType",
+    };
+    std::set<std::string> walked;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(wizardPanels)) {
+        const std::string name = fs::relative(entry.path(), wizardPanels).replace_extension().generic_string();
+        if (entry.path().extension() != ".xml" || name.rfind("Common/", 0) == 0)
+            continue;
+        SCOPED_TRACE(name);
+        walked.insert(name);
+        std::vector<PanelPage> pages;
+        PanelLoader::instance()->loadPanel("Wizard/" + name, &pages, "RoomEQ");
+        ASSERT_EQ(1u, pages.size());
+        const auto& ids = pages[0].ids;
+        bool answers = false;
+        for (const auto& [id, node] : ids) {
+            if (id == "Chooser" || id.rfind("Choice", 0) == 0 || dynamic_cast<AC2ComboBox*>(node) != nullptr)
+                answers = true;
+        }
+        for (const auto& [id, node] : ids) {
+            const auto* text = dynamic_cast<cocos2d::CCLabelProtocol*>(node);
+            const std::string shown = text != nullptr ? text->getString() : "";
+            const bool asks = (!shown.empty() && shown.back() == '?') || shown.rfind("Choose ", 0) == 0;
+            EXPECT_TRUE(!asks || answers) << id << ": " << shown;
+        }
+        if (withoutAnswer.count(name) != 0) {
+            const auto prompt = ids.find("prompt");
+            ASSERT_NE(ids.end(), prompt);
+            EXPECT_EQ(0u, std::string(dynamic_cast<cocos2d::CCLabelProtocol*>(prompt->second)->getString())
+                              .rfind("On Next the unit ", 0))
+                << dynamic_cast<cocos2d::CCLabelProtocol*>(prompt->second)->getString();
+        }
+        SceneStage::tick(); // the pages, never shown, go with the frame's pool
+    }
+    for (const std::string& name : withoutAnswer)
+        EXPECT_EQ(1u, walked.count(name)) << name << " is no wizard panel";
+}
+
 // A page whose panel names the next state writes it instead of the event.
 TEST_F(WizardScreen, PanelStatesReplaceTheEvents)
 {
@@ -259,11 +492,6 @@ TEST_F(WizardScreen, MeasurementPrompts)
     const std::string output = unitPath("Wizard", "LevelAssistOutput");
     const std::string single = R"(\\Preset\LevelAssist\SV\SingleSpeakerAdjustAmountMeter)";
     const std::string adjust = R"(\\Preset\LevelAssist\SV\AdjustAmountMeter)";
-    // An error far longer than any page shows keeps its first characters.
-    std::string longError;
-    for (int i = 0; i < 3000; ++i)
-        longError += "Err\xC3\xB6r ";
-    const std::string shownError = Utf8Text::firstCharacters(longError, Utf8Text::kLongestShownText);
     const Case cases[] = {
         {16, {{output, "HighRight"}}, "Text1", "Checking right high level..."},
         {24, {{output, "Centre"}}, "Text1", "Checking unknown level..."},
@@ -275,7 +503,6 @@ TEST_F(WizardScreen, MeasurementPrompts)
          "Start measurement for mic position 3."},
         {88, {{unitPath("Wizard", "LastLoadStatus"), "Amplifier file missing"}}, "ErrorMessage",
          "Amplifier file missing"},
-        {88, {{unitPath("Wizard", "LastLoadStatus"), longError}}, "ErrorMessage", shownError.c_str()},
     };
     login();
     for (const Case& c : cases) {
@@ -285,6 +512,103 @@ TEST_F(WizardScreen, MeasurementPrompts)
         open(c.page);
         EXPECT_TRUE(framesUntil([&] { return label(c.label) == c.text; })) << label(c.label);
     }
+}
+
+// The set-up error (the unit's own text) wraps inside the page's error area,
+// and so inside the screen: at blanks, or inside a word wider than a line; a
+// text longer than the area holds ends in
+// "..." on its last line. Every glyph drawn lies within the area.
+TEST_F(WizardScreen, TheSetUpErrorWrapsInsideThePage)
+{
+    const std::string status = unitPath("Wizard", "LastLoadStatus");
+    std::string many;
+    for (int i = 0; i < 3000; ++i)
+        many += "Err\xC3\xB6r ";
+    const std::string word(600, 'W');
+    const struct {
+        const char* what;
+        std::string text;
+        bool cut;
+    } cases[] = {
+        {"short", "Amplifier file missing", false},
+        {"long, with blanks", many, true},
+        {"one word wider than the screen", word, true},
+    };
+    login();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        sim.setValue(status, c.text);
+        open(88); // DisplayError
+        auto* message = control<cocos2d::CCLabelBMFont>("ErrorMessage");
+        auto* area = control<cocos2d::CCNode>("ErrorArea");
+        ASSERT_NE(nullptr, message);
+        ASSERT_NE(nullptr, area);
+        const std::string start = Utf8Text::firstCharacters(c.text, 12);
+        ASSERT_TRUE(framesUntil([&] { return std::string(message->getString()).rfind(start, 0) == 0; }))
+            << message->getString();
+        std::string shown = message->getString();
+        const bool endsCut = shown.size() >= 3 && shown.compare(shown.size() - 3, 3, "...") == 0;
+        EXPECT_EQ(c.cut, endsCut) << shown.substr(0, 80);
+        if (!c.cut) {
+            EXPECT_EQ(c.text, shown);
+        }
+        // The area lies inside the screen, every glyph inside the area.
+        const cocos2d::CCPoint low = area->convertToWorldSpace(cocos2d::CCPoint(0.f, 0.f));
+        const cocos2d::CCPoint high =
+            area->convertToWorldSpace(cocos2d::CCPoint(area->getContentSize().width, area->getContentSize().height));
+        EXPECT_GE(low.x, 0.f);
+        EXPECT_GE(low.y, 0.f);
+        EXPECT_LE(high.x, 1024.f);
+        EXPECT_LE(high.y, 768.f);
+        ASSERT_GT(message->getGlyphCount(), 0u);
+        for (unsigned int g = 0; g < message->getGlyphCount(); ++g) {
+            cocos2d::CCSprite* glyph = message->getGlyph(g);
+            const cocos2d::CCRect box = glyph->boundingBox();
+            const cocos2d::CCPoint a = message->convertToWorldSpace(box.origin);
+            const cocos2d::CCPoint b =
+                message->convertToWorldSpace(cocos2d::CCPoint(box.getMaxX(), box.getMaxY()));
+            EXPECT_TRUE(a.x >= low.x - 0.5f && b.x <= high.x + 0.5f && a.y >= low.y - 0.5f && b.y <= high.y + 0.5f)
+                << "glyph " << g << " at " << a.x << "," << a.y << " to " << b.x << "," << b.y;
+            if (HasFailure())
+                break;
+        }
+        open(WizardPages::kMainMenu);
+    }
+}
+
+// "Next" on the main-speaker page while the brand filter hides the chosen
+// row: nothing is written, every brand shows again with the choice selected,
+// and the page says why it stayed; the next press goes on with the choice.
+TEST_F(WizardScreen, NextUnderAFilterThatHidesTheChoiceShowsItAgainAndSaysWhy)
+{
+    sim.setValue(kMainSpeaker, kTX12);
+    login();
+    open(58); // SelectMainSpeaker
+    auto* chooser = control<EquipmentChooser>("Chooser");
+    auto* filter = control<FilterTable>("FilterTable");
+    ASSERT_NE(nullptr, chooser);
+    ASSERT_NE(nullptr, filter);
+    ASSERT_TRUE(framesUntil([&] { return selected(chooser) == kTX12; }));
+    ASSERT_THAT(brands(filter), ElementsAre("Show All", "Northfold", "Tessaline"));
+    ASSERT_TRUE(filter->rows().select(1)); // Northfold: the Tessaline speaker is hidden
+    ASSERT_TRUE(framesUntil([&] { return wizard()->brandFilter() == "Northfold"; }));
+    ASSERT_FALSE(chooser->shownRows().hasSelection());
+    settle();
+
+    const std::uint64_t from = sim.receivedCount();
+    tap("ChooserNextButton");
+    EXPECT_TRUE(framesUntil([&] { return wizard()->brandFilter() == WizardPages::kShowAll; }));
+    EXPECT_TRUE(framesUntil([&] { return selected(chooser) == kTX12; }));
+    EXPECT_NE(std::string::npos, label("ChoiceNote").find("brand filter")) << label("ChoiceNote");
+    EXPECT_TRUE(control<cocos2d::CCLabelBMFont>("ChoiceNote")->isVisible());
+    settle();
+    EXPECT_TRUE(sets(from).empty());
+    EXPECT_EQ(58, scene->wizardSubState());
+
+    ASSERT_TRUE(framesUntil([&] { return wizard()->takesPresses(); }));
+    tap("ChooserNextButton");
+    EXPECT_TRUE(pageShown(59));
+    EXPECT_THAT(sets(from), ElementsAre(setLine(kWizardState, "SelectMainSpeakerMode")));
 }
 
 // Output activity: a reading of -60 or above lights its output for that tick
@@ -315,8 +639,11 @@ TEST_F(WizardScreen, OutputActivityPictures)
         EXPECT_EQ(std::string::npos, s.find("OutputMeters")) << s;
 }
 
-// The level pages show the unit's level on the knob and follow it.
-TEST_F(WizardScreen, LevelKnobShowsTheUnitsLevel)
+// The level pages show the unit's level on the knob in the unit's own text,
+// the pointer where the level lies in the unit's range (the unit's percent of
+// it: "-6 dB" is the first of four levels, the knob's start), never past
+// either end of the knob; a percent that is no number keeps the pointer.
+TEST_F(WizardScreen, LevelKnobShowsTheUnitsLevelWithinItsRange)
 {
     const std::string level = unitPath("SetupWizardCurrentChoices", "MidAmplifierLevel");
     sim.setValue(level, "+3 dB");
@@ -324,10 +651,34 @@ TEST_F(WizardScreen, LevelKnobShowsTheUnitsLevel)
     open(71); // SelectMidAmplifierLevel
     auto* knob = control<KnobAdjust>("Knob");
     ASSERT_NE(nullptr, knob);
-    ASSERT_TRUE(framesUntil([&] { return knob->value() == 3.f; }));
-    EXPECT_STREQ("3%", knob->label()->getString());
+    ASSERT_NE(nullptr, knob->label());
+    const auto shows = [&](const char* text, float percent) {
+        return framesUntil([&] { return knob->label()->getString() == std::string(text) && knob->value() == percent; });
+    };
+    EXPECT_TRUE(shows("+3 dB", 100.f)) << knob->label()->getString() << " " << knob->value();
     sim.setValue(level, "-6 dB");
-    ASSERT_TRUE(framesUntil([&] { return knob->value() == -6.f; }));
+    EXPECT_TRUE(shows("-6 dB", 0.f)) << knob->label()->getString() << " " << knob->value();
+    sim.setValue(level, "0 dB");
+    EXPECT_TRUE(framesUntil([&] { return knob->label()->getString() == std::string("0 dB"); }));
+    EXPECT_NEAR(200.f / 3.f, knob->value(), 0.01f);
+    const struct {
+        const char* percent;
+        float shown; // -1: as before
+    } cases[] = {{"250", 100.f}, {"-40", 0.f}, {"1e30", 100.f}, {"nan", -1.f}, {"inf", -1.f}, {"-1e308", -1.f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.percent);
+        sim.setValue(level, "-3 dB");
+        ASSERT_TRUE(framesUntil([&] { return std::abs(knob->value() - 100.f / 3.f) < 0.01f; }));
+        sim.setOddValue(level, c.percent, "percent");
+        if (c.shown >= 0.f) {
+            EXPECT_TRUE(framesUntil([&] { return knob->value() == c.shown; })) << knob->value();
+        } else {
+            settle();
+            framesFor(std::chrono::milliseconds(150));
+            EXPECT_NEAR(100.f / 3.f, knob->value(), 0.01f);
+        }
+        EXPECT_STREQ("-3 dB", knob->label()->getString());
+    }
     // Only shown: the page writes no level.
     const std::uint64_t from = sim.receivedCount();
     framesFor(std::chrono::milliseconds(300));
@@ -383,14 +734,14 @@ TEST_F(WizardScreen, TheTurnPromptTakesDirectionAndAmountFromOneNumber)
 }
 
 // Texts of numbers that a page cannot show (not a number, infinite, beyond a
-// float) leave the turn prompts and the level knob as they were; -0 is 0 and
-// keeps the sign its text has; a number far out of range is held to the
-// largest turn (the prompts) or to int's (the knob).
-TEST_F(WizardScreen, OddNumbersLeaveThePromptsAndTheKnobAsTheyWere)
+// float) leave the turn prompts as they were; -0 is 0 and keeps the sign its
+// text has; a number far out of range is held to the largest turn. (The level
+// knob shows the unit's text and turns by the unit's percent: its odd numbers
+// are LevelKnobShowsTheUnitsLevelWithinItsRange's.)
+TEST_F(WizardScreen, OddNumbersLeaveThePromptsAsTheyWere)
 {
     const std::string single = R"(\\Preset\LevelAssist\SV\SingleSpeakerAdjustAmountMeter)";
     const std::string adjust = R"(\\Preset\LevelAssist\SV\AdjustAmountMeter)";
-    const std::string level = unitPath("SetupWizardCurrentChoices", "MidAmplifierLevel");
     struct Case {
         int page;
         std::string path;
@@ -400,32 +751,23 @@ TEST_F(WizardScreen, OddNumbersLeaveThePromptsAndTheKnobAsTheyWere)
     const Case cases[] = {
         {23, single, "-2.5", "Turn down 3 dB."},
         {31, adjust, "2.4", "Turn up 2 dB."},
-        {71, level, "+3 dB", "3%"},
     };
     login();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.page);
         sim.setValue(c.path, c.valid);
         open(c.page);
-        auto* knob = control<KnobAdjust>("Knob");
-        const auto shown = [&] { return knob != nullptr ? std::string(knob->label()->getString()) : label("Text2"); };
-        ASSERT_TRUE(framesUntil([&] { return shown() == c.validShown; })) << shown();
-        const float knobValue = knob != nullptr ? knob->value() : 0.f;
+        ASSERT_TRUE(framesUntil([&] { return label("Text2") == c.validShown; })) << label("Text2");
         for (const char* odd : {"nan", "inf", "-inf dB", "1e308", "-1e308 dB"}) {
             sim.setOddValue(c.path, odd, "text");
             settle();
             framesFor(std::chrono::milliseconds(150));
-            EXPECT_EQ(c.validShown, shown()) << odd;
-            if (knob != nullptr) {
-                EXPECT_EQ(knobValue, knob->value()) << odd;
-            }
+            EXPECT_EQ(c.validShown, label("Text2")) << odd;
         }
         sim.setOddValue(c.path, "-0", "text");
-        const char* zero = knob != nullptr ? "0%" : "";
-        EXPECT_TRUE(framesUntil([&] { return shown() == zero; })) << shown();
+        EXPECT_TRUE(framesUntil([&] { return label("Text2").empty(); })) << label("Text2");
         sim.setOddValue(c.path, "1e30", "text");
-        const char* far = knob != nullptr ? "2147483647%" : "Turn up 120 dB.";
-        EXPECT_TRUE(framesUntil([&] { return shown() == far; })) << shown();
+        EXPECT_TRUE(framesUntil([&] { return label("Text2") == "Turn up 120 dB."; })) << label("Text2");
         sim.setValue(c.path, c.valid);
     }
 }
@@ -436,19 +778,34 @@ TEST_F(WizardScreen, ResultSwitchesShowAndHideTheCurves)
     login();
     open(44); // AutoEQResult
     auto* graph = control<PEQGraph>("graph");
-    auto* target = control<KX9ControlButton>("TargetButton");
     ASSERT_NE(nullptr, graph);
-    ASSERT_NE(nullptr, target);
-    for (const char* id : {"ResponseButton", "TargetButton", "RoomButton"})
-        EXPECT_TRUE(control<KX9ControlButton>(id)->isSelected()) << id;
-    ASSERT_TRUE(press("TargetButton"));
-    EXPECT_FALSE(graph->showTarget);
-    EXPECT_FALSE(target->isSelected());
-    EXPECT_TRUE(graph->showResponse);
-    EXPECT_TRUE(graph->showRoomResponse);
-    ASSERT_TRUE(press("TargetButton"));
-    EXPECT_TRUE(graph->showTarget);
-    EXPECT_TRUE(target->isSelected());
+    const struct {
+        const char* button;
+        bool PEQGraph::*flag;
+    } switches[] = {{"ResponseButton", &PEQGraph::showResponse},
+                    {"TargetButton", &PEQGraph::showTarget},
+                    {"RoomButton", &PEQGraph::showRoomResponse}};
+    for (const auto& s : switches)
+        EXPECT_TRUE(control<KX9ControlButton>(s.button)->isSelected()) << s.button;
+    // A double tap (67 or 133 ms) switches its curve once: off, then on again.
+    int gap = 2;
+    for (const auto& s : switches) {
+        SCOPED_TRACE(s.button);
+        auto* button = control<KX9ControlButton>(s.button);
+        ASSERT_NE(nullptr, button);
+        for (const bool shown : {false, true}) {
+            ASSERT_TRUE(framesUntil([&] { return wizard()->takesPresses(); }));
+            doubleTap(s.button, gap);
+            gap = 6 - gap;
+            EXPECT_EQ(shown, graph->*s.flag);
+            EXPECT_EQ(shown, button->isSelected());
+            for (const auto& other : switches) {
+                if (other.flag != s.flag) {
+                    EXPECT_TRUE(graph->*other.flag) << other.button;
+                }
+            }
+        }
+    }
     // The buttons follow the graph's flags on each tick.
     graph->showRoomResponse = false;
     framesFor(std::chrono::milliseconds(200));

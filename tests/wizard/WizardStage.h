@@ -4,6 +4,7 @@
 // unit: screen 20 is a WizardLayer built from the shipped wizard panels, the
 // library manager is the process-wide one and is busy as the scene sees it.
 
+#include "tests/framework/HeadlessStage.h"
 #include "tests/shell/UnitSimFixture.h"
 
 #include "wizard/FTPFileManager.h"
@@ -84,13 +85,19 @@ protected:
         ASSERT_TRUE(framesUntil([&] { return scene->menuState() == 3; }));
         settle();
     }
-    // The wizard page `page`, built, and its first ticks run.
+    // The wizard page `page`, built, its first ticks run and ready for a press.
     void open(int page)
     {
         stage->show(MainScene::kWizardScreen, 0, page);
         ASSERT_NE(nullptr, wizard());
         ASSERT_EQ(page, wizard()->pageState());
         framesFor(std::chrono::milliseconds(50));
+        ASSERT_TRUE(framesUntil([&] { return wizard() != nullptr && wizard()->takesPresses(); }));
+    }
+    // Frames until the page shown is `page`.
+    bool pageShown(int page)
+    {
+        return framesUntil([&] { return wizard() != nullptr && wizard()->pageState() == page; });
     }
     WizardLayer* wizard() const { return dynamic_cast<WizardLayer*>(scene->currentLayer()); }
 
@@ -99,6 +106,33 @@ protected:
     {
         const auto it = ControlLayer::controlsByName().find(id);
         return it != ControlLayer::controlsByName().end() ? dynamic_cast<Node*>(it->second) : nullptr;
+    }
+    // The middle of a node on the screen (points, y up).
+    static cocos2d::CCPoint middleOf(cocos2d::CCNode* node)
+    {
+        const cocos2d::CCSize size = node->getContentSize();
+        return node->convertToWorldSpace(cocos2d::CCPoint(size.width / 2.f, size.height / 2.f));
+    }
+    // A tap (press and release) at a point of the screen, as the window delivers it.
+    static void tapAt(const cocos2d::CCPoint& p) { HeadlessStage::click(p.x, 768.f - p.y); }
+    // A tap on the shown page's button, where it is drawn.
+    static void tap(const std::string& id)
+    {
+        auto* button = control<KX9ControlButton>(id);
+        ASSERT_NE(nullptr, button) << id;
+        ASSERT_TRUE(button->isVisible()) << id;
+        tapAt(middleOf(button));
+    }
+    // Two taps at the button's place, `gapFrames` frames of 1/30 s apart (the
+    // frames take in what the unit has answered by then).
+    static void doubleTap(const std::string& id, int gapFrames)
+    {
+        auto* button = control<KX9ControlButton>(id);
+        ASSERT_NE(nullptr, button) << id;
+        const cocos2d::CCPoint place = middleOf(button);
+        tapAt(place);
+        SceneStage::tick(gapFrames);
+        tapAt(place);
     }
     // A touch-up on the shown page's button; false when the page has none.
     static bool press(const std::string& id)

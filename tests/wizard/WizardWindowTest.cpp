@@ -105,7 +105,9 @@ TEST_F(WizardWindow, MenusAndLibraryPageDraw)
          {{29 * 32, 2 * 32, true, "MenuApply"}, {20 * 32 + 300, 11 * 32 + 200, true, "the tunings table's corner"},
           {15 * 32, 2 * 32, false, "the hidden Action1"}}},
         {105, "wizard-options-menu.png",
-         {{16 * 32, 11 * 32, true, "the measurements box"}, {16 * 32, 13 * 32, false, "above the box"}}},
+         // Bound, and without a unit here: the box is dimmed and empty, its
+         // frame and arrow drawn.
+         {{610, 11 * 32, true, "the measurements box's arrow"}, {16 * 32, 13 * 32, false, "above the box"}}},
         {58, "wizard-select-main-speaker.png",
          {{32 + 26 * 32, 2 * 32, true, "ChooserNextButton"}, {32 + 11 * 32, 2 * 32, false, "between Cancel and Back"}}},
         {44, "wizard-autoeq-result.png",
