@@ -211,7 +211,14 @@ std::string UnitFileUpload::listedName(const std::string& line)
     std::string name = line;
     name.erase(std::remove(name.begin(), name.end(), '\r'), name.end());
     const std::size_t slash = name.find_last_of('/');
-    return slash == std::string::npos ? name : name.substr(slash + 1);
+    if (slash == std::string::npos)
+        return name;
+    // A folder before the name is the listed folder's own; one that climbs
+    // out of it names no file of it.
+    const std::string folder = "/" + name.substr(0, slash) + "/";
+    if (folder.find("/../") != std::string::npos)
+        return std::string();
+    return name.substr(slash + 1);
 }
 
 std::optional<std::uint64_t> UnitFileUpload::sizeInListing(const std::string& listing, const std::string& name)
@@ -328,11 +335,12 @@ std::optional<std::uint64_t> reportedSize(CURL* handle, CURLcode result)
     return static_cast<std::uint64_t>(reported);
 }
 
-// The time the unit gave for the file (MDTM), in seconds since the epoch.
-std::optional<std::int64_t> reportedTime(CURL* handle, CURLcode result)
+// The time the unit gave for the file (MDTM), in seconds since the epoch;
+// also where the size asked for after it was refused.
+std::optional<std::int64_t> reportedTime(CURL* handle)
 {
     curl_off_t time = -1;
-    if (result != CURLE_OK || curl_easy_getinfo(handle, CURLINFO_FILETIME_T, &time) != CURLE_OK || time < 0)
+    if (curl_easy_getinfo(handle, CURLINFO_FILETIME_T, &time) != CURLE_OK || time < 0)
         return std::nullopt;
     return static_cast<std::int64_t>(time);
 }
@@ -387,7 +395,7 @@ UnitFileUpload::Outcome UnitFileUpload::requestEnded(CURL* handle, CURLcode resu
     case Stage::SizeOfDirect: {
         const bool direct = stage_ == Stage::SizeOfDirect;
         if (!direct)
-            temporaryWrittenAt_ = reportedTime(handle, result);
+            temporaryWrittenAt_ = reportedTime(handle);
         if (const std::optional<std::uint64_t> reported = reportedSize(handle, result))
             return checked(handle, *reported == size_, direct);
         if (unitGone_)
@@ -440,7 +448,7 @@ UnitFileUpload::Outcome UnitFileUpload::probed(CURL* handle, CURLcode result)
     seen.asked = result == CURLE_OK || noSuchFile(result);
     seen.gone = noSuchFile(result);
     seen.size = reportedSize(handle, result);
-    seen.writtenAt = reportedTime(handle, result);
+    seen.writtenAt = reportedTime(handle);
     if (++index_ < pending_.size())
         return next(handle, Stage::PendingProbe);
     const bool unsized = std::any_of(seen_.begin(), seen_.end(),

@@ -120,7 +120,8 @@ public:
     // None when the file or its size is not there (a folder is no file).
     static std::optional<std::uint64_t> sizeInListing(const std::string& listing, const std::string& name);
     // The file name a line of a folder's name list gives: some units put the
-    // folder ("presets/", "/presets/") before each name.
+    // folder ("presets/", "/presets/") before each name. Empty for a path
+    // that climbs out of the folder ("../").
     static std::string listedName(const std::string& line);
     // Asking the unit for a file directly (a listing that leaves a name out
     // proves nothing), in two steps that keep the connection: first the
