@@ -185,6 +185,28 @@ protected:
         return {found->second.state, found->second.action};
     }
 
+    // Starts the apply on a unit that refuses the rename and stalls the
+    // store of the tuning under its own name, and runs the wizard screen's
+    // frames until the unit has begun that copy; false when it never does.
+    bool applyUntilStoredUnderItsName(const std::string& tuning)
+    {
+        setUnitFaults({"refuse RNFR", "stall STOR 100 " + tuning});
+        if (!manager_.planDeviceSync({}, {}, {}))
+            return false;
+        const auto storing = [this, &tuning] {
+            const std::vector<std::string> stores = commands("STOR");
+            return std::find(stores.begin(), stores.end(), "STOR " + tuning) != stores.end() &&
+                   exists("unit/SpeakerTunings/" + tuning);
+        };
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!storing() && std::chrono::steady_clock::now() < until) {
+            manager_.advanceTransfer();
+            manager_.runQueuedActions();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return storing();
+    }
+
     // The commands the unit received that start with the text, in order.
     std::vector<std::string> commands(const std::string& start) const
     {
@@ -566,21 +588,7 @@ TEST_F(LibrarySync, TheProgramsEndLeavesNoCutTuningUnderItsName)
     startPeers();
     put("unit/SpeakerTunings/" + kP8Old, content(kP8Old));
     ASSERT_EQ(1, scan().done);
-    setUnitFaults({"refuse RNFR", "stall STOR 100 " + kP8New});
-    ASSERT_TRUE(manager_.planDeviceSync({}, {}, {}));
-    // The wizard screen's frames, until the unit has begun the copy under the name.
-    const auto storing = [this] {
-        const std::vector<std::string> stores = commands("STOR");
-        return std::find(stores.begin(), stores.end(), "STOR " + kP8New) != stores.end() &&
-               exists("unit/SpeakerTunings/" + kP8New);
-    };
-    const auto until = std::chrono::steady_clock::now() + 10s;
-    while (!storing() && std::chrono::steady_clock::now() < until) {
-        manager_.advanceTransfer();
-        manager_.runQueuedActions();
-        std::this_thread::sleep_for(1ms);
-    }
-    ASSERT_TRUE(storing());
+    ASSERT_TRUE(applyUntilStoredUnderItsName(kP8New));
 
     const auto start = std::chrono::steady_clock::now();
     EXPECT_TRUE(manager_.stopTransfer(2s));
@@ -1010,20 +1018,7 @@ TEST_F(LibrarySync, ACutTuningIsDeletedOnlyOnTheUnitItWasCutOn)
     logInTo(unit_->address(), "KX9 Stage Left");
     put("unit/SpeakerTunings/" + kP8Old, content(kP8Old));
     ASSERT_EQ(1, scan().done);
-    setUnitFaults({"refuse RNFR", "stall STOR 100 " + kP8New});
-    ASSERT_TRUE(manager_.planDeviceSync({}, {}, {}));
-    const auto storing = [this] {
-        const std::vector<std::string> stores = commands("STOR");
-        return std::find(stores.begin(), stores.end(), "STOR " + kP8New) != stores.end() &&
-               exists("unit/SpeakerTunings/" + kP8New);
-    };
-    const auto until = std::chrono::steady_clock::now() + 10s;
-    while (!storing() && std::chrono::steady_clock::now() < until) {
-        manager_.advanceTransfer();
-        manager_.runQueuedActions();
-        std::this_thread::sleep_for(1ms);
-    }
-    ASSERT_TRUE(storing());
+    ASSERT_TRUE(applyUntilStoredUnderItsName(kP8New));
     setUnitFaults({"refuse RNFR", "stall STOR 100 " + kP8New, "hold USER"});
     ::testing::internal::CaptureStderr();
     EXPECT_TRUE(manager_.stopTransfer(1s));
