@@ -283,9 +283,10 @@ TEST_F(PresetTransfers, ACutCopyIsDeletedOnlyOnItsUnitWhileItIsStillTheCutOne)
             ASSERT_TRUE(storing());
             setUnitFaults({"refuse RNFR", "stall STOR 20000 " + cut, "hold USER"});
             ::testing::internal::CaptureStderr();
+            // The unit answers nothing: the clean-up has its bound and no more.
             const auto start = std::chrono::steady_clock::now();
-            transfer->endBy(start + 1s);
-            EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms);
+            transfer->endBy(start + 300ms);
+            EXPECT_LT(std::chrono::steady_clock::now() - start, 1300ms);
             ::testing::internal::GetCapturedStderr();
         }
         ASSERT_EQ((std::vector<std::string>{cut, part}), record.names(presetsOfTheUnit()));

@@ -1021,7 +1021,7 @@ TEST_F(LibrarySync, ACutTuningIsDeletedOnlyOnTheUnitItWasCutOn)
     ASSERT_TRUE(applyUntilStoredUnderItsName(kP8New));
     setUnitFaults({"refuse RNFR", "stall STOR 100 " + kP8New, "hold USER"});
     ::testing::internal::CaptureStderr();
-    EXPECT_TRUE(manager_.stopTransfer(1s));
+    EXPECT_TRUE(manager_.stopTransfer(300ms));
     ::testing::internal::GetCapturedStderr();
     const std::string folderUrl = "ftp://" + unit_->address() + "/SpeakerTunings/";
     const UnitCleanUpRecord record = UnitCleanUpRecord::in(path("writable") + "/");

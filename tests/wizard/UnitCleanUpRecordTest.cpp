@@ -235,7 +235,7 @@ TEST(UnitCleanUpRecord, TheLockIsWaitedForOnlyUpToTheBound)
     const int holder = ::open((folder + UnitCleanUpRecord::kFileName + ".lock").c_str(), O_RDWR | O_CLOEXEC);
     ASSERT_GE(holder, 0);
     ASSERT_EQ(0, ::flock(holder, LOCK_EX));
-    for (const auto bound : {0ms, 300ms}) {
+    for (const auto bound : {0ms, 100ms}) {
         SCOPED_TRACE(bound.count());
         const UnitCleanUpRecord record = UnitCleanUpRecord::in(folder, bound);
         const auto start = std::chrono::steady_clock::now();
