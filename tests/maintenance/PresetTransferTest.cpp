@@ -461,6 +461,9 @@ TEST_F(PresetTransfers, ADownloadCountsOnlyWhenItsLengthIsProven)
     ASSERT_EQ(50000u, preset.size());
     put("unit/presets/Preset_9.preset", preset);
     put("unit/presets/Preset_10.preset", pattern(3000, 4)); // no preset
+    Bytes longer = preset;
+    longer.push_back(0); // a byte after the last entry: no whole preset either
+    put("unit/presets/Preset_11.preset", longer);
     const Bytes mine = pattern(300, 8);
     struct Case {
         const char* what;
@@ -478,11 +481,12 @@ TEST_F(PresetTransfers, ADownloadCountsOnlyWhenItsLengthIsProven)
         {"cut at 20,000, answered 226, no size anywhere", 9, {"cut RETR 20000", "unknown SIZE", "list_without_size"},
          false},
         {"whole, no size anywhere, and no preset", 10, noSize, false},
+        {"whole, no size anywhere, and more than a preset", 11, noSize, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         setUnitFaults(c.faults);
-        const Bytes& expected = c.slot == 9 ? preset : read("unit/presets/Preset_10.preset");
+        const Bytes expected = read("unit/presets/Preset_" + std::to_string(c.slot) + ".preset");
         for (const std::string name : {"Fresh", "Mine"}) {
             SCOPED_TRACE(name);
             fs::remove(path("writable/Presets/Fresh"));
