@@ -597,6 +597,8 @@ bool FirmwareUpdate::uploadImage(const std::string& node, std::uint64_t login)
     // room on the unit that this one needs.
     target.leftoverOf = [](const std::string& name) { return name == kUnitImageName; };
     target.recordPath = UnitCleanUpRecord::in(cocos2d::CCFileUtils::sharedFileUtils()->getWritablePath()).path();
+    target.unit = UnitCleanUpRecord::unitAt(node);
+    target.recordLockWait = UnitCleanUpRecord::kLockWait; // a worker of its own: it may wait
     // Every request ends once the service is asked to stop (the program's
     // end); the store's progress function does that too, also for an empty
     // image.

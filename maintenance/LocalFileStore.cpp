@@ -70,8 +70,8 @@ std::string LocalFileStore::makeDataPath(const std::string& name, const std::str
     return directory + "/" + name;
 }
 
-void LocalFileStore::writeFile(const std::string& name, const PresetTransferBuffer& buffer,
-                               const std::string& folder) const
+void LocalFileStore::writeFile(const std::string& name, const PresetTransferBuffer& buffer, const std::string& folder,
+                               const std::function<bool(const std::string& path)>& accept) const
 {
     const std::string clean = sanitiseName(name);
     if (!isPlainName(clean) || buffer.count < 0 ||
@@ -79,7 +79,11 @@ void LocalFileStore::writeFile(const std::string& name, const PresetTransferBuff
         throw AC2::AC2Exception(kCreateError);
     const std::string path = makeDataPath(clean, folder);
     try {
-        AC2::AtomicFileWriter::replace(path, buffer.data.data(), static_cast<std::size_t>(buffer.count));
+        AC2::AtomicFileWriter file(path);
+        file.write(buffer.data.data(), static_cast<std::size_t>(buffer.count));
+        if (accept && !accept(file.temporaryPath()))
+            throw AC2::AC2Exception(kCreateError);
+        file.commit();
     } catch (const fs::filesystem_error&) {
         throw AC2::AC2Exception(kCreateError);
     }
@@ -179,9 +183,10 @@ std::string makeDataPath(const std::string& name, const std::string& folder)
     return writableStore().makeDataPath(name, folder);
 }
 
-void writeFile(const std::string& name, const PresetTransferBuffer& buffer, const std::string& folder)
+void writeFile(const std::string& name, const PresetTransferBuffer& buffer, const std::string& folder,
+               const std::function<bool(const std::string& path)>& accept)
 {
-    writableStore().writeFile(name, buffer, folder);
+    writableStore().writeFile(name, buffer, folder, accept);
 }
 
 void readFile(const std::string& name, PresetTransferBuffer& buffer, const std::string& folder)

@@ -2,6 +2,7 @@
 
 #include "maintenance/PresetTransferBuffer.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,8 +31,12 @@ public:
     std::string makeDataPath(const std::string& name, const std::string& folder) const;
 
     // Writes the first count bytes of the buffer to the file sanitiseName(name).
-    // An existing file is replaced only by the complete new one.
-    void writeFile(const std::string& name, const PresetTransferBuffer& buffer, const std::string& folder) const;
+    // An existing file is replaced only by the complete new one, and, where
+    // accept is set, only when accept(the path of the new content, written
+    // whole beside the file) holds; otherwise nothing changes and the write
+    // fails as one that cannot create its file.
+    void writeFile(const std::string& name, const PresetTransferBuffer& buffer, const std::string& folder,
+                   const std::function<bool(const std::string& path)>& accept = {}) const;
     // Reads the whole file (name taken as it is) into the start of the buffer and
     // sets count and remaining to its length; the cursor stays. A file over the
     // buffer's capacity is refused without reading; a failed read leaves the
@@ -68,7 +73,8 @@ std::string sanitiseName(const std::string& name);
 // behaves as the LocalFileStore member of the same name.
 std::string writablePath();
 std::string makeDataPath(const std::string& name, const std::string& folder);
-void writeFile(const std::string& name, const PresetTransferBuffer& buffer, const std::string& folder);
+void writeFile(const std::string& name, const PresetTransferBuffer& buffer, const std::string& folder,
+               const std::function<bool(const std::string& path)>& accept = {});
 void readFile(const std::string& name, PresetTransferBuffer& buffer, const std::string& folder);
 void removeFile(const std::string& name, const std::string& folder);
 void removeFolder(const std::string& folder);

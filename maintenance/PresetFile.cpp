@@ -21,6 +21,18 @@ constexpr std::int32_t kLastEncoding = 2;
 const char kBlankSceneName[] = "test";
 constexpr std::uint16_t kBlankSceneNumber = 1;
 
+// Reads the header text and the scene of a preset file.
+void readPreset(AC2::ZolFileInputStream& in, std::string& header, AC2Temp::Scene& scene)
+{
+    // In an encoding of no known form the texts would be skipped unread and
+    // everything after them misread: such a file is refused.
+    const std::int32_t encoding = in.property(AC2::ZolStream::kEncodingKey);
+    if (encoding < kFirstEncoding || encoding > kLastEncoding)
+        throw AC2::ZolStreamVersionException();
+    in.readString(header);
+    scene.read(in);
+}
+
 bool sameFile(const std::string& a, const std::string& b)
 {
     std::error_code error;
@@ -36,13 +48,7 @@ void rewritePresetFile(std::string sourcePath, std::string name, std::string des
     if (std::filesystem::exists(sourcePath)) {
         // Read in the source's own string encoding; written in encoding 2.
         AC2::ZolFileInputStream in(sourcePath);
-        // In an encoding of no known form the texts would be skipped unread and
-        // everything after them misread: such a file is refused, not rewritten.
-        const std::int32_t encoding = in.property(AC2::ZolStream::kEncodingKey);
-        if (encoding < kFirstEncoding || encoding > kLastEncoding)
-            throw AC2::ZolStreamVersionException();
-        in.readString(header);
-        scene.read(in);
+        readPreset(in, header, scene);
     }
     scene.name = std::move(name);
 
@@ -61,4 +67,23 @@ void rewritePresetFile(std::string sourcePath, std::string name, std::string des
     // A second text for the same file (a "./" more, say) must not remove what was just written.
     if (sourcePath != destinationPath && !sameFile(sourcePath, destinationPath))
         std::filesystem::remove(sourcePath);
+}
+
+bool isWholePresetFile(const std::string& path) noexcept
+{
+    try {
+        AC2::ZolFileInputStream in(path);
+        std::string header;
+        AC2Temp::Scene scene(kBlankSceneName, kBlankSceneNumber);
+        readPreset(in, header, scene);
+        // A whole preset ends with its last entry: no byte follows.
+        try {
+            in.readUByte();
+        } catch (const AC2::ZolStreamReadException&) {
+            return true;
+        }
+        return false;
+    } catch (...) {
+        return false;
+    }
 }

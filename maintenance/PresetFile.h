@@ -19,3 +19,8 @@
 // destination. Failures are thrown: the stream errors as AC2::AC2Exception,
 // file system errors as std::filesystem::filesystem_error.
 void rewritePresetFile(std::string sourcePath, std::string name, std::string destinationPath);
+
+// Whether the file at path reads as one whole preset file: its properties,
+// header text and scene, every entry to the last, and not a byte more. A
+// preset cut short (or anything else) fails. Never throws.
+bool isWholePresetFile(const std::string& path) noexcept;

@@ -2,6 +2,7 @@
 
 #include "device/AtomicFileWriter.h"
 #include "maintenance/LocalFileStore.h"
+#include "maintenance/PresetFile.h"
 #include "maintenance/PresetTransferBuffer.h"
 #include "wizard/UnitCleanUpRecord.h"
 #include "wizard/UnitFileUpload.h"
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <optional>
 #include <utility>
 
 const char PresetTransfer::kUnitCredentials[] = "bg5rrd:rigtower!735";
@@ -38,6 +40,11 @@ bool isSlotFileName(const std::string& name)
             return true;
     }
     return false;
+}
+
+std::string presetsFolderUrl(const std::string& node)
+{
+    return "ftp://" + node + ":" + std::to_string(PresetTransfer::kUnitPort) + kPresetsFolderUrl;
 }
 
 } // namespace
@@ -124,7 +131,7 @@ void PresetTransfer::beginUpload()
         return;
     CURL* const handle = handle_.get();
     UnitFileUpload::Target target;
-    target.folderUrl = "ftp://" + node_ + ":" + std::to_string(kUnitPort) + kPresetsFolderUrl;
+    target.folderUrl = presetsFolderUrl(node_);
     target.name = slotFileName(slot_);
     target.port = kUnitPort;
     target.credentials = kUnitCredentials;
@@ -133,6 +140,7 @@ void PresetTransfer::beginUpload()
     // first.
     target.leftoverOf = isSlotFileName;
     target.recordPath = UnitCleanUpRecord::in(writablePath()).path();
+    target.unit = UnitCleanUpRecord::unitAt(node_);
     upload_ = std::make_unique<UnitFileUpload>(std::move(target), buffer_->data.data(),
                                                static_cast<std::size_t>(buffer_->count));
     upload_->start(handle);
@@ -169,7 +177,10 @@ void PresetTransfer::wait(int milliseconds) { requests_.wait(milliseconds); }
 void PresetTransfer::requestEnded(CURLcode result)
 {
     if (kind_ == Kind::Download) {
-        downloaded(result);
+        if (listing_)
+            listed(result);
+        else
+            downloaded(result);
         return;
     }
     switch (upload_->requestEnded(handle_.get(), result)) {
@@ -188,16 +199,52 @@ void PresetTransfer::requestEnded(CURLcode result)
 
 void PresetTransfer::downloaded(CURLcode result)
 {
+    if (result != CURLE_OK) {
+        finish(false);
+        return;
+    }
+    // The size the unit announced (SIZE) must be the size received.
     curl_off_t announced = -1;
     curl_easy_getinfo(handle_.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
-    // Every byte the unit announced, or the preset is not whole.
-    const bool whole = result == CURLE_OK && (announced < 0 || announced == buffer_->count);
+    if (announced >= 0) {
+        save(announced == buffer_->count, {});
+        return;
+    }
+    // None announced: the folder's listing may give it.
+    listing_ = std::make_unique<PresetTransferBuffer>();
+    CURL* const handle = handle_.get();
+    handle_.reset();
+    CurlEasyHandle::prepareUnitRequest(handle, presetsFolderUrl(node_), kUnitPort, kUnitCredentials);
+    curl_easy_setopt(handle, CURLOPT_TIMEOUT, timeoutSeconds_);
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, presetWriteCallback);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, listing_.get());
+    if (!requests_.start(handle))
+        finish(false);
+}
+
+void PresetTransfer::listed(CURLcode result)
+{
+    const std::string listing(reinterpret_cast<const char*>(listing_->data.data()),
+                              static_cast<std::size_t>(listing_->count));
+    const std::optional<std::uint64_t> size =
+        result == CURLE_OK ? UnitFileUpload::sizeInListing(listing, slotFileName(slot_)) : std::nullopt;
+    if (size) {
+        save(*size == static_cast<std::uint64_t>(buffer_->count), {});
+        return;
+    }
+    // No size from the unit at all: only a preset that reads whole, to its
+    // last entry, is taken.
+    save(true, isWholePresetFile);
+}
+
+void PresetTransfer::save(bool whole, const std::function<bool(const std::string& path)>& accept)
+{
     if (!whole) {
         finish(false);
         return;
     }
     try {
-        writeFile(name_, *buffer_, presetsFolder);
+        writeFile(name_, *buffer_, presetsFolder, accept);
     } catch (const std::exception&) {
         finish(false);
         return;

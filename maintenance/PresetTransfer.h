@@ -27,13 +27,20 @@ class UnitFileUpload;
 // An upload never leaves the slot's file cut: the preset travels under a
 // temporary name and replaces the slot's file only once the unit reports it
 // whole (UnitFileUpload). A unit that cannot rename gets the preset stored
-// over the slot's file; one that then cannot be proven whole is deleted, as a
-// cut preset is worse than none. An upload begins by deleting what earlier
-// uploads left under temporary names in the presets folder, and before that
-// what an upload ended from outside could not delete (UnitCleanUpRecord). A
-// download replaces a file only with every byte the unit announced. Every
-// transfer first removes what interrupted writes left in the presets folder on
-// the computer (AC2::AtomicFileWriter::removeLeftovers).
+// over the slot's file (only while the clean-up record can note it); one that
+// then cannot be proven whole is deleted, as a cut preset is worse than none.
+// An upload begins by deleting what earlier uploads left under temporary
+// names in the presets folder, and before that what an upload ended from
+// outside could not delete, on this unit, while it is still that cut copy
+// (UnitCleanUpRecord). Every transfer first removes what interrupted writes
+// left in the presets folder on the computer
+// (AC2::AtomicFileWriter::removeLeftovers).
+//
+// A download counts only once its length is proven: the size the unit
+// announced (SIZE, else the size the folder's listing gives) is the size
+// received, or, where the unit gives no size at all, the bytes read as one
+// whole preset file (isWholePresetFile). Without that proof it fails, and an
+// existing file is never replaced.
 // Threads: one thread at a time (the GUI thread in the program).
 class PresetTransfer {
 public:
@@ -111,6 +118,10 @@ private:
     void beginDownload();
     void requestEnded(CURLcode result);
     void downloaded(CURLcode result);
+    // The folder's listing, asked for the size the download did not announce.
+    void listed(CURLcode result);
+    // Writes the preset when it is proven whole (and accept, where set, takes it).
+    void save(bool whole, const std::function<bool(const std::string& path)>& accept);
     void finish(bool succeeded);
     static bool runToTheEnd(PresetTransfer& transfer, std::string& message);
 
@@ -123,6 +134,7 @@ private:
     ReloadPreset reloadPreset_;
     SelectFile selectFile_;
     std::unique_ptr<PresetTransferBuffer> buffer_;
+    std::unique_ptr<PresetTransferBuffer> listing_; // of the presets folder, once asked for
     std::unique_ptr<UnitFileUpload> upload_; // reads from buffer_
     CurlRequestDriver requests_;
     CurlEasyHandle handle_; // after requests_: its connections report their end there

@@ -7,11 +7,15 @@
 #include <memory>
 #include <string>
 #include <system_error>
+#include <vector>
 
 // Deletes one equipment file in a unit folder (FTP "DELE", sent after a request
 // to the unit's login folder) or in a folder under the writable root. On the
 // unit it also deletes what an interrupted upload left under a temporary name
-// (UnitFileUpload::temporaryName of an equipment file name).
+// (UnitFileUpload::temporaryName of an equipment file name). A delete on the
+// unit counts only once the unit, asked for the name directly
+// (UnitFileUpload::presenceOf), says there is no such file: a positive
+// reply to DELE alone proves nothing.
 class FTPDelete : public FTPAction {
 public:
     // The longest command the unit takes. A longer one is refused rather than
@@ -49,8 +53,18 @@ private:
     bool removeLocalFile(const std::string& writableRoot, std::error_code& error) const;
     // Ends a clean-up the unit or the computer refused.
     void passOverRefusal(const std::string& where, const std::string& reason);
+    enum class Asking { Nothing, Size, Retrieve };
+
     // Starts the request; false when the command cannot be sent.
     bool requestDelete(TransferSession& session);
+    // Starts a request to the login folder that carries the commands; false
+    // when they cannot be sent.
+    bool request(TransferSession& session, const std::vector<std::string>& commands);
+    // Asks the unit whether the name is still there (UnitFileUpload::presenceOf).
+    bool ask(TransferSession& session, Asking how);
+    void presenceAnswered(TransferSession& session, CURLcode result);
+
+    Asking asking_ = Asking::Nothing; // the request under way asks for the name
 
     std::unique_ptr<curl_slist, CommandListFree> command_; // while the request runs
 };

@@ -34,6 +34,7 @@ void FTPUpload::begin(TransferSession& session)
     target.port = port;
     target.credentials = credentials;
     target.recordPath = UnitCleanUpRecord::in(session.writableRoot).path();
+    target.unit = UnitCleanUpRecord::unitAt(unitAddress);
     target.storeOptions = [this](CURL* request) {
         curl_easy_setopt(request, CURLOPT_XFERINFOFUNCTION, curlProgressCallback);
         curl_easy_setopt(request, CURLOPT_XFERINFODATA, static_cast<FTPAction*>(this));

@@ -112,11 +112,12 @@ std::vector<std::pair<int, std::string>> LibraryIndex::leftoverUploads() const
 {
     std::vector<std::pair<int, std::string>> found;
     for (const int slot : {LibraryFolders::kSlotUnitSpeakers, LibraryFolders::kSlotUnitAmplifiers}) {
+        // Some units put the folder before each name in their name lists.
         const auto isLeftover = [](const std::string& line) {
-            return isEquipmentFileName(UnitFileUpload::nameBehindTemporary(line));
+            return isEquipmentFileName(UnitFileUpload::nameBehindTemporary(UnitFileUpload::listedName(line)));
         };
-        for (std::string& name : listedLines(listing(slot), true, isLeftover))
-            found.emplace_back(kindOfSlot(slot), std::move(name));
+        for (const std::string& line : listedLines(listing(slot), true, isLeftover))
+            found.emplace_back(kindOfSlot(slot), UnitFileUpload::listedName(line));
     }
     return found;
 }

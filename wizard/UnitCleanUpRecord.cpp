@@ -1,6 +1,7 @@
 #include "wizard/UnitCleanUpRecord.h"
 
 #include "device/AtomicFileWriter.h"
+#include "widgets/DeviceDefinition.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -8,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #include <fcntl.h>
@@ -28,17 +30,27 @@ bool hasControlCharacter(const std::string& text)
                        [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
 }
 
-// Holds the record's lock file exclusively for its life. Without a lock file
-// (a folder that cannot take one) the record goes unlocked: writing it fails
-// there too.
+// Holds the record's lock file exclusively for its life, once it has it:
+// tried at once and then again until the bound has passed. Without a lock
+// file (a folder that cannot take one) the record goes unlocked: writing it
+// fails there too.
 class RecordLock {
 public:
-    explicit RecordLock(const std::string& recordPath)
+    RecordLock(const std::string& recordPath, std::chrono::milliseconds wait)
         : fd_(::open((recordPath + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666))
     {
-        if (fd_ >= 0)
-            while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+        if (fd_ < 0)
+            return;
+        const auto until = std::chrono::steady_clock::now() + wait;
+        while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+            if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() >= until) {
+                ::close(fd_);
+                fd_ = -1;
+                held_ = false;
+                return;
             }
+            std::this_thread::sleep_for(kRetry);
+        }
     }
     ~RecordLock()
     {
@@ -48,18 +60,77 @@ public:
     RecordLock(const RecordLock&) = delete;
     RecordLock& operator=(const RecordLock&) = delete;
 
+    // False when another holder kept the lock beyond the bound.
+    bool held() const { return held_; }
+
 private:
+    // Record changes take a few milliseconds: a short retry loses no time.
+    static constexpr std::chrono::milliseconds kRetry{5};
     int fd_;
+    bool held_ = true;
 };
+
+bool readNumber(const std::string& text, std::int64_t& value)
+{
+    if (text.empty() || text.size() > 19)
+        return false;
+    const bool negative = text[0] == '-';
+    if (negative && text != "-1")
+        return false; // only "not known" is negative
+    if (!negative && !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return false;
+    value = std::stoll(text);
+    return true;
+}
+
+std::vector<std::string> fields(const std::string& line)
+{
+    std::vector<std::string> found;
+    std::size_t begin = 0;
+    for (std::size_t tab; (tab = line.find('\t', begin)) != std::string::npos; begin = tab + 1)
+        found.push_back(line.substr(begin, tab - begin));
+    found.push_back(line.substr(begin));
+    return found;
+}
+
+bool sameFile(const UnitCleanUpRecord::Entry& a, const UnitCleanUpRecord::Entry& b)
+{
+    return a.folderUrl == b.folderUrl && a.name == b.name;
+}
 
 } // namespace
 
-UnitCleanUpRecord UnitCleanUpRecord::in(const std::string& settingsFolder)
+std::string UnitCleanUpRecord::unitAt(const std::string& address)
 {
-    return UnitCleanUpRecord(settingsFolder + kFileName);
+    const DeviceDefinition unit = currentDevice();
+    if (address.empty() || unit.address != address || (unit.instanceName.empty() && unit.softwareVersion.empty()))
+        return std::string();
+    // The unit's own texts, kept off the record's separators.
+    std::string identity = unit.instanceName + " / " + unit.softwareVersion;
+    std::replace_if(identity.begin(), identity.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }, '?');
+    return identity;
 }
 
-UnitCleanUpRecord::UnitCleanUpRecord(std::string path) : path_(std::move(path)) {}
+bool UnitCleanUpRecord::holdsCutCopy(const Entry& entry, const std::string& unit, std::optional<std::uint64_t> size,
+                                     std::optional<std::int64_t> writtenAt)
+{
+    // Whatever is not known proves nothing: such a copy is not deleted.
+    if (entry.unit.empty() || entry.unit != unit || !size || *size > entry.largest || !writtenAt ||
+        entry.writtenFrom < 0 || *writtenAt < entry.writtenFrom)
+        return false;
+    return entry.writtenUntil < 0 || *writtenAt <= entry.writtenUntil;
+}
+
+UnitCleanUpRecord UnitCleanUpRecord::in(const std::string& settingsFolder, std::chrono::milliseconds lockWait)
+{
+    return UnitCleanUpRecord(settingsFolder + kFileName, lockWait);
+}
+
+UnitCleanUpRecord::UnitCleanUpRecord(std::string path, std::chrono::milliseconds lockWait)
+    : path_(std::move(path)), lockWait_(lockWait)
+{
+}
 
 bool UnitCleanUpRecord::isFolderUrl(const std::string& text)
 {
@@ -74,43 +145,60 @@ bool UnitCleanUpRecord::isPlainName(const std::string& text)
            text.find('/') == std::string::npos && !hasControlCharacter(text);
 }
 
-std::vector<std::string> UnitCleanUpRecord::names(const std::string& folderUrl) const
+std::vector<UnitCleanUpRecord::Entry> UnitCleanUpRecord::entries(const std::string& folderUrl) const
 {
-    const RecordLock lock(path_);
-    std::vector<std::string> found;
-    for (const Entry& entry : read())
+    const RecordLock lock(path_, lockWait_);
+    std::vector<Entry> found;
+    if (!lock.held())
+        return found;
+    for (Entry& entry : read())
         if (entry.folderUrl == folderUrl)
-            found.push_back(entry.name);
+            found.push_back(std::move(entry));
     return found;
 }
 
-bool UnitCleanUpRecord::add(const std::string& folderUrl, const std::vector<std::string>& names) const
+std::vector<std::string> UnitCleanUpRecord::names(const std::string& folderUrl) const
 {
-    if (!isFolderUrl(folderUrl) || !std::all_of(names.begin(), names.end(), isPlainName))
+    std::vector<std::string> found;
+    for (Entry& entry : entries(folderUrl))
+        found.push_back(std::move(entry.name));
+    return found;
+}
+
+bool UnitCleanUpRecord::add(const std::vector<Entry>& added) const
+{
+    const bool keepable = std::all_of(added.begin(), added.end(), [](const Entry& entry) {
+        return isFolderUrl(entry.folderUrl) && isPlainName(entry.name) && !hasControlCharacter(entry.unit);
+    });
+    if (!keepable)
         return false;
-    const RecordLock lock(path_);
-    std::vector<Entry> entries = read();
-    for (const std::string& name : names) {
-        const bool known = std::any_of(entries.begin(), entries.end(), [&](const Entry& entry) {
-            return entry.folderUrl == folderUrl && entry.name == name;
-        });
-        if (!known)
-            entries.push_back(Entry{folderUrl, name});
+    const RecordLock lock(path_, lockWait_);
+    if (!lock.held())
+        return false;
+    std::vector<Entry> kept = read();
+    for (const Entry& entry : added) {
+        const auto same = std::find_if(kept.begin(), kept.end(), [&](const Entry& other) { return sameFile(entry, other); });
+        if (same != kept.end())
+            *same = entry;
+        else
+            kept.push_back(entry);
     }
-    return write(entries);
+    return write(kept);
 }
 
 bool UnitCleanUpRecord::remove(const std::string& folderUrl, const std::vector<std::string>& names) const
 {
-    const RecordLock lock(path_);
-    std::vector<Entry> entries = read();
-    const auto gone = std::remove_if(entries.begin(), entries.end(), [&](const Entry& entry) {
+    const RecordLock lock(path_, lockWait_);
+    if (!lock.held())
+        return false;
+    std::vector<Entry> kept = read();
+    const auto gone = std::remove_if(kept.begin(), kept.end(), [&](const Entry& entry) {
         return entry.folderUrl == folderUrl && std::find(names.begin(), names.end(), entry.name) != names.end();
     });
-    if (gone == entries.end())
+    if (gone == kept.end())
         return true;
-    entries.erase(gone, entries.end());
-    return write(entries);
+    kept.erase(gone, kept.end());
+    return write(kept);
 }
 
 std::vector<UnitCleanUpRecord::Entry> UnitCleanUpRecord::read() const
@@ -130,14 +218,18 @@ std::vector<UnitCleanUpRecord::Entry> UnitCleanUpRecord::read() const
     text.erase(text.find_last_of('\n') == std::string::npos ? 0 : text.find_last_of('\n') + 1);
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);) {
-        const std::size_t tab = line.find('\t');
-        if (tab == std::string::npos)
+        const std::vector<std::string> parts = fields(line);
+        std::int64_t largest = -1;
+        Entry entry;
+        if (parts.size() != 6 || !readNumber(parts[3], largest) || largest < 0 ||
+            !readNumber(parts[4], entry.writtenFrom) || !readNumber(parts[5], entry.writtenUntil))
             continue;
-        Entry entry{line.substr(0, tab), line.substr(tab + 1)};
-        const bool known = std::any_of(entries.begin(), entries.end(), [&](const Entry& other) {
-            return other.folderUrl == entry.folderUrl && other.name == entry.name;
-        });
-        if (!known && isFolderUrl(entry.folderUrl) && isPlainName(entry.name))
+        entry.folderUrl = parts[0];
+        entry.name = parts[1];
+        entry.unit = parts[2];
+        entry.largest = static_cast<std::uint64_t>(largest);
+        const bool known = std::any_of(entries.begin(), entries.end(), [&](const Entry& other) { return sameFile(entry, other); });
+        if (!known && isFolderUrl(entry.folderUrl) && isPlainName(entry.name) && !hasControlCharacter(entry.unit))
             entries.push_back(std::move(entry));
     }
     return entries;
@@ -152,7 +244,8 @@ bool UnitCleanUpRecord::write(const std::vector<Entry>& entries) const
     }
     std::string text;
     for (const Entry& entry : entries)
-        text += entry.folderUrl + "\t" + entry.name + "\n";
+        text += entry.folderUrl + "\t" + entry.name + "\t" + entry.unit + "\t" + std::to_string(entry.largest) + "\t" +
+                std::to_string(entry.writtenFrom) + "\t" + std::to_string(entry.writtenUntil) + "\n";
     try {
         AC2::AtomicFileWriter::replace(path_, text.data(), text.size());
     } catch (const std::filesystem::filesystem_error&) {

@@ -155,26 +155,6 @@ bool cannotConnect(CURL* handle, CURLcode result)
     return (result == CURLE_COULDNT_CONNECT || result == CURLE_COULDNT_RESOLVE_HOST) && unreached(handle, result);
 }
 
-// Whether a folder listing names the file: a name list gives it as a line
-// (some units with the folder before it), a full listing at the end of a line.
-// A longer name ending in " " + name counts too, which errs towards "still
-// there": a file is never taken for gone that may not be.
-bool namedInListing(const std::string& listing, const std::string& name)
-{
-    std::istringstream lines(listing);
-    for (std::string line; std::getline(lines, line);) {
-        line.erase(std::remove(line.begin(), line.end(), '\r'), line.end());
-        if (line == name)
-            return true;
-        if (line.size() > name.size() && endsWith(line, name)) {
-            const char before = line[line.size() - name.size() - 1];
-            if (before == '/' || before == ' ')
-                return true;
-        }
-    }
-    return false;
-}
-
 } // namespace
 
 std::size_t unitUploadRead(char* target, std::size_t size, std::size_t count, void* upload)
@@ -226,6 +206,21 @@ std::string UnitFileUpload::nameBehindTemporary(const std::string& temporary)
     return temporary.substr(0, temporary.size() - suffix.size());
 }
 
+std::string UnitFileUpload::listedName(const std::string& line)
+{
+    std::string name = line;
+    name.erase(std::remove(name.begin(), name.end(), '\r'), name.end());
+    const std::size_t slash = name.find_last_of('/');
+    if (slash == std::string::npos)
+        return name;
+    // A folder before the name is the listed folder's own; one that climbs
+    // out of it names no file of it.
+    const std::string folder = "/" + name.substr(0, slash) + "/";
+    if (folder.find("/../") != std::string::npos)
+        return std::string();
+    return name.substr(slash + 1);
+}
+
 std::optional<std::uint64_t> UnitFileUpload::sizeInListing(const std::string& listing, const std::string& name)
 {
     std::istringstream lines(listing);
@@ -260,17 +255,34 @@ UnitFileUpload::UnitFileUpload(Target target, ReadAt read, std::uint64_t size)
 
 UnitFileUpload::~UnitFileUpload() = default;
 
+UnitCleanUpRecord UnitFileUpload::record() const { return UnitCleanUpRecord(target_.recordPath, target_.recordLockWait); }
+
 void UnitFileUpload::start(CURL* handle)
 {
     after_ = Outcome::Failed;
     unitGone_ = false;
     interrupted_ = false;
     cleaningUpInterrupted_ = false;
-    nameRecordedBefore_ = false;
-    pending_ = target_.recordPath.empty() ? std::vector<std::string>()
-                                          : UnitCleanUpRecord(target_.recordPath).names(target_.folderUrl);
+    direct_.reset();
+    previous_.reset();
+    temporaryWrittenAt_.reset();
+    pending_.clear();
+    std::vector<std::string> foreign;
+    if (!target_.recordPath.empty()) {
+        for (UnitCleanUpRecord::Entry& entry : record().entries(target_.folderUrl)) {
+            // Another unit at this address (or one the program cannot tell):
+            // what it holds under the name is none of this program's cuts.
+            if (entry.unit.empty() || entry.unit != target_.unit)
+                foreign.push_back(entry.name);
+            else
+                pending_.push_back(std::move(entry));
+        }
+    }
+    forget(foreign);
+    seen_.assign(pending_.size(), Seen());
+    index_ = 0;
     if (!pending_.empty()) {
-        next(handle, Stage::PendingDelete);
+        next(handle, Stage::PendingProbe);
         return;
     }
     beginStore(handle);
@@ -312,6 +324,39 @@ UnitFileUpload::Outcome UnitFileUpload::beginStore(CURL* handle)
     return next(handle, target_.leftoverOf ? Stage::ListLeftovers : Stage::StoreTemporary);
 }
 
+namespace {
+
+std::optional<std::uint64_t> reportedSize(CURL* handle, CURLcode result)
+{
+    curl_off_t reported = -1;
+    if (result != CURLE_OK || curl_easy_getinfo(handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &reported) != CURLE_OK ||
+        reported < 0)
+        return std::nullopt;
+    return static_cast<std::uint64_t>(reported);
+}
+
+// The time the unit gave for the file (MDTM), in seconds since the epoch;
+// also where the size asked for after it was refused.
+std::optional<std::int64_t> reportedTime(CURL* handle)
+{
+    curl_off_t time = -1;
+    if (curl_easy_getinfo(handle, CURLINFO_FILETIME_T, &time) != CURLE_OK || time < 0)
+        return std::nullopt;
+    return static_cast<std::int64_t>(time);
+}
+
+// The unit's "no such file" (550) to SIZE or to a retrieve.
+bool noSuchFile(CURLcode result) { return result == CURLE_REMOTE_FILE_NOT_FOUND; }
+
+// A unit out of reach, or without the folder, takes no store either.
+bool folderOutOfReach(CURL* handle, CURLcode result)
+{
+    return result != CURLE_OK &&
+           (unreached(handle, result) || result == CURLE_REMOTE_ACCESS_DENIED || result == CURLE_LOGIN_DENIED);
+}
+
+} // namespace
+
 UnitFileUpload::Outcome UnitFileUpload::requestEnded(CURL* handle, CURLcode result)
 {
     // The request an end from outside cut tells nothing about the unit.
@@ -321,11 +366,17 @@ UnitFileUpload::Outcome UnitFileUpload::requestEnded(CURL* handle, CURLcode resu
         result = CURLE_OUT_OF_MEMORY;
     if (cannotConnect(handle, result))
         unitGone_ = true;
-    curl_off_t reported = -1;
     switch (stage_) {
-    case Stage::PendingDelete:
-    case Stage::PendingCheck:
-        return pendingEnded(handle, result);
+    case Stage::PendingProbe:
+        return probed(handle, result);
+    case Stage::PendingList:
+        if (folderOutOfReach(handle, result))
+            return Outcome::Failed;
+        if (result == CURLE_OK)
+            for (std::size_t i = 0; i < pending_.size(); ++i)
+                if (seen_[i].asked && !seen_[i].gone && !seen_[i].size)
+                    seen_[i].size = sizeInListing(listing_, pending_[i].name);
+        return pendingDecided(handle);
     case Stage::ListLeftovers:
         return listingEnded(handle, result);
     case Stage::DeleteLeftovers:
@@ -338,13 +389,15 @@ UnitFileUpload::Outcome UnitFileUpload::requestEnded(CURL* handle, CURLcode resu
     case Stage::StoreTemporary:
         return storeEnded(handle, result, false);
     case Stage::StoreDirect:
+        closeWindow();
         return storeEnded(handle, result, true);
     case Stage::SizeOfTemporary:
     case Stage::SizeOfDirect: {
         const bool direct = stage_ == Stage::SizeOfDirect;
-        if (result == CURLE_OK && curl_easy_getinfo(handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &reported) == CURLE_OK &&
-            reported >= 0)
-            return checked(handle, static_cast<std::uint64_t>(reported) == size_, direct);
+        if (!direct)
+            temporaryWrittenAt_ = reportedTime(handle);
+        if (const std::optional<std::uint64_t> reported = reportedSize(handle, result))
+            return checked(handle, *reported == size_, direct);
         if (unitGone_)
             return checked(handle, false, direct);
         // No size from SIZE: the folder's listing tells.
@@ -367,61 +420,76 @@ UnitFileUpload::Outcome UnitFileUpload::requestEnded(CURL* handle, CURLcode resu
             return storeDirect(handle);
         return cleanUp(handle, {temporary_}, Outcome::Failed);
     case Stage::SizeOfRenamed:
-        renamedSize_.reset();
-        if (result == CURLE_OK && curl_easy_getinfo(handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &reported) == CURLE_OK &&
-            reported >= 0)
-            renamedSize_ = static_cast<std::uint64_t>(reported);
+        renamedSize_ = reportedSize(handle, result);
+        if (renamedSize_)
+            return renamedSized(handle, *renamedSize_ == size_);
         if (unitGone_)
-            return cleanUp(handle, {temporary_}, Outcome::Failed);
-        // A listing shows whether the temporary file is gone.
+            return renamedSized(handle, false);
         return next(handle, Stage::ListOfRenamed);
-    case Stage::ListOfRenamed:
-        return renamedListed(handle, result);
-    case Stage::CleanUp:
-        if (unitGone_)
-            return cleanUpChecked(CURLE_COULDNT_CONNECT);
-        return next(handle, Stage::CleanUpCheck);
-    case Stage::CleanUpCheck:
-        return cleanUpChecked(result);
+    case Stage::ListOfRenamed: {
+        const std::optional<std::uint64_t> listed =
+            result == CURLE_OK ? sizeInListing(listing_, target_.name) : std::nullopt;
+        return renamedSized(handle, listed && *listed == size_);
+    }
+    case Stage::Delete:
+        return askGone(handle, std::move(check_), purpose_);
+    case Stage::Gone:
+    case Stage::GoneRetrieve:
+        return goneAnswered(handle, result);
     }
     return Outcome::Failed;
 }
 
-UnitFileUpload::Outcome UnitFileUpload::pendingEnded(CURL* handle, CURLcode result)
+UnitFileUpload::Outcome UnitFileUpload::probed(CURL* handle, CURLcode result)
 {
-    // A unit out of reach, or without the folder, takes no store either.
-    if (result != CURLE_OK &&
-        (unreached(handle, result) || result == CURLE_REMOTE_ACCESS_DENIED || result == CURLE_LOGIN_DENIED))
+    if (folderOutOfReach(handle, result))
         return Outcome::Failed;
-    if (stage_ == Stage::PendingDelete)
-        return next(handle, Stage::PendingCheck);
-    // What the unit no longer lists is deleted; the rest stays recorded for
-    // the next upload, and this one goes on (its own copy may replace it).
-    if (result == CURLE_OK) {
-        std::vector<std::string> gone;
-        for (const std::string& name : pending_)
-            if (!namedInListing(listing_, name))
-                gone.push_back(name);
-        forget(gone);
+    Seen& seen = seen_[index_];
+    seen.asked = result == CURLE_OK || noSuchFile(result);
+    seen.gone = noSuchFile(result);
+    seen.size = reportedSize(handle, result);
+    seen.writtenAt = reportedTime(handle);
+    if (++index_ < pending_.size())
+        return next(handle, Stage::PendingProbe);
+    const bool unsized = std::any_of(seen_.begin(), seen_.end(),
+                                     [](const Seen& s) { return s.asked && !s.gone && !s.size; });
+    return unsized ? next(handle, Stage::PendingList) : pendingDecided(handle);
+}
+
+UnitFileUpload::Outcome UnitFileUpload::pendingDecided(CURL* handle)
+{
+    std::vector<std::string> settled; // gone, or no cut of this program's any more
+    std::vector<std::string> cut;
+    for (std::size_t i = 0; i < pending_.size(); ++i) {
+        const Seen& seen = seen_[i];
+        if (!seen.asked)
+            continue; // no answer: the entry waits for the next upload
+        if (!seen.gone && UnitCleanUpRecord::holdsCutCopy(pending_[i], target_.unit, seen.size, seen.writtenAt))
+            cut.push_back(pending_[i].name);
+        else
+            settled.push_back(pending_[i].name);
     }
-    return beginStore(handle);
+    forget(settled);
+    if (cut.empty())
+        return beginStore(handle);
+    return remove(handle, std::move(cut), Purpose::Pending);
 }
 
 UnitFileUpload::Outcome UnitFileUpload::listingEnded(CURL* handle, CURLcode result)
 {
     if (result != CURLE_OK) {
-        // A unit out of reach, or without the folder, takes no store either.
-        if (unreached(handle, result) || result == CURLE_REMOTE_ACCESS_DENIED || result == CURLE_LOGIN_DENIED)
+        if (folderOutOfReach(handle, result))
             return Outcome::Failed;
         return next(handle, Stage::StoreTemporary);
     }
     leftovers_.clear();
     std::istringstream lines(listing_);
     for (std::string line; std::getline(lines, line);) {
-        line.erase(std::remove(line.begin(), line.end(), '\r'), line.end());
-        const std::string behind = nameBehindTemporary(line);
-        if (!behind.empty() && behind.find('/') == std::string::npos && target_.leftoverOf(behind))
-            leftovers_.push_back(line);
+        const std::string name = listedName(line);
+        const std::string behind = nameBehindTemporary(name);
+        if (!behind.empty() && target_.leftoverOf(behind) &&
+            std::find(leftovers_.begin(), leftovers_.end(), name) == leftovers_.end())
+            leftovers_.push_back(name);
     }
     return next(handle, leftovers_.empty() ? Stage::StoreTemporary : Stage::DeleteLeftovers);
 }
@@ -440,25 +508,22 @@ UnitFileUpload::Outcome UnitFileUpload::storeEnded(CURL* handle, CURLcode result
     // (when the store under the name itself was the one refused).
     if (!direct)
         return Outcome::Failed;
-    if (!nameRecordedBefore_)
-        forget({target_.name}); // what the name holds is not this upload's
+    // What the name holds is not this upload's: the record holds for it what it held before.
+    if (previous_ && !record().add({*previous_}))
+        std::fprintf(stderr, "Unit file store: %s cannot be brought up to date\n", record().path().c_str());
+    if (!previous_)
+        forget({target_.name});
+    direct_.reset();
     return cleanUp(handle, {temporary_}, Outcome::Failed);
 }
 
-UnitFileUpload::Outcome UnitFileUpload::renamedListed(CURL* handle, CURLcode result)
+UnitFileUpload::Outcome UnitFileUpload::renamedSized(CURL* handle, bool whole)
 {
-    const std::optional<std::uint64_t> size =
-        renamedSize_ ? renamedSize_ : sizeInListing(listing_, target_.name);
-    const bool shown =
-        result == CURLE_OK && size && *size == size_ && !namedInListing(listing_, temporary_);
-    if (!shown) {
-        // Not shown renamed: the name may still hold the older copy, which
-        // stays; only the temporary file is this upload's to delete.
+    // Not shown renamed: the name may still hold the older copy, which
+    // stays; only the temporary file is this upload's to delete.
+    if (!whole)
         return cleanUp(handle, {temporary_}, Outcome::Failed);
-    }
-    // A cut copy an earlier upload left under the name is gone with the rename.
-    forget({target_.name});
-    return Outcome::Succeeded;
+    return askGone(handle, {temporary_}, Purpose::Renamed);
 }
 
 UnitFileUpload::Outcome UnitFileUpload::checked(CURL* handle, bool whole, bool direct)
@@ -471,41 +536,163 @@ UnitFileUpload::Outcome UnitFileUpload::checked(CURL* handle, bool whole, bool d
         return next(handle, Stage::Rename);
     // The file stands whole under its name; the temporary copy is not needed.
     forget({target_.name});
+    direct_.reset();
     return cleanUp(handle, {temporary_}, Outcome::Succeeded);
 }
 
 UnitFileUpload::Outcome UnitFileUpload::storeDirect(CURL* handle)
 {
     // Recorded before the first byte overwrites the name, so that whatever
-    // ends the program meanwhile, the next upload deletes a cut copy.
-    if (!target_.recordPath.empty()) {
-        const UnitCleanUpRecord record(target_.recordPath);
-        const std::vector<std::string> recorded = record.names(target_.folderUrl);
-        nameRecordedBefore_ = std::find(recorded.begin(), recorded.end(), target_.name) != recorded.end();
-        if (!record.add(target_.folderUrl, {target_.name, temporary_}))
-            std::fprintf(stderr, "Unit file store: %s cannot note %s%s for its clean-up\n", record.path().c_str(),
-                         target_.folderUrl.c_str(), target_.name.c_str());
+    // ends the program meanwhile, the next upload deletes a cut copy; and
+    // only then. A store that no record would let the next upload clean up
+    // is not begun: the older copy stays, and the upload fails.
+    if (target_.recordPath.empty()) {
+        std::fprintf(stderr, "Unit file store: %s%s cannot take the file under its name without a clean-up record\n",
+                     target_.folderUrl.c_str(), target_.name.c_str());
+        return cleanUp(handle, {temporary_}, Outcome::Failed);
     }
+    const UnitCleanUpRecord kept = record();
+    for (UnitCleanUpRecord::Entry& entry : kept.entries(target_.folderUrl))
+        if (entry.name == target_.name)
+            previous_ = std::move(entry);
+    UnitCleanUpRecord::Entry direct{target_.folderUrl, target_.name, target_.unit, size_, -1, -1};
+    UnitCleanUpRecord::Entry temporary{target_.folderUrl, temporary_, target_.unit, size_, -1, -1};
+    if (temporaryWrittenAt_) {
+        // Every byte under the name is written after the temporary copy's last.
+        direct.writtenFrom = *temporaryWrittenAt_;
+        temporary.writtenFrom = *temporaryWrittenAt_;
+        temporary.writtenUntil = *temporaryWrittenAt_;
+    }
+    if (!kept.add({direct, temporary})) {
+        std::fprintf(stderr, "Unit file store: %s cannot note %s%s for its clean-up; the file does not go under its name\n",
+                     kept.path().c_str(), target_.folderUrl.c_str(), target_.name.c_str());
+        return cleanUp(handle, {temporary_}, Outcome::Failed);
+    }
+    direct_ = direct;
     return next(handle, Stage::StoreDirect);
+}
+
+void UnitFileUpload::closeWindow()
+{
+    if (!direct_ || direct_->writtenFrom < 0)
+        return;
+    // The unit's clock runs with this one: from the temporary copy's time, no
+    // byte under the name is written later than the time since its store
+    // began, and a little for the unit's own rounding and what was in flight.
+    constexpr std::int64_t kSlackSeconds = 2;
+    const auto since = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() -
+                                                                        temporaryStoreBegan_);
+    direct_->writtenUntil = direct_->writtenFrom + static_cast<std::int64_t>(since.count()) + 1 + kSlackSeconds;
+    if (!record().add({*direct_}))
+        std::fprintf(stderr, "Unit file store: %s cannot be brought up to date\n", record().path().c_str());
+}
+
+UnitFileUpload::Outcome UnitFileUpload::remove(CURL* handle, std::vector<std::string> names, Purpose purpose)
+{
+    purpose_ = purpose;
+    check_ = std::move(names);
+    if (unitGone_)
+        return askGone(handle, std::move(check_), purpose);
+    return next(handle, Stage::Delete);
+}
+
+UnitFileUpload::Outcome UnitFileUpload::askGone(CURL* handle, std::vector<std::string> names, Purpose purpose)
+{
+    purpose_ = purpose;
+    check_ = std::move(names);
+    presence_.assign(check_.size(), Presence::Unknown);
+    index_ = 0;
+    if (unitGone_ || check_.empty() || pastCleanUpBound())
+        return goneChecked(handle);
+    return next(handle, Stage::Gone);
+}
+
+std::vector<std::string> UnitFileUpload::sizeCommands(const std::string& path)
+{
+    // A unit may refuse SIZE in ASCII mode (with 550, as for a missing file),
+    // and a request without a body leaves the mode as it was. "*": a refusal
+    // of SIZE fails no request, and the connection stays.
+    return {"TYPE I", "*SIZE " + path};
+}
+
+void UnitFileUpload::askByRetrieve(CURL* handle)
+{
+    curl_easy_setopt(handle, CURLOPT_IGNORE_CONTENT_LENGTH, 1L); // no SIZE first
+    curl_easy_setopt(handle, CURLOPT_RANGE, "0-0");              // into the handle's sink
+}
+
+UnitFileUpload::Presence UnitFileUpload::presenceOf(CURL* handle, CURLcode result, bool retrieved)
+{
+    if (retrieved) {
+        if (noSuchFile(result))
+            return Presence::Gone;
+        return result == CURLE_OK ? Presence::There : Presence::Unknown;
+    }
+    long reply = 0;
+    if (result != CURLE_OK || curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &reply) != CURLE_OK)
+        return Presence::Unknown;
+    if (reply == 550)
+        return Presence::Gone;
+    return reply == 213 ? Presence::There : Presence::Unknown;
+}
+
+UnitFileUpload::Outcome UnitFileUpload::goneAnswered(CURL* handle, CURLcode result)
+{
+    const bool retrieved = stage_ == Stage::GoneRetrieve;
+    presence_[index_] = presenceOf(handle, result, retrieved);
+    // A unit that gives no size for the name: its retrieve tells.
+    if (!retrieved && result == CURLE_OK && presence_[index_] == Presence::Unknown && !pastCleanUpBound())
+        return next(handle, Stage::GoneRetrieve);
+    if (unitGone_ || ++index_ >= check_.size() || pastCleanUpBound())
+        return goneChecked(handle);
+    return next(handle, Stage::Gone);
+}
+
+UnitFileUpload::Outcome UnitFileUpload::goneChecked(CURL* handle)
+{
+    switch (purpose_) {
+    case Purpose::Pending: {
+        std::vector<std::string> gone;
+        for (std::size_t i = 0; i < check_.size(); ++i) {
+            if (presence_[i] == Presence::Gone)
+                gone.push_back(check_[i]);
+            else
+                notDeleted(check_[i], CURLE_QUOTE_ERROR);
+        }
+        // What stays stays recorded for the next upload; this one goes on
+        // (its own copy may replace it).
+        forget(gone);
+        return beginStore(handle);
+    }
+    case Purpose::Renamed:
+        if (presence_.front() != Presence::Gone)
+            return cleanUp(handle, {temporary_}, Outcome::Failed);
+        // A cut copy an earlier upload left under the name is gone with the rename.
+        forget({target_.name});
+        return Outcome::Succeeded;
+    case Purpose::CleanUp:
+        return cleanUpChecked();
+    }
+    return Outcome::Failed;
 }
 
 UnitFileUpload::Outcome UnitFileUpload::cleanUp(CURL* handle, std::vector<std::string> names, Outcome outcome)
 {
     after_ = outcome;
-    cleaning_ = std::move(names);
-    if (unitGone_) // nothing can be asked of a unit that cannot be reached
-        return cleanUpChecked(CURLE_COULDNT_CONNECT);
-    return next(handle, Stage::CleanUp);
+    cleaning_ = names;
+    return remove(handle, std::move(names), Purpose::CleanUp);
 }
 
-UnitFileUpload::Outcome UnitFileUpload::cleanUpChecked(CURLcode result)
+UnitFileUpload::Outcome UnitFileUpload::cleanUpChecked()
 {
     std::vector<std::string> gone;
-    for (const std::string& name : cleaning_) {
-        if (result == CURLE_OK && !namedInListing(listing_, name))
-            gone.push_back(name);
+    for (std::size_t i = 0; i < check_.size(); ++i) {
+        if (presence_[i] == Presence::Gone)
+            gone.push_back(check_[i]);
         else
-            notDeleted(name, result == CURLE_OK ? CURLE_QUOTE_ERROR : result);
+            notDeleted(check_[i], unitGone_            ? CURLE_COULDNT_CONNECT
+                                  : pastCleanUpBound() ? CURLE_OPERATION_TIMEDOUT
+                                                       : CURLE_QUOTE_ERROR);
     }
     forget(gone);
     return after_;
@@ -515,14 +702,21 @@ UnitFileUpload::Outcome UnitFileUpload::interrupted(CURL* handle)
 {
     cleaningUpInterrupted_ = true;
     const bool directNotBegun = stage_ == Stage::StoreDirect && !storeSent_;
-    if (directNotBegun && !nameRecordedBefore_)
-        forget({target_.name});
+    if (stage_ == Stage::StoreDirect)
+        closeWindow();
+    if (directNotBegun) {
+        if (previous_ && !record().add({*previous_}))
+            std::fprintf(stderr, "Unit file store: %s cannot be brought up to date\n", record().path().c_str());
+        if (!previous_)
+            forget({target_.name});
+    }
     std::vector<std::string> names = namesLeft();
     if (names.empty())
         return after_;
-    if (std::chrono::steady_clock::now() >= cleanUpBy_) {
-        cleaning_ = std::move(names);
-        return cleanUpChecked(CURLE_OPERATION_TIMEDOUT);
+    if (pastCleanUpBound()) {
+        check_ = std::move(names);
+        presence_.assign(check_.size(), Presence::Unknown);
+        return cleanUpChecked();
     }
     return cleanUp(handle, std::move(names), after_);
 }
@@ -530,8 +724,8 @@ UnitFileUpload::Outcome UnitFileUpload::interrupted(CURL* handle)
 std::vector<std::string> UnitFileUpload::namesLeft() const
 {
     switch (stage_) {
-    case Stage::PendingDelete:
-    case Stage::PendingCheck:
+    case Stage::PendingProbe:
+    case Stage::PendingList:
     case Stage::ListLeftovers:
     case Stage::DeleteLeftovers:
         return {}; // nothing of this upload's is on the unit yet
@@ -549,11 +743,24 @@ std::vector<std::string> UnitFileUpload::namesLeft() const
     case Stage::SizeOfDirect:
     case Stage::ListOfDirect:
         return {target_.name, temporary_};
-    case Stage::CleanUp:
-    case Stage::CleanUpCheck:
-        return cleaning_;
+    case Stage::Delete:
+    case Stage::Gone:
+    case Stage::GoneRetrieve:
+        switch (purpose_) {
+        case Purpose::Pending:
+            return {};
+        case Purpose::Renamed:
+            return {temporary_};
+        case Purpose::CleanUp:
+            return cleaning_;
+        }
     }
     return {};
+}
+
+bool UnitFileUpload::pastCleanUpBound() const
+{
+    return cleaningUpInterrupted_ && std::chrono::steady_clock::now() >= cleanUpBy_;
 }
 
 UnitFileUpload::Outcome UnitFileUpload::next(CURL* handle, Stage stage)
@@ -585,7 +792,7 @@ void UnitFileUpload::setUp(CURL* handle, Stage stage)
         const long bound = std::max(1L, static_cast<long>(left.count()));
         curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, bound);
         curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, bound);
-        curl_easy_setopt(handle, CURLOPT_FRESH_CONNECT, stage == Stage::CleanUp ? 1L : 0L);
+        curl_easy_setopt(handle, CURLOPT_FRESH_CONNECT, stage == Stage::Delete ? 1L : 0L);
     };
     const auto listing = [&] {
         request(target_.folderUrl);
@@ -606,13 +813,17 @@ void UnitFileUpload::setUp(CURL* handle, Stage stage)
             list.push_back("*DELE " + name);
         inFolder(list);
     };
+    // No body: libcurl asks the unit for the size (SIZE) and fetches nothing.
+    const auto sizeOf = [&](const std::string& name) {
+        request(target_.folderUrl + name);
+        curl_easy_setopt(handle, CURLOPT_NOBODY, 1L);
+    };
     switch (stage) {
-    case Stage::PendingDelete:
-        deletes(pending_);
+    case Stage::PendingProbe:
+        sizeOf(pending_[index_].name);
+        curl_easy_setopt(handle, CURLOPT_FILETIME, 1L); // and its time (MDTM)
         break;
     case Stage::ListLeftovers:
-    case Stage::PendingCheck:
-    case Stage::CleanUpCheck:
         listing();
         curl_easy_setopt(handle, CURLOPT_DIRLISTONLY, 1L);
         break;
@@ -621,6 +832,8 @@ void UnitFileUpload::setUp(CURL* handle, Stage stage)
         break;
     case Stage::StoreTemporary:
     case Stage::StoreDirect:
+        if (stage == Stage::StoreTemporary)
+            temporaryStoreBegan_ = std::chrono::steady_clock::now();
         request(target_.folderUrl + (stage == Stage::StoreDirect ? target_.name : temporary_));
         cursor_ = 0;
         curl_easy_setopt(handle, CURLOPT_UPLOAD, 1L);
@@ -637,28 +850,32 @@ void UnitFileUpload::setUp(CURL* handle, Stage stage)
             target_.storeOptions(handle);
         break;
     case Stage::SizeOfTemporary:
+        sizeOf(temporary_);
+        // The unit's time of the copy dates what a store under the name may leave.
+        curl_easy_setopt(handle, CURLOPT_FILETIME, 1L);
+        break;
     case Stage::SizeOfDirect:
     case Stage::SizeOfRenamed:
-        // No body: libcurl asks the unit for the size (SIZE) and fetches nothing.
-        request(target_.folderUrl + (stage == Stage::SizeOfTemporary ? temporary_ : target_.name));
-        curl_easy_setopt(handle, CURLOPT_NOBODY, 1L);
+        sizeOf(target_.name);
         break;
+    case Stage::PendingList:
     case Stage::ListOfTemporary:
     case Stage::ListOfDirect:
-        listing();
-        break;
     case Stage::ListOfRenamed:
-        // With the size known, the name list tells exactly whether the
-        // temporary name is gone; without, the listing gives the size too.
         listing();
-        if (renamedSize_)
-            curl_easy_setopt(handle, CURLOPT_DIRLISTONLY, 1L);
         break;
     case Stage::Rename:
         inFolder({"RNFR " + temporary_, "RNTO " + target_.name});
         break;
-    case Stage::CleanUp:
-        deletes(cleaning_);
+    case Stage::Delete:
+        deletes(check_);
+        break;
+    case Stage::Gone:
+        inFolder(sizeCommands(check_[index_]));
+        break;
+    case Stage::GoneRetrieve:
+        request(target_.folderUrl + check_[index_]);
+        askByRetrieve(handle);
         break;
     }
 }
@@ -690,7 +907,7 @@ void UnitFileUpload::forget(const std::vector<std::string>& names) const
 {
     if (target_.recordPath.empty() || names.empty())
         return;
-    const UnitCleanUpRecord record(target_.recordPath);
-    if (!record.remove(target_.folderUrl, names))
-        std::fprintf(stderr, "Unit file store: %s cannot be brought up to date\n", record.path().c_str());
+    const UnitCleanUpRecord kept = record();
+    if (!kept.remove(target_.folderUrl, names))
+        std::fprintf(stderr, "Unit file store: %s cannot be brought up to date\n", kept.path().c_str());
 }

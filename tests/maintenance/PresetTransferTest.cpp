@@ -6,14 +6,20 @@
 #include "device/AtomicFileWriter.h"
 #include "maintenance/LocalFileStore.h"
 #include "maintenance/PresetTransfer.h"
+#include "wizard/UnitCleanUpRecord.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -141,6 +147,10 @@ TEST_F(PresetTransfers, AnUploadReplacesTheSlotsFileOnlyWithAWholeOne)
         // The older file's size is the new one's: only the temporary file,
         // still there, tells that nothing was renamed.
         {"the rename answered, nothing renamed, the older file as long", {"pretend RNTO"}, Previous, 60000},
+        // ... and the unit's listings leave the temporary name out: only
+        // asking for it tells that it is still there.
+        {"the rename answered, nothing renamed, the older file as long, the temporary name hidden",
+         {"pretend RNTO", "hide .kx9part"}, Previous, 60000},
         // Without a rename the slot's file is overwritten from the first
         // byte: a copy that cannot be proven whole goes, rather than stand as
         // the slot's preset.
@@ -174,34 +184,197 @@ TEST_F(PresetTransfers, AnUploadReplacesTheSlotsFileOnlyWithAWholeOne)
 
 // An upload that ends before its rename without cleaning up (the screen that
 // ran it was left) leaves its temporary file: the next upload deletes it, and
-// only what an upload of a slot leaves.
+// only what an upload of a slot leaves, whether the unit's name list gives
+// bare names or puts the folder before each.
 TEST_F(PresetTransfers, TheNextUploadDeletesWhatAnUploadEndedEarlyLeft)
 {
     startUnit();
     const Bytes previous = pattern(9000, 1);
-    put("unit/presets/Preset_5.preset", previous);
-    put("unit/presets/notes.txt.kx9part", text("not ours"));
     put("writable/Presets/Show", pattern(60000, 2));
-    setUnitFaults({"hold RNFR"});
-    {
-        std::unique_ptr<PresetTransfer> transfer =
-            PresetTransfer::startUpload(node(), 5, "Show", presetsFolder, [this](int slot) { reloads_.push_back(slot); });
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (linesWith(ftpLog(), "RNFR").empty() && std::chrono::steady_clock::now() < deadline) {
-            EXPECT_FALSE(transfer->advance());
-            transfer->wait(20);
-        }
-        ASSERT_EQ(1u, linesWith(ftpLog(), "RNFR").size());
-    } // ended mid-way
-    ASSERT_TRUE(exists("unit/presets/Preset_5.preset.kx9part"));
-
-    setUnitFaults({});
     put("writable/Presets/Other", pattern(500, 3));
-    ASSERT_TRUE(upload(8, "Other", presetsFolder)) << message_;
-    EXPECT_EQ((std::vector<std::string>{"Preset_5.preset", "Preset_8.preset", "notes.txt.kx9part"}),
-              names("unit/presets"));
-    EXPECT_EQ(previous, read("unit/presets/Preset_5.preset"));
-    EXPECT_EQ(std::vector<int>{8}, reloads_);
+    struct Case {
+        const char* what;
+        std::vector<std::string> nameList;
+    };
+    const Case cases[] = {
+        {"bare names", {}},
+        {"the folder before each name", {"nlst_prefix presets/"}},
+        {"the path before each name", {"nlst_prefix /presets/"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const std::string& name : names("unit/presets"))
+            fs::remove(path("unit/presets/" + name));
+        put("unit/presets/Preset_5.preset", previous);
+        put("unit/presets/notes.txt.kx9part", text("not ours"));
+        setUnitFaults({"hold RNFR"});
+        const std::size_t renames = linesWith(ftpLog(), "RNFR").size();
+        {
+            std::unique_ptr<PresetTransfer> transfer = PresetTransfer::startUpload(
+                node(), 5, "Show", presetsFolder, [this](int slot) { reloads_.push_back(slot); });
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (linesWith(ftpLog(), "RNFR").size() == renames && std::chrono::steady_clock::now() < deadline) {
+                EXPECT_FALSE(transfer->advance());
+                transfer->wait(20);
+            }
+            ASSERT_EQ(renames + 1, linesWith(ftpLog(), "RNFR").size());
+        } // ended mid-way
+        ASSERT_TRUE(exists("unit/presets/Preset_5.preset.kx9part"));
+
+        setUnitFaults(c.nameList);
+        reloads_.clear();
+        ASSERT_TRUE(upload(8, "Other", presetsFolder)) << message_;
+        EXPECT_EQ((std::vector<std::string>{"Preset_5.preset", "Preset_8.preset", "notes.txt.kx9part"}),
+                  names("unit/presets"));
+        EXPECT_EQ(previous, read("unit/presets/Preset_5.preset"));
+        EXPECT_EQ(std::vector<int>{8}, reloads_);
+    }
+}
+
+// An upload to a unit that refuses the rename is ended from outside (the
+// program ends) while the unit stores the preset under the slot's name, and
+// the unit answers nothing to its clean-up: the cut copy waits in the
+// clean-up record. The next upload, of another slot, deletes it only on that
+// unit and only while it is still the cut copy; a whole preset under the
+// name, of another unit at the same address or stored again since from the
+// unit's own console, stays byte for byte.
+TEST_F(PresetTransfers, ACutCopyIsDeletedOnlyOnItsUnitWhileItIsStillTheCutOne)
+{
+    using namespace std::chrono_literals;
+    const std::string cut = "Preset_5.preset";
+    const std::string part = cut + ".kx9part";
+    put("writable/Presets/Show", pattern(60000, 2));
+    put("writable/Presets/Other", pattern(500, 3));
+    const UnitCleanUpRecord record = UnitCleanUpRecord::in(path("writable") + "/");
+    const auto presetsOfTheUnit = [this] { return "ftp://" + node() + ":21/presets/"; };
+    enum class After { SameUnit, OtherUnit, StoredAgain };
+    struct Case {
+        const char* what;
+        After after;
+    };
+    const Case cases[] = {
+        {"the same unit: the cut copy goes", After::SameUnit},
+        {"another unit at the address, with a whole preset under the name", After::OtherUnit},
+        {"the same unit, the slot stored again from its console since", After::StoredAgain},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string root = "unit" + std::to_string(++round);
+        put(root + "/presets/" + cut, pattern(9000, 1));
+        const std::string address = unit_ ? unit_->address() : "";
+        unit_.reset();
+        unit_ = ServerProcess::ftp(path(root), path("ftp.log"), 21, address, path("ftp.faults"));
+        logInTo(unit_->address(), "KX9 Stage Left");
+        setUnitFaults({"refuse RNFR", "stall STOR 20000 " + cut});
+        {
+            std::unique_ptr<PresetTransfer> transfer = PresetTransfer::startUpload(node(), 5, "Show", presetsFolder, {});
+            // Until the unit holds the first 20,000 bytes under the slot's name.
+            const auto storing = [&] {
+                std::error_code error;
+                return !linesWith(ftpLog(), "STOR " + cut).empty() &&
+                       fs::file_size(path(root + "/presets/" + cut), error) == 20000;
+            };
+            const auto deadline = std::chrono::steady_clock::now() + 10s;
+            while (!storing() && std::chrono::steady_clock::now() < deadline) {
+                ASSERT_FALSE(transfer->advance());
+                transfer->wait(20);
+            }
+            ASSERT_TRUE(storing());
+            setUnitFaults({"refuse RNFR", "stall STOR 20000 " + cut, "hold USER"});
+            ::testing::internal::CaptureStderr();
+            // The unit answers nothing: the clean-up has its bound and no more.
+            const auto start = std::chrono::steady_clock::now();
+            transfer->endBy(start + 300ms);
+            EXPECT_LT(std::chrono::steady_clock::now() - start, 1300ms);
+            ::testing::internal::GetCapturedStderr();
+        }
+        ASSERT_EQ((std::vector<std::string>{cut, part}), record.names(presetsOfTheUnit()));
+
+        Bytes whole; // what the slot's name holds before the next upload, when it is no cut copy
+        switch (c.after) {
+        case After::SameUnit:
+            break;
+        case After::OtherUnit: {
+            whole = pattern(50000, 9);
+            put("other/presets/" + cut, whole);
+            const std::string same = unit_->address();
+            unit_.reset();
+            unit_ = ServerProcess::ftp(path("other"), path("ftp.log"), 21, same, path("ftp.faults"));
+            ASSERT_EQ(same, unit_->address());
+            logInTo(same, "KX9 Stage Right");
+            break;
+        }
+        case After::StoredAgain:
+            // Stored from the console a while after the cut.
+            whole = pattern(18000, 5);
+            put(root + "/presets/" + cut, whole);
+            fs::last_write_time(path(root + "/presets/" + cut), fs::file_time_type::clock::now() + 2min);
+            break;
+        }
+        setUnitFaults({});
+        const std::size_t logged = ftpLog().size();
+        ASSERT_TRUE(upload(8, "Other", presetsFolder)) << message_;
+        const std::vector<std::string> log = ftpLog();
+        const auto deletes = std::count(log.begin() + static_cast<long>(logged), log.end(), "DELE " + cut);
+        if (whole.empty()) {
+            EXPECT_FALSE(exists(root + "/presets/" + cut));
+            EXPECT_EQ(1, deletes);
+        } else {
+            const std::string folder = c.after == After::OtherUnit ? "other" : root;
+            EXPECT_EQ(whole, read(folder + "/presets/" + cut));
+            EXPECT_EQ(0, deletes);
+        }
+        // Settled either way: nothing of it waits for a later upload.
+        EXPECT_TRUE(record.names(presetsOfTheUnit()).empty());
+    }
+}
+
+// A unit that refuses the rename gets no store under the slot's name while
+// the clean-up record cannot take it (it cannot be written, or another
+// program keeps it locked, which the screen does not wait for): the upload
+// fails, and the slot keeps its older preset whole.
+TEST_F(PresetTransfers, WithoutACleanUpRecordNothingIsStoredOverTheSlot)
+{
+    using namespace std::chrono_literals;
+    startUnit();
+    const Bytes previous = pattern(9000, 1);
+    put("writable/Presets/Show", pattern(60000, 2));
+    struct Case {
+        const char* what;
+        bool locked; // else a folder stands where the record's file goes
+    };
+    for (const Case& c : {Case{"the record cannot be written", false}, Case{"another program holds its lock", true}}) {
+        SCOPED_TRACE(c.what);
+        put("unit/presets/Preset_7.preset", previous);
+        fs::remove_all(path("writable/UnitCleanUp"));
+        int holder = -1;
+        if (c.locked) {
+            holder = ::open(path("writable/UnitCleanUp.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+            ASSERT_EQ(0, ::flock(holder, LOCK_EX));
+        } else {
+            fs::create_directories(path("writable/UnitCleanUp"));
+        }
+        setUnitFaults({"refuse RNFR"});
+        const std::size_t logged = ftpLog().size();
+        ::testing::internal::CaptureStderr();
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(upload(7, "Show", presetsFolder));
+        const auto elapsed = std::chrono::steady_clock::now() - start;
+        const std::string diagnostics = ::testing::internal::GetCapturedStderr();
+        if (holder >= 0)
+            ::close(holder);
+        EXPECT_LT(elapsed, 3s); // the lock was not waited for
+        EXPECT_EQ("Error uploading Show", message_);
+        EXPECT_NE(std::string::npos, diagnostics.find("does not go under its name")) << diagnostics;
+        EXPECT_EQ(previous, read("unit/presets/Preset_7.preset"));
+        EXPECT_FALSE(exists("unit/presets/Preset_7.preset.kx9part"));
+        // Only the temporary copy was stored.
+        const std::vector<std::string> log = ftpLog();
+        EXPECT_EQ(std::vector<std::string>{"STOR Preset_7.preset.kx9part"},
+                  linesWith({log.begin() + static_cast<long>(logged), log.end()}, "STOR "));
+        EXPECT_TRUE(reloads_.empty());
+    }
 }
 
 // What interrupted writes left in the presets folder on the computer (a
@@ -254,6 +427,88 @@ TEST_F(PresetTransfers, FailedDownloadsLeaveNoFileAndKeepAnExistingOne)
     put("unit/presets/Preset_100.preset", full);
     ASSERT_TRUE(download(100, "Full")) << message_;
     EXPECT_EQ(full, read("writable/Presets/Full"));
+}
+
+// A preset file as the unit stores it: the properties, a header text of
+// headerBytes bytes, the scene's name and number, and no entries.
+Bytes presetFile(std::size_t headerBytes, const std::string& name)
+{
+    Bytes bytes;
+    const auto number = [&bytes](std::uint32_t value, int size) {
+        for (int shift = 8 * (size - 1); shift >= 0; shift -= 8)
+            bytes.push_back(static_cast<unsigned char>(value >> shift));
+    };
+    for (const std::uint32_t word : {1u, 3u, 0u, 9u, 1u, 2u, 10u, 2u})
+        number(word, 4);
+    number(static_cast<std::uint32_t>(headerBytes), 4);
+    for (std::size_t i = 0; i < headerBytes; ++i)
+        bytes.push_back(static_cast<unsigned char>('a' + i % 26));
+    number(static_cast<std::uint32_t>(name.size()), 4);
+    bytes.insert(bytes.end(), name.begin(), name.end());
+    number(1, 2); // the scene's number
+    number(0, 4); // no entries
+    return bytes;
+}
+
+// A download counts only once its length is proven: the size the unit
+// announces (SIZE, else its listing) matched, or, where the unit gives no size
+// at all, the bytes read as one whole preset. Without that proof it is an
+// error; no file is made, and an existing one keeps its bytes.
+TEST_F(PresetTransfers, ADownloadCountsOnlyWhenItsLengthIsProven)
+{
+    startUnit();
+    const Bytes preset = presetFile(49950, "Show"); // 50,000 bytes
+    ASSERT_EQ(50000u, preset.size());
+    put("unit/presets/Preset_9.preset", preset);
+    put("unit/presets/Preset_10.preset", pattern(3000, 4)); // no preset
+    Bytes longer = preset;
+    longer.push_back(0); // a byte after the last entry: no whole preset either
+    put("unit/presets/Preset_11.preset", longer);
+    const Bytes mine = pattern(300, 8);
+    struct Case {
+        const char* what;
+        int slot;
+        std::vector<std::string> faults;
+        bool proven;
+    };
+    const std::vector<std::string> noSize = {"unknown SIZE", "list_without_size"};
+    const Case cases[] = {
+        {"whole, its size from SIZE", 9, {}, true},
+        {"whole, no SIZE: its size from the listing", 9, {"unknown SIZE"}, true},
+        {"whole, no size anywhere: it reads as a whole preset", 9, noSize, true},
+        {"cut at 20,000, answered 226", 9, {"cut RETR 20000"}, false},
+        {"cut at 20,000, answered 226, no SIZE: the listing's size", 9, {"cut RETR 20000", "unknown SIZE"}, false},
+        {"cut at 20,000, answered 226, no size anywhere", 9, {"cut RETR 20000", "unknown SIZE", "list_without_size"},
+         false},
+        {"whole, no size anywhere, and no preset", 10, noSize, false},
+        {"whole, no size anywhere, and more than a preset", 11, noSize, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        setUnitFaults(c.faults);
+        const Bytes expected = read("unit/presets/Preset_" + std::to_string(c.slot) + ".preset");
+        for (const std::string name : {"Fresh", "Mine"}) {
+            SCOPED_TRACE(name);
+            fs::remove(path("writable/Presets/Fresh"));
+            put("writable/Presets/Mine", mine);
+            selected_.clear();
+            EXPECT_EQ(c.proven, download(c.slot, name)) << message_;
+            if (c.proven) {
+                EXPECT_EQ(expected, read("writable/Presets/" + name));
+                EXPECT_EQ(std::vector<std::string>{name}, selected_);
+            } else {
+                EXPECT_EQ("Error downloading " + name, message_);
+                EXPECT_TRUE(selected_.empty());
+                if (name == "Mine") {
+                    EXPECT_EQ(mine, read("writable/Presets/Mine"));
+                } else {
+                    EXPECT_FALSE(exists("writable/Presets/Fresh"));
+                }
+            }
+            for (const std::string& file : names("writable/Presets"))
+                EXPECT_TRUE(file == "Mine" || file == "Fresh") << file; // nothing half written beside them
+        }
+    }
 }
 
 TEST_F(PresetTransfers, DownloadFromAUnitThatDoesNotAnswerEndsWithinTheTimeOut)

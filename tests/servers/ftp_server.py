@@ -43,6 +43,11 @@ fault a line (a missing file or an empty one: none):
   pretend <CMD>       CMD (RNTO or DELE) is answered as done ("250") and
                       nothing changes: a unit that says it renamed or deleted
                       a file and did not
+  hide <text>         the listings (NLST, LIST, MLSD) leave out every name
+                      that holds text; the files stay, and SIZE, MDTM and
+                      RETR still find them
+  nlst_prefix <text>  NLST puts text (for example "presets/") before each
+                      name, as units do that name the folder in their lists
 """
 import argparse
 import errno
@@ -52,6 +57,7 @@ import os
 import sys
 
 from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.filesystems import AbstractedFS
 from pyftpdlib.handlers import DTPHandler, FTPHandler
 from pyftpdlib.ioloop import RetryError
 from pyftpdlib.servers import FTPServer
@@ -189,12 +195,37 @@ def main():
                 return
             super().close()
 
+    def switched(kind):
+        """The text of every fault line of this kind."""
+        return [words[1].strip() for words in faults() if words[0] == kind and len(words) >= 2]
+
+    class Store(AbstractedFS):
+        """The served folder; "hide" leaves names out of every listing."""
+
+        def listdir(self, path):
+            hidden = switched("hide")
+            return [name for name in super().listdir(path) if not any(text in name for text in hidden)]
+
     # The replies of "pretend <CMD>": the command's success, without its effect.
     PRETENDED = {"RNTO": "250 Renaming ok.", "DELE": "250 File removed."}
 
     class Handler(FTPHandler):
         dtp_handler = Data
+        abstracted_fs = Store
         current_cmd = None
+
+        def ftp_NLST(self, path):
+            prefixes = switched("nlst_prefix")
+            if not prefixes or not self.fs.isdir(path):
+                return super().ftp_NLST(path)
+            try:
+                names = sorted(self.run_as_current_user(self.fs.listdir, path))
+            except OSError as err:
+                self.respond("550 %s." % err.strerror)
+                return None
+            data = "".join(prefixes[0] + name + "\r\n" for name in names).encode("utf8")
+            self.push_dtp_data(data, cmd="NLST")
+            return path
 
         def pre_process_command(self, line, cmd, arg):
             self.current_cmd = cmd

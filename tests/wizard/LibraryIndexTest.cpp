@@ -382,7 +382,8 @@ TEST(LibraryIndex, LeftoverUploadsAreNoCopiesAndAreFoundForDeletion)
 {
     LibraryIndex index;
     index.setListing(kUnitSpk, "Veyra_Twin_T1_1_0_0_0_1.hdf.kx9part\r\nVeyra_Twin_T1_1_0_0_0_0.hdf\r\n"
-                               "notes.txt.kx9part\r\n.kx9part\r\n../Veyra_Twin_T1_1_0_0_0_1.hdf.kx9part\r\n");
+                               "notes.txt.kx9part\r\n.kx9part\r\n../Veyra_Twin_T1_1_0_0_0_1.hdf.kx9part\r\n"
+                               "SpeakerTunings/Veyra_Twin_T1_1_0_0_0_2.hdf.kx9part\r\n"); // the folder before the name
     index.setListing(kUnitAmp, "Torva_PA_X1_1_0_0_0_0.hdf.kx9part\r\n");
     index.setListing(kLocalSpk, "Torva_Arc_A12_2_0_0_0_1.hdf.kx9part\n"); // the computer's are not the unit's
     index.rebuildFileIndex();
@@ -391,6 +392,7 @@ TEST(LibraryIndex, LeftoverUploadsAreNoCopiesAndAreFoundForDeletion)
               index.files().at({"Veyra_Twin_T1", FileRecord::kSpeakerTuning}).unitRecord->fullName);
     const std::vector<std::pair<int, std::string>> expected = {
         {FileRecord::kSpeakerTuning, "Veyra_Twin_T1_1_0_0_0_1.hdf.kx9part"},
+        {FileRecord::kSpeakerTuning, "Veyra_Twin_T1_1_0_0_0_2.hdf.kx9part"},
         {FileRecord::kAmplifierData, "Torva_PA_X1_1_0_0_0_0.hdf.kx9part"}};
     EXPECT_EQ(expected, index.leftoverUploads());
 }

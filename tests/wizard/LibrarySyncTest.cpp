@@ -8,6 +8,7 @@
 #include "wizard/LibraryFolders.h"
 #include "wizard/LibraryIndex.h"
 #include "wizard/TuningEntry.h"
+#include "wizard/UnitCleanUpRecord.h"
 
 #include <gtest/gtest.h>
 
@@ -182,6 +183,28 @@ protected:
         if (found == manager_.tuningEntries().end())
             return {-1, -1};
         return {found->second.state, found->second.action};
+    }
+
+    // Starts the apply on a unit that refuses the rename and stalls the
+    // store of the tuning under its own name, and runs the wizard screen's
+    // frames until the unit has begun that copy; false when it never does.
+    bool applyUntilStoredUnderItsName(const std::string& tuning)
+    {
+        setUnitFaults({"refuse RNFR", "stall STOR 100 " + tuning});
+        if (!manager_.planDeviceSync({}, {}, {}))
+            return false;
+        const auto storing = [this, &tuning] {
+            const std::vector<std::string> stores = commands("STOR");
+            return std::find(stores.begin(), stores.end(), "STOR " + tuning) != stores.end() &&
+                   exists("unit/SpeakerTunings/" + tuning);
+        };
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!storing() && std::chrono::steady_clock::now() < until) {
+            manager_.advanceTransfer();
+            manager_.runQueuedActions();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return storing();
     }
 
     // The commands the unit received that start with the text, in order.
@@ -565,21 +588,7 @@ TEST_F(LibrarySync, TheProgramsEndLeavesNoCutTuningUnderItsName)
     startPeers();
     put("unit/SpeakerTunings/" + kP8Old, content(kP8Old));
     ASSERT_EQ(1, scan().done);
-    setUnitFaults({"refuse RNFR", "stall STOR 100 " + kP8New});
-    ASSERT_TRUE(manager_.planDeviceSync({}, {}, {}));
-    // The wizard screen's frames, until the unit has begun the copy under the name.
-    const auto storing = [this] {
-        const std::vector<std::string> stores = commands("STOR");
-        return std::find(stores.begin(), stores.end(), "STOR " + kP8New) != stores.end() &&
-               exists("unit/SpeakerTunings/" + kP8New);
-    };
-    const auto until = std::chrono::steady_clock::now() + 10s;
-    while (!storing() && std::chrono::steady_clock::now() < until) {
-        manager_.advanceTransfer();
-        manager_.runQueuedActions();
-        std::this_thread::sleep_for(1ms);
-    }
-    ASSERT_TRUE(storing());
+    ASSERT_TRUE(applyUntilStoredUnderItsName(kP8New));
 
     const auto start = std::chrono::steady_clock::now();
     EXPECT_TRUE(manager_.stopTransfer(2s));
@@ -967,16 +976,106 @@ TEST_F(LibrarySync, RemoveDeletesEveryUnitCopyAndARefusalFailsTheApply)
     EXPECT_EQ(std::make_pair(TuningEntry::kStateNotLoaded, TuningEntry::kActionNoChange), row("Veyra.Point"));
     EXPECT_EQ(content(kP8New), read("writable/SpeakerTunings/" + kP8New));
 
-    put("unit/SpeakerTunings/" + kP8New, content(kP8New));
-    setUnitFaults({"refuse_delete " + kP8New});
+    // A delete counts only once the unit, asked for the name, has no such
+    // file: a refusal, and a delete only said (also by a unit whose listings
+    // leave the name out), fail the apply.
+    struct Case {
+        const char* what;
+        std::vector<std::string> faults;
+    };
+    const Case cases[] = {
+        {"refused", {"refuse_delete " + kP8New}},
+        {"answered as done, nothing deleted", {"pretend DELE"}},
+        {"answered as done, nothing deleted, and left out of the listings", {"pretend DELE", "hide Veyra_Point"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        put("unit/SpeakerTunings/" + kP8New, content(kP8New));
+        setUnitFaults({});
+        ASSERT_EQ(1, scan().done);
+        manager_.tuningEntries().at("Veyra.Point").action = TuningEntry::kActionRemove;
+        const std::size_t before = commands("DELE SpeakerTunings/" + kP8New).size();
+        setUnitFaults(c.faults);
+        const PhaseLog refused = apply();
+        EXPECT_EQ(0, refused.done);
+        EXPECT_EQ(1, refused.errors);
+        EXPECT_EQ(before + FTPFileManager::kAttemptsPerStep, commands("DELE SpeakerTunings/" + kP8New).size());
+        EXPECT_EQ(std::vector<std::string>{kP8New}, names("unit/SpeakerTunings"));
+    }
+}
+
+// An apply to a unit that refuses the rename is ended from outside (the
+// program ends) while the unit stores the newer tuning under its own name,
+// and the unit answers nothing to the clean-up: the cut copy waits in the
+// clean-up record. Another unit then stands at the same address, with the
+// same settings folder, holding a whole copy under that name; the next apply
+// there, of another tuning, leaves that copy byte for byte.
+TEST_F(LibrarySync, ACutTuningIsDeletedOnlyOnTheUnitItWasCutOn)
+{
+    using namespace std::chrono_literals;
+    put("writable/SpeakerTunings/" + kP8New, content(kP8New));
+    startPeers();
+    logInTo(unit_->address(), "KX9 Stage Left");
+    put("unit/SpeakerTunings/" + kP8Old, content(kP8Old));
     ASSERT_EQ(1, scan().done);
-    manager_.tuningEntries().at("Veyra.Point").action = TuningEntry::kActionRemove;
-    const std::size_t before = commands("DELE SpeakerTunings/" + kP8New).size();
-    const PhaseLog refused = apply();
-    EXPECT_EQ(0, refused.done);
-    EXPECT_EQ(1, refused.errors);
-    EXPECT_EQ(before + FTPFileManager::kAttemptsPerStep, commands("DELE SpeakerTunings/" + kP8New).size());
-    EXPECT_EQ(std::vector<std::string>{kP8New}, names("unit/SpeakerTunings"));
+    ASSERT_TRUE(applyUntilStoredUnderItsName(kP8New));
+    setUnitFaults({"refuse RNFR", "stall STOR 100 " + kP8New, "hold USER"});
+    ::testing::internal::CaptureStderr();
+    EXPECT_TRUE(manager_.stopTransfer(300ms));
+    ::testing::internal::GetCapturedStderr();
+    const std::string folderUrl = "ftp://" + unit_->address() + "/SpeakerTunings/";
+    const UnitCleanUpRecord record = UnitCleanUpRecord::in(path("writable") + "/");
+    ASSERT_EQ((std::vector<std::string>{kP8New, kP8New + ".kx9part"}), record.names(folderUrl));
+    // The unit is gone: the apply fails.
+    const std::string address = unit_->address();
+    unit_.reset();
+    untilIdle();
+    ASSERT_FALSE(manager_.isBusy());
+
+    // Another unit at the address, holding a whole copy of the newer tuning.
+    put("other/SpeakerTunings/" + kP8New, content(kP8New));
+    put("other/AmplifierData/.keep", {});
+    put("other/presets/.keep", {});
+    unit_ = ServerProcess::ftp(path("other"), path("ftp.log"), 21, address, path("ftp.faults"));
+    ASSERT_EQ(address, unit_->address());
+    logInTo(address, "KX9 Stage Right");
+    setUnitFaults({});
+    put("writable/SpeakerTunings/" + kA12, content(kA12));
+    ASSERT_EQ(1, scan().done);
+    ASSERT_EQ(std::make_pair(TuningEntry::kStateLoaded, TuningEntry::kActionNoChange), row("Veyra.Point"));
+    manager_.tuningEntries().at("Torva.Arc").action = TuningEntry::kActionLoad;
+    const std::size_t logged = ftpLog().size();
+    ASSERT_EQ(1, apply().done);
+    EXPECT_EQ(content(kP8New), read("other/SpeakerTunings/" + kP8New));
+    EXPECT_EQ(content(kA12), read("other/SpeakerTunings/" + kA12));
+    const std::vector<std::string> log = ftpLog();
+    EXPECT_EQ(0, std::count_if(log.begin() + static_cast<long>(logged), log.end(), [](const std::string& line) {
+                  return line.find(kP8New) != std::string::npos;
+              }));
+    EXPECT_TRUE(record.names(folderUrl).empty()); // another unit's copy: the entries are dropped
+}
+
+// A unit that refuses the rename gets no store under the tuning's name while
+// the clean-up record cannot be written: the apply fails (the page shows
+// its error) and the unit keeps its older copy whole.
+TEST_F(LibrarySync, WithoutACleanUpRecordNothingIsStoredUnderTheTuningsName)
+{
+    put("writable/SpeakerTunings/" + kP8New, content(kP8New));
+    startPeers();
+    put("unit/SpeakerTunings/" + kP8Old, content(kP8Old));
+    ASSERT_EQ(1, scan().done);
+    std::filesystem::create_directories(path("writable/UnitCleanUp")); // no file can go there
+    setUnitFaults({"refuse RNFR"});
+    ::testing::internal::CaptureStderr();
+    const PhaseLog applied = apply();
+    const std::string diagnostics = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(0, applied.done);
+    EXPECT_EQ(1, applied.errors);
+    EXPECT_NE(std::string::npos, diagnostics.find("does not go under its name")) << diagnostics;
+    const std::vector<std::string> stores = commands("STOR");
+    EXPECT_EQ(0, std::count(stores.begin(), stores.end(), "STOR " + kP8New));
+    EXPECT_FALSE(stores.empty());
+    EXPECT_EQ((std::map<std::string, bool>{{kP8Old, true}}), wholeFiles("unit/SpeakerTunings"));
 }
 
 // Without a transfer handle a download writes nothing; a scan that took that

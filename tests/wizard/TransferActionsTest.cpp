@@ -266,68 +266,90 @@ TEST_F(TransferActions, AnUploadTakesItsNameOnlyOnceTheUnitHoldsItWhole)
     const Bytes file = equipmentFile(name, pattern(20000, 7));
     put("writable/AmpData/" + name, file);
     startUnit();
+    // An older copy under the name itself, as long as the new one.
+    const Bytes sameSize = pattern(file.size(), 3);
     struct Case {
         const char* what;
         std::vector<std::string> faults;
         bool succeeds;
-        std::vector<std::string> commands; // STOR, SIZE, LIST, RNFR, RNTO and DELE, in order
+        std::vector<std::string> commands; // STOR, SIZE, LIST, RNFR, RNTO, DELE and RETR, in order
         std::vector<std::string> leftBehind; // what the unit would not delete (said on stderr)
+        Bytes underName = {};                // what the name holds before
     };
-    // After the rename the unit must show it: the name with the file's
-    // size, and the temporary name gone from the folder's name list (NLST),
-    // or, where SIZE gives no size, from its listing, which gives the size.
-    const std::vector<std::string> renamed = {"RNFR " + part, "RNTO " + name, "SIZE " + name};
-    std::vector<std::string> renamedListed = renamed;
-    renamedListed.push_back("LIST");
+    // After the rename the unit must show it on both names: the name with
+    // the file's size (SIZE, or where SIZE gives none, its listing), and the
+    // temporary name, asked for directly (SIZE, or where SIZE gives no
+    // answer, a retrieve), not there. A delete is proven the same way.
+    const auto asked = [](const std::vector<std::string>& names, bool sized = true) {
+        std::vector<std::string> commands;
+        for (const std::string& name : names) {
+            commands.push_back("SIZE " + name);
+            if (!sized)
+                commands.push_back("RETR " + name);
+        }
+        return commands;
+    };
     const auto then = [](std::vector<std::string> first, const std::vector<std::string>& rest) {
         first.insert(first.end(), rest.begin(), rest.end());
         return first;
     };
+    const std::vector<std::string> renamed = {"RNFR " + part, "RNTO " + name, "SIZE " + name};
+    const std::vector<std::string> renamedListed = then(renamed, {"LIST"});
+    const std::vector<std::string> partDeleted = then({"DELE " + part}, asked({part}));
+    const std::vector<std::string> partDeletedUnsized = then({"DELE " + part}, asked({part}, false));
+    const std::vector<std::string> direct = {"STOR " + part, "SIZE " + part, "RNFR " + part, "STOR " + name};
+    const std::vector<std::string> bothDeleted = then({"DELE " + name, "DELE " + part}, asked({name, part}));
     const Case cases[] = {
-        {"whole", {}, true, then({"STOR " + part, "SIZE " + part}, renamed), {}},
+        {"whole", {}, true, then({"STOR " + part, "SIZE " + part}, then(renamed, asked({part}))), {}},
         {"the unit gives no size: its listing does", {"unknown SIZE"}, true,
-         then({"STOR " + part, "SIZE " + part, "LIST"}, renamedListed), {}},
+         then({"STOR " + part, "SIZE " + part, "LIST"}, then(renamedListed, asked({part}, false))), {}},
+        {"over an older copy as long", {}, true, then({"STOR " + part, "SIZE " + part}, then(renamed, asked({part}))),
+         {}, sameSize},
         // A rename only said: the unit still holds the temporary copy.
         {"the rename answered, nothing renamed", {"pretend RNTO"}, false,
-         then({"STOR " + part, "SIZE " + part}, then(renamedListed, {"DELE " + part})), {}},
+         then({"STOR " + part, "SIZE " + part}, then(renamedListed, partDeleted)), {}},
         {"the rename answered, nothing renamed, and no size but from the listing", {"pretend RNTO", "unknown SIZE"},
-         false, then({"STOR " + part, "SIZE " + part, "LIST"}, then(renamedListed, {"DELE " + part})), {}},
+         false, then({"STOR " + part, "SIZE " + part, "LIST"}, then(renamedListed, partDeletedUnsized)), {}},
+        // The name shows the right size (the older copy's), and the listings
+        // do not show the temporary name: only asking for it tells.
+        {"the rename answered, nothing renamed, an older copy as long, the temporary name hidden",
+         {"pretend RNTO", "hide .kx9part"}, false,
+         then({"STOR " + part, "SIZE " + part}, then(renamed, then(asked({part}), partDeleted))), {}, sameSize},
         {"cut, though the unit said it was complete", {"cut STOR 3000"}, false,
-         {"STOR " + part, "SIZE " + part, "DELE " + part}, {}},
+         then({"STOR " + part, "SIZE " + part}, partDeleted), {}},
         {"cut, and no size but from the listing", {"cut STOR 3000", "refuse SIZE"}, false,
-         {"STOR " + part, "SIZE " + part, "LIST", "DELE " + part}, {}},
+         then({"STOR " + part, "SIZE " + part, "LIST"}, partDeleted), {}},
         {"the end lost, and no size but from the listing", {"store_keep 3000", "unknown SIZE"}, false,
-         {"STOR " + part, "SIZE " + part, "LIST", "DELE " + part}, {}},
+         then({"STOR " + part, "SIZE " + part, "LIST"}, partDeletedUnsized), {}},
         {"no size anywhere proves nothing", {"unknown SIZE", "list_without_size"}, false,
-         {"STOR " + part, "SIZE " + part, "LIST", "DELE " + part}, {}},
+         then({"STOR " + part, "SIZE " + part, "LIST"}, partDeletedUnsized), {}},
         {"the unit refuses the upload at its end", {"store_reply 451 Refused."}, false,
-         {"STOR " + part, "DELE " + part}, {}},
-        {"the unit stalls mid-upload", {"stall STOR 3000"}, false, {"STOR " + part, "DELE " + part}, {}},
+         then({"STOR " + part}, partDeleted), {}},
+        {"the unit stalls mid-upload", {"stall STOR 3000"}, false, then({"STOR " + part}, partDeleted), {}},
         {"no rename on the unit: stored under its name", {"refuse RNFR"}, true,
-         {"STOR " + part, "SIZE " + part, "RNFR " + part, "STOR " + name, "SIZE " + name, "DELE " + part}, {}},
+         then(direct, then({"SIZE " + name}, partDeleted)), {}},
         {"no rename, and the temporary copy cut", {"refuse RNFR", "cut STOR 3000"}, false,
-         {"STOR " + part, "SIZE " + part, "DELE " + part}, {}},
+         then({"STOR " + part, "SIZE " + part}, partDeleted), {}},
         {"no rename, and the direct copy cut", {"refuse RNFR", "cut STOR 3000 " + name}, false,
-         {"STOR " + part, "SIZE " + part, "RNFR " + part, "STOR " + name, "SIZE " + name, "DELE " + name,
-          "DELE " + part},
-         {}},
+         then(direct, then({"SIZE " + name}, bothDeleted)), {}},
         {"no rename, and the direct copy stalled", {"refuse RNFR", "stall STOR 3000 " + name}, false,
-         {"STOR " + part, "SIZE " + part, "RNFR " + part, "STOR " + name, "DELE " + name, "DELE " + part}, {}},
+         then(direct, bothDeleted), {}},
         {"no rename, the direct copy stalled, and no delete", {"refuse RNFR", "stall STOR 3000 " + name, "refuse DELE"},
-         false, {"STOR " + part, "SIZE " + part, "RNFR " + part, "STOR " + name, "DELE " + name, "DELE " + part},
-         {name, part}},
-        // A delete counts once the unit's name list no longer shows the file.
+         false, then(direct, bothDeleted), {name, part}},
+        // A delete counts once the unit, asked for the name, has no such file.
         {"no rename, the direct copy cut, and deletes only said", {"refuse RNFR", "cut STOR 3000 " + name, "pretend DELE"},
-         false,
-         {"STOR " + part, "SIZE " + part, "RNFR " + part, "STOR " + name, "SIZE " + name, "DELE " + name,
-          "DELE " + part},
-         {name, part}},
+         false, then(direct, then({"SIZE " + name}, bothDeleted)), {name, part}},
+        {"no rename, the direct copy cut, deletes only said, and the listings hiding it",
+         {"refuse RNFR", "cut STOR 3000 " + name, "pretend DELE", "hide Lumen_Power_X4_1_1"}, false,
+         then(direct, then({"SIZE " + name}, bothDeleted)), {name, part}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         for (const std::string& entry : names("unit/AmplifierData"))
             fs::remove(path("unit/AmplifierData/" + entry));
         put("unit/AmplifierData/" + older, text("the older copy"));
+        if (!c.underName.empty())
+            put("unit/AmplifierData/" + name, c.underName);
         const std::size_t logged = ftpLog().size();
         setUnitFaults(c.faults);
         session_.renew();
@@ -344,17 +366,23 @@ TEST_F(TransferActions, AnUploadTakesItsNameOnlyOnceTheUnitHoldsItWhole)
         EXPECT_EQ(!c.succeeds, outcome.failed());
         const std::vector<std::string> log = ftpLog();
         EXPECT_EQ(c.commands, commandsOf({log.begin() + static_cast<long>(logged), log.end()},
-                                         {"STOR", "SIZE", "LIST", "RNFR", "RNTO", "DELE"}));
-        // Whole under its name, or not there at all; an upload never touches
-        // another copy, and leaves nothing behind that the unit lets it delete.
+                                         {"STOR", "SIZE", "LIST", "RNFR", "RNTO", "DELE", "RETR"}));
+        // Whole under its name, or not there at all (or the older copy, where
+        // there was one and nothing was stored over it); an upload never
+        // touches another copy, and leaves nothing behind that the unit lets
+        // it delete.
+        setUnitFaults({});
         std::vector<std::string> expected = c.leftBehind;
         expected.push_back(older);
-        if (c.succeeds)
+        if (c.succeeds || !c.underName.empty())
             expected.push_back(name);
         std::sort(expected.begin(), expected.end());
+        expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
         EXPECT_EQ(expected, names("unit/AmplifierData"));
         if (c.succeeds) {
             EXPECT_EQ(file, read("unit/AmplifierData/" + name));
+        } else if (!c.underName.empty()) {
+            EXPECT_EQ(c.underName, read("unit/AmplifierData/" + name));
         }
         // What stays is said, and only that; and it is recorded for the
         // next upload into the folder to delete first.
@@ -917,8 +945,9 @@ TEST_F(TransferActions, NothingATransferReceivesReachesStandardOutput)
     const Outcome outcome = run(*upload, session_);
     EXPECT_EQ("", ::testing::internal::GetCapturedStdout());
     EXPECT_TRUE(outcome.succeeded());
-    // The size of the temporary copy, then of the renamed one.
-    EXPECT_EQ(2u, linesWith(ftpLog(), "SIZE " + kA12).size());
+    // The size of the temporary copy, then of the renamed one, then the
+    // temporary name asked for once more.
+    EXPECT_EQ(3u, linesWith(ftpLog(), "SIZE " + kA12).size());
 }
 
 TEST_F(TransferActions, UnitListingGivesUpAfterFiveSecondsWithoutAnswer)

@@ -12,6 +12,7 @@
 
 #include "framework/CCFileUtils.h"
 #include "framework/CCUserDefault.h"
+#include "widgets/DeviceDefinition.h"
 #include "wizard/CurlEasyHandle.h"
 #include "wizard/NetworkSettings.h"
 
@@ -59,9 +60,22 @@ protected:
         files->setWritablePath("");
         files->setResourceRoot("");
         files->setSearchPaths({});
+        setCurrentDevice(DeviceDefinition());
     }
 
-    void startUnit() { unit_ = ServerProcess::ftp(path("unit"), path("ftp.log"), 21, "", path("ftp.faults")); }
+    // Starts the unit's file store, and the unit is the one logged in to.
+    void startUnit()
+    {
+        unit_ = ServerProcess::ftp(path("unit"), path("ftp.log"), 21, "", path("ftp.faults"));
+        logInTo(unit_->address());
+    }
+    // The unit logged in to, as the unit list keeps it: its address, and the
+    // name and software version it reported.
+    static void logInTo(const std::string& address, const std::string& name = "KX9 Test Unit",
+                        const std::string& version = "1.0.0")
+    {
+        setCurrentDevice(DeviceDefinition(DeviceDefinition::kDiscovered, name, address, DeviceDefinition::kNoMac, version));
+    }
     // The unit's FTP server's fault switches from now on (ftp_server.py).
     void setUnitFaults(const std::vector<std::string>& faults) const { writeFtpFaults(path("ftp.faults"), faults); }
     void startCloud() { cloud_ = ServerProcess::http(path("cloud"), path("http.log")); }
