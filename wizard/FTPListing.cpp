@@ -38,9 +38,12 @@ void FTPListing::begin(TransferSession& session)
 
 void FTPListing::requestEnded(TransferSession& session, CURLcode result)
 {
-    // A cloud "Manifest" cut short would list fewer files than the store holds.
+    // A cloud "Manifest" cut short would list fewer files than the store
+    // holds, and an error page lists none: either would read as a store
+    // without the files it has.
     if (result != CURLE_OK ||
-        (mode == kModeCloudManifest && !CurlEasyHandle::answerProvenWhole(session.handle.get()))) {
+        (mode == kModeCloudManifest && (CurlEasyHandle::answeredWithHttpError(session.handle.get()) ||
+                                        !CurlEasyHandle::answerProvenWhole(session.handle.get())))) {
         reportError();
         return;
     }

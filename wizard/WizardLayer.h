@@ -18,7 +18,12 @@
 //     activity pictures "Image1"/"Image2", the set-up error "ErrorMessage",
 //     and the result graph's curve switches;
 //   - the library page: the tunings table, the brand filter, the action
-//     buttons and the jobs' progress in the status box.
+//     buttons, the jobs' progress in the status box and their step, cause
+//     of failure or notes in the status line, and a cancel while a job runs.
+//
+// A press counts only on a page that has stood kPressSettleSeconds, so that
+// the second press of a double press never lands on the page the first one
+// opened; on the library page only in a state that takes it (LibraryState).
 //
 // The tick (every 0.1 s) runs one step of the library's transfer queue first:
 // the library advances only while a wizard screen is shown.
@@ -35,11 +40,15 @@
 #include "framework/CCControl.h"
 
 #include <array>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+namespace cocos2d {
+class CCLabelBMFont;
+}
 class AC2GuiSVString;
 class EquipmentChooser;
 class FilterTable;
@@ -51,7 +60,7 @@ class TuningsTable;
 
 class WizardLayer : public ControlLayer {
 public:
-    static constexpr int kButtonCount = 26;
+    static constexpr int kButtonCount = 27;
     // Button ids by tag.
     static const char* const kButtonIds[kButtonCount];
     static constexpr int kOutputs = 6; // high, mid, low left, then right
@@ -59,6 +68,22 @@ public:
     // An output lights for the tick of a loud reading and the two after it.
     static constexpr int kActivityTicks = 3;
     static constexpr float kActiveLevel = -60.f;
+    // No person presses a button this soon after it appeared or changed what
+    // it offers: such a press is the second half of a double press.
+    static constexpr double kPressSettleSeconds = 0.2;
+
+    // The library page's states, and the presses each takes (the tag's
+    // button id in kButtonIds); the table and the filter take selections in
+    // Idle only, as only there are they shown.
+    //   Idle        MenuBack, MenuApply, UpdateFromCloud, Action1, Action2
+    //               (an action button once its offer has stood
+    //               kPressSettleSeconds)
+    //   Busy        MenuCancel (a scan, an apply or a cloud update runs)
+    //   Cancelling  none (the job's transfer is ending, within
+    //               FTPFileManager::kCancelBound)
+    //   Stopped     MenuBack (the job failed or was cancelled; the cause shows)
+    enum class LibraryState { Idle, Busy, Cancelling, Stopped };
+    static bool libraryTakes(LibraryState state, int tag);
 
     static WizardLayer* create();
     WizardLayer() = default;
@@ -96,6 +121,14 @@ public:
     KX9MessageBox* statusBox() const { return statusBox_; }
     bool busyShown() const { return busyShown_; }
     bool errorShown() const { return errorShown_; }
+    LibraryState libraryState() const { return libraryState_; }
+    // The line under the status box: the running step, the cause of a
+    // failure, the notes of a job that ended (the apply's on the page after it).
+    std::string statusLine() const;
+    // The page has stood long enough to take a press (kPressSettleSeconds).
+    bool takesPresses() const;
+    // The action buttons' offers have stood long enough to take a press.
+    bool offersSettled() const;
     const std::string& statusText() const { return statusText_; }
     // A setting of this page's panel; empty when the panel has none.
     std::string setting(const std::string& name) const;
@@ -129,6 +162,13 @@ private:
     void updateTuningSelection(TuningsTable* tunings, float dt);
     void updateTuningsFilter(TuningsTable* tunings, FilterTable* filter, float dt);
     void setTunableButtonsVisible(bool visible);
+    // The one place where the library page's state changes and its controls
+    // follow it.
+    void enterLibraryState(LibraryState state);
+    void showLibraryProgress();
+    void setStatusLine(const std::string& text);
+    // The set-up menu after an apply: what the apply did.
+    void showApplyReport();
 
     // Button actions.
     void next(bool forward);
@@ -157,8 +197,13 @@ private:
     std::string choicePath_;
     int pageState_ = 0;
     KX9MessageBox* statusBox_ = nullptr; // a child
+    cocos2d::CCLabelBMFont* statusLine_ = nullptr; // a child
     bool busyShown_ = false;
     bool errorShown_ = false;
+    LibraryState libraryState_ = LibraryState::Idle;
+    bool startShown_ = false; // the job's start text has stood a tick
+    std::chrono::steady_clock::time_point builtAt_{};
+    std::chrono::steady_clock::time_point offersAt_{};
     std::string statusText_;
 
     std::string panelName_;

@@ -7,6 +7,7 @@
 // of it, is kept elsewhere.
 
 #include "tests/widgets/TableTestKit.h"
+#include "tests/wizard/FrameTimes.h"
 #include "tests/wizard/WizardStage.h"
 
 #include "servers/ServerProcess.h"
@@ -449,7 +450,9 @@ TEST_F(TuningsPage, ARefusedCleanUpLeavesThePageInUse)
     ASSERT_TRUE(press("MenuApply"));
     ASSERT_TRUE(framesUntil([&] { return wizard() != nullptr && wizard()->errorShown(); },
                             std::chrono::milliseconds(30000)));
-    EXPECT_EQ("Network error...", status());
+    EXPECT_EQ("Applying failed", status());
+    EXPECT_EQ("The unit answered \"550 File in use.\". " + kP8Old + " was not deleted on the unit.",
+              wizard()->statusLine());
     EXPECT_TRUE(exists("unit/SpeakerTunings/" + kP8Old));
     EXPECT_FALSE(exists("unit/SpeakerTunings/" + kP8New));
 }
@@ -470,14 +473,15 @@ TEST_F(TuningsPage, UnitThatDoesNotAnswerFreezesThePageAndTouchesNoFile)
     EXPECT_FALSE(library().isBusy());
     EXPECT_FALSE(library().errorFlag());
     EXPECT_TRUE(library().tuningEntries().empty());
-    EXPECT_EQ("Network error...", status());
+    EXPECT_EQ("The scan failed", status());
+    EXPECT_EQ("The unit cannot be reached. The unit's speaker tunings were not listed.", wizard()->statusLine());
     EXPECT_TRUE(wizard()->statusBox()->isVisible());
     for (const char* id : {"MenuApply", "UpdateFromCloud", "TuningsTable", "FilterTable", "Action1", "Action2"})
         EXPECT_FALSE(visible(id)) << id;
     EXPECT_TRUE(visible("MenuBack"));
     // Frozen: later ticks change nothing.
     framesFor(std::chrono::milliseconds(300));
-    EXPECT_EQ("Network error...", status());
+    EXPECT_EQ("The scan failed", status());
 
     EXPECT_EQ((std::set<std::string>{kA12, kP8Old}), names("SpeakerTunings"));
     EXPECT_EQ(fixture(kP8Old), read("SpeakerTunings/" + kP8Old));
@@ -499,35 +503,47 @@ TEST_F(TuningsPage, AUnitThatStallsNeverHoldsAFrame)
 
     // Frames as the program runs them, each one timed, until the page shows
     // the failure: three attempts at the unit's listing, each ended by its
-    // time-out.
+    // time-out. A frame that waited shows as time its thread was blocked; a
+    // busy machine (or a sanitizer's own bookkeeping) only stretches the time
+    // it ran or waited for a processor, which says nothing of the program.
     const auto start = std::chrono::steady_clock::now();
-    std::chrono::steady_clock::duration longest{};
+    std::chrono::nanoseconds longest{}, longestBlocked{}, longestProcessor{};
     int frames = 0;
     std::vector<std::string> shown;
+    bool statusEveryFrame = true;
     while (!(wizard() != nullptr && wizard()->errorShown()) &&
            std::chrono::steady_clock::now() - start < std::chrono::seconds(30)) {
-        const auto before = std::chrono::steady_clock::now();
-        SceneStage::tick();
-        longest = std::max(longest, std::chrono::steady_clock::now() - before);
+        const FrameTimes times = FrameClock::time([] { SceneStage::tick(); });
+        longest = std::max(longest, times.wall);
+        longestBlocked = std::max(longestBlocked, times.blocked());
+        longestProcessor = std::max(longestProcessor, times.processor);
         ++frames;
-        if (wizard() != nullptr && wizard()->statusBox()->isVisible() && (shown.empty() || shown.back() != status()))
-            shown.push_back(status());
+        if (wizard() != nullptr && !wizard()->errorShown()) {
+            statusEveryFrame = statusEveryFrame && wizard()->statusBox()->isVisible() && !status().empty() &&
+                               !wizard()->statusLine().empty();
+            if (shown.empty() || shown.back() != status())
+                shown.push_back(status());
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     const auto elapsed = std::chrono::steady_clock::now() - start;
-    const auto ms = [](std::chrono::steady_clock::duration d) {
+    const auto ms = [](std::chrono::nanoseconds d) {
         return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(d).count());
     };
     RecordProperty("longest_frame_ms", ms(longest));
+    RecordProperty("longest_blocked_ms", ms(longestBlocked));
     RecordProperty("frames", frames);
     RecordProperty("until_error_ms", ms(elapsed));
     ASSERT_TRUE(wizard() != nullptr && wizard()->errorShown());
-    EXPECT_EQ("Network error...", status());
+    EXPECT_EQ("The scan failed", status());
+    EXPECT_EQ("The unit stopped answering. The unit's speaker tunings were not listed.", wizard()->statusLine());
+    EXPECT_TRUE(statusEveryFrame);
     EXPECT_GE(elapsed, std::chrono::seconds(14));
     EXPECT_LT(elapsed, std::chrono::seconds(25));
-    // Every frame came back at once (a wait on the unit would last its whole
-    // 5-second time-out), the page showing its progress meanwhile.
-    EXPECT_LT(longest, std::chrono::milliseconds(500)) << frames << " frames";
+    // No frame waited (a wait on the unit would last its whole 5-second
+    // time-out), the page showing its progress meanwhile.
+    EXPECT_LT(longestBlocked, std::chrono::milliseconds(500)) << frames << " frames, longest " << ms(longest) << " ms";
+    EXPECT_LT(longestProcessor, std::chrono::milliseconds(500)) << frames << " frames";
     EXPECT_GT(frames, 300);
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ("Initializing... 0%", shown.front());
