@@ -80,6 +80,10 @@ public:
     std::string failureCause() const;
 
     int type() const { return type_; }
+    // Why the last run failed, in words a page may show (for a cloud request
+    // the store's status, "HTTP 503", or "the transfer stalled ..."); empty
+    // after a success, and after a failure that has no words of its own.
+    const std::string& errorText() const { return errorText_; }
 
     std::string unitAddress;
     int port = kUnitPort;
@@ -113,6 +117,7 @@ protected:
     // End the run with its outcome.
     void reportDone();
     void reportError();
+    void reportError(std::string cause);
 
     // "ftp://" + unit address + "/" + path.
     std::string unitUrl(const std::string& path) const;
@@ -129,6 +134,7 @@ private:
     bool running_ = false;   // between start() and the report of the outcome
     bool requesting_ = false; // a request of the run is in the session's driver
     bool startFailed_ = false;
+    std::string errorText_;
     Callback done_;
     ProgressCallback progress_;
     Callback error_;
