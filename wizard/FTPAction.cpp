@@ -75,10 +75,8 @@ void FTPAction::start(TransferSession& session, Callback done, ProgressCallback 
     running_ = true;
     requesting_ = false;
     firstFailure_ = CURLE_OK;
-    failedStatus_ = 0;
     requested_ = false;
     unitRefusal_.clear();
-    ownCause_.clear();
     begin(session);
 }
 
@@ -95,14 +93,8 @@ bool FTPAction::advance(TransferSession& session)
         return false;
     requesting_ = false;
     requested_ = true;
-    // The worker has ended: what it wrote is this thread's to read.
-    long status = 0;
-    if (session.handle)
-        curl_easy_getinfo(session.handle.get(), CURLINFO_RESPONSE_CODE, &status);
-    if (firstFailure_ == CURLE_OK) {
-        failedStatus_ = status;
+    if (firstFailure_ == CURLE_OK)
         firstFailure_ = result;
-    }
     requestEnded(session, result);
     return !running_;
 }
@@ -123,12 +115,12 @@ std::string FTPAction::failureCause() const
 {
     if (cancelled_.load())
         return "Cancelled.";
-    if (!ownCause_.empty())
-        return ownCause_;
     const bool cloud = asksCloud();
     const std::string peer = cloud ? "The cloud store" : "The unit";
-    if (cloud && failedStatus_ != 0 && failedStatus_ != 200)
-        return "The cloud store answered " + statusWords(failedStatus_) + ".";
+    // The cloud's own answer where it gave one that does not count.
+    const std::string& said = errorText();
+    if (cloud && said.rfind("HTTP ", 0) == 0)
+        return "The cloud store answered " + statusWords(std::strtol(said.c_str() + 5, nullptr, 10)) + ".";
     switch (firstFailure_) {
     case CURLE_COULDNT_CONNECT:
     case CURLE_COULDNT_RESOLVE_HOST:
@@ -150,6 +142,13 @@ std::string FTPAction::failureCause() const
         if (code == 452 || code == 552)
             return "The unit's store is full.";
         return "The unit answered \"" + unitRefusal_ + "\".";
+    }
+    if (cloud && !said.empty() && firstFailure_ != CURLE_FAILED_INIT)
+        return "From the cloud store: " + said + ".";
+    if (!cloud && !said.empty() && firstFailure_ == CURLE_OK) {
+        std::string sentence = said + ".";
+        sentence[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(sentence[0])));
+        return sentence; // the action's own cause: nothing the unit said
     }
     switch (firstFailure_) {
     case CURLE_OK:

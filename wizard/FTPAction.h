@@ -75,8 +75,8 @@ public:
 
     // Why the last run failed, in the user's words, as one sentence ("The
     // unit's store is full."): the peer's own refusal where it gave one
-    // (the unit's FTP reply, the cloud's HTTP status), else what the
-    // transfer's end tells. Meaningful only after a failed run.
+    // (the unit's FTP reply, the cloud's status as errorText() holds it),
+    // else what the transfer's end tells. Meaningful only after a failed run.
     std::string failureCause() const;
 
     int type() const { return type_; }
@@ -103,9 +103,6 @@ protected:
 
     // Starts the request set up on the session's handle.
     void perform(TransferSession& session);
-    // A failure of the action's own (a file on the computer that cannot be
-    // read), said instead of what the last request's end tells.
-    void setFailureCause(std::string cause) { ownCause_ = std::move(cause); }
     // The unit's replies to the request on handle are kept, so that a
     // refusal can be named (setUnitOptions does it for every request).
     void keepUnitReplies(CURL* handle);
@@ -142,10 +139,8 @@ private:
     // request's worker only while it runs (the reply), read once it ended.
     std::atomic<bool> cancelled_{false};
     CURLcode firstFailure_ = CURLE_OK; // the run's first request that failed
-    long failedStatus_ = 0;            // that request's last reply code (FTP) or status (HTTP)
     bool requested_ = false;           // the run has made a request
     std::string unitRefusal_;          // the unit's last 4xx or 5xx reply line of the run
-    std::string ownCause_;
 };
 
 // libcurl's header function of requests to the unit: keeps the unit's

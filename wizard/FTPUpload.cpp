@@ -19,8 +19,7 @@ void FTPUpload::begin(TransferSession& session)
     if (!isEquipmentFileName(fileName) || !readLocalFile(root + localFolder + "/" + fileName) ||
         !passesCheck()) {
         releaseBuffer();
-        setFailureCause("The copy on the computer cannot be read or fails the file's check.");
-        reportError();
+        reportError("the copy on the computer cannot be read or fails the file's check");
         return;
     }
     CURL* const handle = session.handle.get();

@@ -274,6 +274,9 @@ void WizardLayer::buildControls()
     // The library page shows the job that opened it from its first frame on.
     if (pageState_ == WizardPages::kManageTunings && FTPFileManager::instance().isBusy())
         enterLibraryState(LibraryState::Busy);
+    // The set-up menu says what the apply before it did, from its first frame on.
+    if (pageState_ == WizardPages::kSetupMenu)
+        showApplyReport();
     schedule(schedule_selector(ControlLayer::scheduledUpdate), kTickInterval);
     // Every frame, so that a library transfer's next request starts as soon
     // as one has ended; looking never waits on the network.
