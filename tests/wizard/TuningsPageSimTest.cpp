@@ -854,7 +854,7 @@ TEST_F(TuningsPage, ProductsWhoseNamesDifferInADotAreTwoRows)
 TEST_F(TuningsPage, ARowBrokenOnTheUnitSaysSoAndOffersItsMends)
 {
     const Bytes full = whole(kP8New);
-    const Bytes cut(full.begin(), full.begin() + 200);
+    const Bytes cut(full.begin(), full.begin() + static_cast<long>(full.size() / 2));
     put("SpeakerTunings/" + kP8Old, whole(kP8Old));
     put("unit/SpeakerTunings/" + kP8Old, whole(kP8Old));
     put("unit/SpeakerTunings/" + kP8New, cut);
