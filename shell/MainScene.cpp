@@ -228,10 +228,22 @@ void MainScene::update(float dt)
     handleRebootRequest();
     const bool loginLost = checkConnection();
 
-    // While the tunings page runs a library transfer, requests wait.
-    if (menuState_ == kWizardScreen && wizardSubState_ == kTuningsPage && services_.libraryBusy &&
-        services_.libraryBusy())
+    // While the tunings page runs a library job, only the page's own cancel
+    // ends it (the page pumps the job): the bar is locked and takes no
+    // press, nor do the keys, and other requests wait. Once the job has
+    // ended or been cancelled, the bar answers again.
+    const bool libraryHolds = menuState_ == kWizardScreen && wizardSubState_ == kTuningsPage &&
+                              services_.libraryBusy && services_.libraryBusy();
+    if (libraryHolds != libraryHeld_) {
+        libraryHeld_ = libraryHolds;
+        if (menuBar_ != nullptr)
+            menuBar_->setLocked(libraryHolds || screenHeld_);
+    }
+    if (libraryHolds) {
+        menuKeyPressed_ = false;
+        backKeyPressed_ = false;
         return;
+    }
 
     // Refused while the bar is locked, as the back key and the bar are.
     if (menuKeyPressed_ && menuState_ > kDiscoveryScreen && !menuBarLocked())
@@ -354,9 +366,10 @@ bool MainScene::switchScreenIfRequested()
         wizardSubState_ = requestedWizardSubState_ = 0;
     } else {
         wizardSubState_ = requestedWizardSubState_;
-        // The unit's wizard states and the tunings page lock the bar; the
-        // wizard screen's own menus leave it free.
-        lock = wizardSubState_ >= 1 && wizardSubState_ <= kTuningsPage;
+        // The unit's wizard states lock the bar; the wizard screen's own
+        // menus leave it free, and so does the tunings page but while it
+        // runs a library job (update).
+        lock = wizardSubState_ >= 1 && wizardSubState_ < kTuningsPage;
     }
 
     if (screen != nullptr) {
@@ -381,6 +394,7 @@ bool MainScene::switchScreenIfRequested()
         }
     }
     screenHeld_ = false;
+    libraryHeld_ = false;
     if (menuBar_ != nullptr)
         menuBar_->setLocked(lock);
     return true;

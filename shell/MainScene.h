@@ -245,6 +245,7 @@ private:
     bool discoveryAfterLostLink_ = false;
     std::string lostLoginNote_;
     bool screenHeld_ = false; // lockMenuBar(true) until it is released or the screen switches
+    bool libraryHeld_ = false; // the tunings page's job holds the bar
 
     std::unique_ptr<AC2GuiSVString> loadedConfigValue_;
     std::unique_ptr<AC2GuiSVString> wizardStateValue_;

@@ -9,6 +9,8 @@ std::string tuningStateName(int state)
         return "Loaded";
     case 3:
         return "Not Loaded";
+    case 4:
+        return "Broken on the unit";
     default:
         return "?";
     }
@@ -18,12 +20,13 @@ std::string tuningActionName(int state, int action)
 {
     // By state (rows), then action (columns). Removing what is not loaded, or
     // loading what is loaded and current, changes nothing.
-    static const char* const kTexts[3][3] = {
-        {"No Change", "Will Remove", "Will Update"}, // has an update
-        {"No Change", "Will Remove", "No Change"},   // loaded
-        {"No Change", "No Change", "Will Load"},     // not loaded
+    static const char* const kTexts[4][3] = {
+        {"No Change", "Will Remove", "Will Update"},        // has an update
+        {"No Change", "Will Remove", "No Change"},          // loaded
+        {"No Change", "No Change", "Will Load"},            // not loaded
+        {"No Change", "Will Remove Broken", "Will Update"}, // broken on the unit
     };
-    if (state < 1 || state > 3 || action < 0 || action > 2)
+    if (state < 1 || state > 4 || action < 0 || action > 2)
         return "?";
     return kTexts[state - 1][action];
 }

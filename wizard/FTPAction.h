@@ -4,6 +4,7 @@
 
 #include <curl/curl.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <functional>
@@ -63,7 +64,26 @@ public:
     // True once no request runs any more.
     bool endWithin(TransferSession& session, std::chrono::steady_clock::time_point deadline);
 
+    // Ends the run under way at the user's word, without waiting: the
+    // request under way is cut (or aborted from its progress function) and
+    // an action that may have left a cut file on the unit deletes it in
+    // requests of its own that end by `by`; advance() reports the run's end
+    // as a failure once that is over. Nothing is written on the computer
+    // for a request that was cut.
+    void cancel(TransferSession& session, std::chrono::steady_clock::time_point by);
+    bool cancelled() const { return cancelled_.load(); }
+
+    // Why the last run failed, in the user's words, as one sentence ("The
+    // unit's store is full."): the peer's own refusal where it gave one
+    // (the unit's FTP reply, the cloud's status as errorText() holds it),
+    // else what the transfer's end tells. Meaningful only after a failed run.
+    std::string failureCause() const;
+
     int type() const { return type_; }
+    // Why the last run failed, in words a page may show (for a cloud request
+    // the store's status, "HTTP 503", or "the transfer stalled ..."); empty
+    // after a success, and after a failure that has no words of its own.
+    const std::string& errorText() const { return errorText_; }
 
     std::string unitAddress;
     int port = kUnitPort;
@@ -83,9 +103,18 @@ protected:
 
     // Starts the request set up on the session's handle.
     void perform(TransferSession& session);
+    // The unit's replies to the request on handle are kept, so that a
+    // refusal can be named (setUnitOptions does it for every request).
+    void keepUnitReplies(CURL* handle);
+    // Whether the action's requests go to the cloud store (else to the unit).
+    virtual bool asksCloud() const { return type_ == kTypeCloudDownload; }
+    // The user cancels (cancel()): an action that may leave a cut file on
+    // the unit prepares its clean-up, ending by `by`.
+    virtual void cancelling(std::chrono::steady_clock::time_point by) { (void)by; }
     // End the run with its outcome.
     void reportDone();
     void reportError();
+    void reportError(std::string cause);
 
     // "ftp://" + unit address + "/" + path.
     std::string unitUrl(const std::string& path) const;
@@ -96,22 +125,35 @@ protected:
 private:
     friend int curlProgressCallback(void* action, curl_off_t downloadTotal, curl_off_t downloadNow,
                                     curl_off_t uploadTotal, curl_off_t uploadNow);
+    friend std::size_t curlUnitReplyCallback(char* data, std::size_t size, std::size_t count, void* action);
 
     int type_;
     bool running_ = false;   // between start() and the report of the outcome
     bool requesting_ = false; // a request of the run is in the session's driver
     bool startFailed_ = false;
+    std::string errorText_;
     Callback done_;
     ProgressCallback progress_;
     Callback error_;
+    // What the run's requests told, for failureCause(); written by the
+    // request's worker only while it runs (the reply), read once it ended.
+    std::atomic<bool> cancelled_{false};
+    CURLcode firstFailure_ = CURLE_OK; // the run's first request that failed
+    bool requested_ = false;           // the run has made a request
+    std::string unitRefusal_;          // the unit's last 4xx or 5xx reply line of the run
 };
+
+// libcurl's header function of requests to the unit: keeps the unit's
+// refusals (reply lines of class 4 and 5) for the action's failure cause.
+std::size_t curlUnitReplyCallback(char* data, std::size_t size, std::size_t count, void* action);
 
 // The share of a transfer done so far: the download's when its total is known,
 // else the upload's, else 0.
 float transferFraction(double downloadTotal, double downloadNow, double uploadTotal, double uploadNow);
 
 // libcurl's progress function for every action (the action is its user pointer):
-// hands the fraction to the action's progress callback and never aborts.
+// hands the fraction to the action's progress callback; aborts the transfer
+// only once the user has cancelled the action.
 int curlProgressCallback(void* action, curl_off_t downloadTotal, curl_off_t downloadNow, curl_off_t uploadTotal,
                          curl_off_t uploadNow);
 

@@ -61,6 +61,67 @@ std::vector<const FileRecord*> unitCopies(const TuningFile& file)
     return copies;
 }
 
+// What a step does, and what is left undone when it fails.
+struct StepWords {
+    std::string doing;
+    std::string undone;
+};
+
+std::string kindWords(const std::string& folder)
+{
+    return LibraryFolders::isAmplifierFile(folder) ? "amplifier data" : "speaker tunings";
+}
+
+StepWords stepWords(const FTPAction& action)
+{
+    switch (action.type()) {
+    case FTPAction::kTypeListing: {
+        const FTPListing& listing = static_cast<const FTPListing&>(action);
+        const std::string kind = kindWords(listing.folder);
+        switch (listing.mode) {
+        case FTPListing::kModeFactoryManifest:
+        case FTPListing::kModeLocalFolder:
+            return {"Listing the " + kind + " on the computer", "The " + kind + " on the computer were not listed"};
+        case FTPListing::kModeCloudManifest:
+            return {"Reading the cloud's list of " + kind, "The cloud's list of " + kind + " was not read"};
+        default:
+            return {"Listing the unit's " + kind, "The unit's " + kind + " were not listed"};
+        }
+    }
+    case FTPAction::kTypeUpload: {
+        const std::string& name = static_cast<const FTPUpload&>(action).fileName;
+        return {"Loading " + name + " onto the unit", name + " was not loaded onto the unit"};
+    }
+    case FTPAction::kTypeDownload: {
+        const FTPDownload& download = static_cast<const FTPDownload&>(action);
+        if (!download.keepCopy)
+            return {"Checking " + download.fileName + " on the unit",
+                    download.fileName + " on the unit was not checked"};
+        return {"Copying " + download.fileName + " from the unit", download.fileName + " was not copied from the unit"};
+    }
+    case FTPAction::kTypeDelete: {
+        const FTPDelete& remove = static_cast<const FTPDelete&>(action);
+        const std::string where = remove.local != 0 ? "on the computer" : "on the unit";
+        return {"Deleting " + remove.fileName + " " + where, remove.fileName + " was not deleted " + where};
+    }
+    case FTPAction::kTypeCloudDownload: {
+        const std::string& name = static_cast<const CloudDownload&>(action).fileName;
+        return {"Downloading " + name + " from the cloud", name + " was not downloaded from the cloud"};
+    }
+    default:
+        return {};
+    }
+}
+
+// What an apply did to a row, in the tunings table's words.
+std::string appliedWords(const TuningEntry& row)
+{
+    if (row.action == TuningEntry::kActionRemove)
+        return row.state == TuningEntry::kStateBrokenOnUnit ? "broken copy removed from the unit"
+                                                            : "removed from the unit";
+    return row.state == TuningEntry::kStateNotLoaded ? "loaded onto the unit" : "updated on the unit";
+}
+
 } // namespace
 
 FTPFileManager& FTPFileManager::instance()
@@ -113,8 +174,13 @@ void FTPFileManager::runQueuedActions()
     }
     if (!running_->advance(*session_))
         return;
+    if (cancelling_) {
+        endCancelled(); // whatever the step's outcome: the user has ended the phase
+        return;
+    }
     if (attemptFailed_) {
-        if (attempt_ >= kAttemptsPerStep) {
+        // A copy broken where it lies is fetched once: no retry mends it.
+        if (unreadableCopy() || attempt_ >= kAttemptsPerStep) {
             if (!endStepOnUnreadableCopy())
                 failRun();
             return;
@@ -136,6 +202,15 @@ void FTPFileManager::runQueuedActions()
     stepEnded();
 }
 
+bool FTPFileManager::unreadableCopy() const
+{
+    if (running_->type() == FTPAction::kTypeDownload)
+        return static_cast<const FTPDownload&>(*running_).unitCopyUnreadable();
+    if (running_->type() == FTPAction::kTypeCloudDownload)
+        return static_cast<const CloudDownload&>(*running_).cloudCopyUnreadable();
+    return false;
+}
+
 bool FTPFileManager::endStepOnUnreadableCopy()
 {
     // Not the network's failure: a copy is broken where it lies, which no
@@ -146,8 +221,10 @@ bool FTPFileManager::endStepOnUnreadableCopy()
         noteDownload(*running_, false); // the unit's copy: the row tells
     } else if (running_->type() == FTPAction::kTypeCloudDownload &&
                static_cast<const CloudDownload&>(*running_).cloudCopyUnreadable()) {
+        const CloudDownload& download = static_cast<const CloudDownload&>(*running_);
         std::fprintf(stderr, "Equipment library: %s from the cloud fails the file's check; not saved\n",
-                     static_cast<const CloudDownload&>(*running_).url.c_str());
+                     download.url.c_str());
+        notes_.push_back(download.fileName + " in the cloud fails the file's check; it was not saved.");
     } else {
         return false;
     }
@@ -181,6 +258,50 @@ bool FTPFileManager::stopTransfer(std::chrono::milliseconds bound)
     return running_->endWithin(*session_, std::chrono::steady_clock::now() + bound);
 }
 
+bool FTPFileManager::cancel(std::chrono::milliseconds bound)
+{
+    if (!busy_ || cancelling_)
+        return false;
+    queue_.clear();
+    continuation_ = nullptr;
+    if (!running_ || !session_) {
+        endCancelled();
+        return true;
+    }
+    cancelling_ = true;
+    running_->cancel(*session_, std::chrono::steady_clock::now() + bound);
+    return true;
+}
+
+void FTPFileManager::endCancelled()
+{
+    failure_ = "Cancelled.";
+    if (running_) {
+        const StepWords words = stepWords(*running_);
+        if (!words.undone.empty())
+            failure_ += " " + words.undone + ".";
+    }
+    lastCancelled_ = true;
+    cancelling_ = false;
+    running_.reset();
+    queue_.clear();
+    continuation_ = nullptr;
+    busy_ = false;
+    session_.reset(); // its request has ended: nothing is waited for
+    if (error_)
+        error_();
+}
+
+std::string FTPFileManager::stepText() const { return running_ ? stepWords(*running_).doing : std::string(); }
+
+std::vector<std::string> FTPFileManager::takeApplyReport()
+{
+    if (!applyReportReady_)
+        return {};
+    applyReportReady_ = false;
+    return std::move(applyReport_);
+}
+
 void FTPFileManager::startAttempt()
 {
     attemptFailed_ = false;
@@ -207,6 +328,10 @@ void FTPFileManager::stepEnded()
 
 void FTPFileManager::failRun()
 {
+    failure_ = running_->failureCause();
+    const StepWords words = stepWords(*running_);
+    if (!words.undone.empty())
+        failure_ += " " + words.undone + ".";
     running_.reset();
     queue_.clear();
     busy_ = false;
@@ -244,6 +369,11 @@ void FTPFileManager::beginPhase(int phase, Callback done, ProgressCallback progr
     errorFlag_ = false;
     busy_ = true;
     phase_ = phase;
+    cancelling_ = false;
+    lastCancelled_ = false;
+    failure_.clear();
+    notes_.clear();
+    applyReportReady_ = false;
     done_ = std::move(done);
     progress_ = std::move(progress);
     error_ = std::move(error);
@@ -362,7 +492,38 @@ void FTPFileManager::planUpdates()
     index_.setAsideBrokenCopies();
     index_.markFileStatuses(LibraryIndex::StatusRule::PushOnly);
     index_.formRows();
+    if (phase_ == kPhaseCloudUpdate)
+        restoreMarks();
     finishPhase();
+}
+
+void FTPFileManager::keepMarks()
+{
+    marks_.clear();
+    for (const auto& entry : index_.tuningEntries()) {
+        const TuningEntry& row = entry.second;
+        if (entry.first != LibraryIndex::kCustomRowKey && row.action != row.formedAction)
+            marks_.emplace(entry.first, Mark{row.label(), row.state, row.action});
+    }
+}
+
+void FTPFileManager::restoreMarks()
+{
+    LibraryIndex::RowMap& rows = index_.tuningEntries();
+    for (const auto& entry : marks_) {
+        const Mark& mark = entry.second;
+        const auto row = rows.find(entry.first);
+        const std::string was = tuningActionName(mark.state, mark.action);
+        if (row == rows.end()) {
+            notes_.push_back(mark.label + ": \"" + was + "\" was dropped; the row is gone.");
+        } else if (row->second.takesAction(mark.action)) {
+            row->second.action = mark.action;
+        } else {
+            notes_.push_back(mark.label + ": \"" + was + "\" was dropped; the row is " +
+                             tuningStateName(row->second.state) + " now.");
+        }
+    }
+    marks_.clear();
 }
 
 bool FTPFileManager::planDeviceSync(Callback done, ProgressCallback progress, Callback error)
@@ -372,12 +533,19 @@ bool FTPFileManager::planDeviceSync(Callback done, ProgressCallback progress, Ca
     std::vector<const TuningFile*> uploads;
     // The user's "Remove" deletes every copy of the row's files on the unit,
     // and its failure fails the apply; the older copy an update replaces is
-    // a clean-up.
+    // a clean-up. A row broken on the unit: "Remove" deletes only the
+    // broken newest copies, and "Update" deletes them too once the older
+    // whole copy is on the unit.
     std::vector<std::pair<const FileRecord*, bool>> deletes; // (copy, clean-up)
+    applyReport_.clear();
     for (const auto& entry : index_.tuningEntries()) {
         const TuningEntry& row = entry.second;
+        const bool broken = row.state == TuningEntry::kStateBrokenOnUnit;
         for (const TuningFile* file : row.files) {
-            if (row.action == TuningEntry::kActionRemove) {
+            if (row.action == TuningEntry::kActionRemove && broken) {
+                for (const FileRecord* copy : file->brokenNewestOnUnit())
+                    deletes.emplace_back(copy, false);
+            } else if (row.action == TuningEntry::kActionRemove) {
                 for (const FileRecord* copy : unitCopies(*file))
                     deletes.emplace_back(copy, false);
             } else if (row.action == TuningEntry::kActionLoad) {
@@ -386,9 +554,17 @@ bool FTPFileManager::planDeviceSync(Callback done, ProgressCallback progress, Ca
                     uploads.push_back(file);
                 if (file->status == TuningFile::kStatusLocalNewer && file->unitRecord)
                     deletes.emplace_back(&*file->unitRecord, true);
+                if (broken)
+                    for (const FileRecord* copy : file->brokenNewestOnUnit())
+                        deletes.emplace_back(copy, false);
             }
         }
+        if (entry.first != LibraryIndex::kCustomRowKey && row.action != TuningEntry::kActionNoChange &&
+            row.takesAction(row.action))
+            applyReport_.push_back(row.label() + ": " + appliedWords(row) + ".");
     }
+    if (applyReport_.empty())
+        applyReport_.push_back("Nothing was changed on the unit.");
     // The new version reaches the unit before the older one is deleted there.
     for (const TuningFile* file : uploads)
         queueUpload(*file->localRecord, file->kind);
@@ -398,13 +574,18 @@ bool FTPFileManager::planDeviceSync(Callback done, ProgressCallback progress, Ca
     return true;
 }
 
-void FTPFileManager::onDeviceSyncDone() { finishPhase(); }
+void FTPFileManager::onDeviceSyncDone()
+{
+    applyReportReady_ = true;
+    finishPhase();
+}
 
 bool FTPFileManager::checkCloud(Callback done, ProgressCallback progress, Callback error)
 {
     if (!startPhase(kPhaseCloudUpdate, std::move(done), std::move(progress), std::move(error)))
         return false;
     const LibraryFolders table = folders();
+    keepMarks();
     queueListing(FTPListing::kModeCloudManifest, table.cloudContainer(FileRecord::kAmplifierData) + "Manifest");
     queueListing(FTPListing::kModeCloudManifest, table.cloudContainer(FileRecord::kSpeakerTuning) + "Manifest");
     continuation_ = [this] { onCloudManifests(); };
@@ -423,6 +604,7 @@ void FTPFileManager::onCloudManifests()
             queueCloudDownload(*file.cloudRecord);
     }
     if (queue_.empty()) {
+        marks_.clear(); // no rescan: the rows and their marks stay as they are
         finishPhase();
         return;
     }
@@ -435,9 +617,11 @@ void FTPFileManager::onCloudDownloadsDone()
     Callback done = done_;
     ProgressCallback progress = progress_;
     Callback error = error_;
+    std::vector<std::string> notes = std::move(notes_);
     busy_ = false;
     scan(std::move(done), std::move(progress), std::move(error));
     phase_ = kPhaseCloudUpdate;
+    notes_ = std::move(notes);
 }
 
 // ---- queue entries ----

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -59,6 +60,9 @@ public:
     static constexpr int kPhaseApply = 2;
     static constexpr int kPhaseCloudUpdate = 3;
     static constexpr int kAttemptsPerStep = 3;
+    // A cancelled job has ended its transfer by then, the clean-up on the
+    // unit of an upload it cut included.
+    static constexpr std::chrono::milliseconds kCancelBound{1500};
 
     // The one manager, made on first use and never destroyed.
     static FTPFileManager& instance();
@@ -93,6 +97,31 @@ public:
     bool stopTransfer(std::chrono::milliseconds bound);
     // A request of the running step has a worker not joined yet.
     bool transferRunning() const { return session_ && session_->requests.running(); }
+
+    // The user ends the running phase: the queue is dropped and the step
+    // under way ends without waiting (cut, and an upload deletes what it
+    // left on the unit, by `bound`); the pump then ends the phase as
+    // failed, with "Cancelled." for its cause. False when no phase runs or
+    // one is being cancelled already.
+    bool cancel(std::chrono::milliseconds bound = kCancelBound);
+    bool cancelling() const { return cancelling_; }
+    // The last phase ended at the user's word.
+    bool lastPhaseCancelled() const { return lastCancelled_; }
+
+    // Why the last phase failed, in the user's words: the cause and what
+    // was left undone ("The unit's store is full. X was not loaded onto
+    // the unit."). Empty until a phase fails; cleared by every start.
+    const std::string& failure() const { return failure_; }
+    // What the step under way does ("Loading X onto the unit"); empty
+    // between steps.
+    std::string stepText() const;
+    // Lines for the page once a phase has ended: cloud copies that failed
+    // their check, marks that no longer apply, what an apply did. Cleared
+    // by every start.
+    const std::vector<std::string>& notes() const { return notes_; }
+    // The notes of the last apply that ended well, once: the page that
+    // follows the apply shows them.
+    std::vector<std::string> takeApplyReport();
 
     // Start a phase. The callbacks run inside the pump; the busy flag is already
     // clear when the done or error callback runs, so either may start the next
@@ -143,7 +172,12 @@ private:
     // or the end of the phase once the queue is empty.
     void stepEnded();
     void failRun();
+    void endCancelled();
     void finishPhase();
+    // The user's marks on the rows, kept over the rescan that closes an
+    // update from the cloud, and put back where they still apply.
+    void keepMarks();
+    void restoreMarks();
 
     // What one pass of the scan fetches, proves and deletes.
     struct ScanPass {
@@ -177,6 +211,8 @@ private:
     // error). Ends the step as done, so that one broken copy holds back no
     // other file; false for any other step.
     bool endStepOnUnreadableCopy();
+    // The step's copy arrived whole and fails the file's check.
+    bool unreadableCopy() const;
     void noteDownload(const FTPAction& action, bool whole);
 
     void queueListing(int mode, const std::string& folder);
@@ -197,6 +233,18 @@ private:
     int phase_ = 0;
     bool errorFlag_ = false;
     bool busy_ = false;
+    bool cancelling_ = false;
+    bool lastCancelled_ = false;
+    std::string failure_;
+    std::vector<std::string> notes_;
+    std::vector<std::string> applyReport_; // planned by the apply, kept once it ends well
+    bool applyReportReady_ = false;
+    struct Mark {
+        std::string label; // "Brand Series"
+        int state;
+        int action;
+    };
+    std::map<std::string, Mark> marks_; // by row key, over a cloud update
     std::deque<std::unique_ptr<FTPAction>> queue_;
     std::unique_ptr<FTPAction> running_; // the step whose transfer runs
     int attempt_ = 0;                    // of the running step, from 1

@@ -19,7 +19,7 @@ void FTPUpload::begin(TransferSession& session)
     if (!isEquipmentFileName(fileName) || !readLocalFile(root + localFolder + "/" + fileName) ||
         !passesCheck()) {
         releaseBuffer();
-        reportError();
+        reportError("the copy on the computer cannot be read or fails the file's check");
         return;
     }
     CURL* const handle = session.handle.get();
@@ -39,6 +39,9 @@ void FTPUpload::begin(TransferSession& session)
         curl_easy_setopt(request, CURLOPT_XFERINFOFUNCTION, curlProgressCallback);
         curl_easy_setopt(request, CURLOPT_XFERINFODATA, static_cast<FTPAction*>(this));
         curl_easy_setopt(request, CURLOPT_NOPROGRESS, 0L);
+        // The unit's verdict on the store names a refusal (a full store);
+        // the replies of the checks and clean-ups around it do not.
+        keepUnitReplies(request);
     };
     upload_ = std::make_unique<UnitFileUpload>(std::move(target), buffer_.get(), length_);
     upload_->start(handle);
@@ -66,6 +69,13 @@ bool FTPUpload::endRequests(TransferSession& session, std::chrono::steady_clock:
     if (!upload_)
         return FTPAction::endRequests(session, deadline);
     return upload_->endThrough(session.requests, session.handle.get(), deadline);
+}
+
+void FTPUpload::cancelling(std::chrono::steady_clock::time_point by)
+{
+    // From the request under way on, only what the upload left is deleted.
+    if (upload_)
+        upload_->interrupt(by);
 }
 
 bool FTPUpload::readLocalFile(const std::string& path)

@@ -30,6 +30,7 @@ protected:
     void requestEnded(TransferSession& session, CURLcode result) override;
     // Deletes what the upload left on the unit, by the deadline.
     bool endRequests(TransferSession& session, std::chrono::steady_clock::time_point deadline) override;
+    void cancelling(std::chrono::steady_clock::time_point by) override;
 
 private:
     bool readLocalFile(const std::string& path);

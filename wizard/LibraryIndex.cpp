@@ -336,14 +336,16 @@ void LibraryIndex::formRows()
         std::string brand, series;
         if (copy == nullptr || !labelFor(*copy, brand, series))
             continue;
-        const std::string key = brand + "." + series;
+        const std::string key = rowKey(brand, series);
         auto row = rows_.find(key);
         if (row == rows_.end())
             row = rows_.emplace(key, TuningEntry(brand, series)).first;
         row->second.files.push_back(&file);
     }
-    for (auto& row : rows_)
+    for (auto& row : rows_) {
         setRowStateAndAction(row.first, row.second);
+        row.second.formedAction = row.second.action;
+    }
 }
 
 void LibraryIndex::setRowStateAndAction(const std::string& key, TuningEntry& row) const
@@ -357,18 +359,25 @@ void LibraryIndex::setRowStateAndAction(const std::string& key, TuningEntry& row
     bool whole = false;
     bool onUnit = false;
     bool hasUpdate = false;
+    bool brokenOnUnit = false;
     for (const TuningFile* file : row.files) {
         if (!file->localRecord)
             continue; // no whole copy anywhere here: nothing to load or keep
         whole = true;
         onUnit = onUnit || file->unitRecord.has_value();
         hasUpdate = hasUpdate || file->status == TuningFile::kStatusLocalNewer || !file->unitRecord;
+        brokenOnUnit = brokenOnUnit || !file->brokenNewestOnUnit().empty();
     }
     if (!whole) {
         // Every copy the computer and the unit hold fails the check: neither
         // "Loaded" nor anything to apply. Only a whole copy from the cloud
         // can put it right.
         row.state = TuningEntry::kStateUnreadable;
+        row.action = TuningEntry::kActionNoChange;
+    } else if (brokenOnUnit) {
+        // Neither "Loaded" nor an ordinary update: the unit's newest copy is
+        // broken, and what mends it is the user's choice.
+        row.state = TuningEntry::kStateBrokenOnUnit;
         row.action = TuningEntry::kActionNoChange;
     } else if (!onUnit) {
         row.state = TuningEntry::kStateNotLoaded;
@@ -383,3 +392,19 @@ void LibraryIndex::setRowStateAndAction(const std::string& key, TuningEntry& row
 }
 
 void LibraryIndex::clearRows() { rows_.clear(); }
+
+std::string LibraryIndex::rowKey(const std::string& brand, const std::string& series)
+{
+    // A "." inside a name is escaped, so that "Acme.Pro" + "X" and "Acme" +
+    // "Pro.X" stay two rows; names without one keep the plain key.
+    const auto escaped = [](const std::string& part) {
+        std::string out;
+        for (const char c : part) {
+            if (c == '.' || c == '\\')
+                out += '\\';
+            out += c;
+        }
+        return out;
+    };
+    return escaped(brand) + "." + escaped(series);
+}

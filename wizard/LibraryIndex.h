@@ -37,7 +37,7 @@ public:
         bool operator==(const FileKey& other) const { return baseName == other.baseName && kind == other.kind; }
     };
     using FileMap = std::map<FileKey, TuningFile>;
-    using RowMap = std::map<std::string, TuningEntry>; // by brand + "." + series
+    using RowMap = std::map<std::string, TuningEntry>; // by rowKey(brand, series)
 
     LibraryIndex() = default;
     // Rows point at the files of their own index: a copy would point into the
@@ -111,6 +111,11 @@ public:
     void formRows();
 
     void clearRows();
+
+    // The key of a row: brand + "." + series, with every "." and "\\" inside
+    // either name escaped by a "\\", so that no two products share a row
+    // whatever characters their names hold.
+    static std::string rowKey(const std::string& brand, const std::string& series);
 
     const FileMap& files() const { return files_; }
     // The page writes a row's action.

@@ -16,3 +16,18 @@ bool TuningEntry::isAmplifierData() const
         return file->kind == FileRecord::kAmplifierData;
     });
 }
+
+bool TuningEntry::takesAction(int code) const
+{
+    switch (state) {
+    case kStateHasUpdate:
+    case kStateBrokenOnUnit:
+        return code >= kActionNoChange && code <= kActionLoad;
+    case kStateLoaded:
+        return code == kActionNoChange || code == kActionRemove;
+    case kStateNotLoaded:
+        return code == kActionNoChange || code == kActionLoad;
+    default:
+        return code == kActionNoChange;
+    }
+}

@@ -33,4 +33,10 @@ public:
     // absent, so a whole copy from elsewhere replaces them. Nothing deletes
     // them but the user's "Remove" (unit copies).
     std::vector<FileRecord> broken;
+
+    // The broken copies on the unit newer than every whole copy of the file
+    // (run after the broken copies were set aside): the unit holds a newest
+    // version that no whole copy exists of. Empty for a file without a whole
+    // copy at all.
+    std::vector<const FileRecord*> brokenNewestOnUnit() const;
 };

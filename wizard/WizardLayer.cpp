@@ -44,7 +44,7 @@ const char* const WizardLayer::kButtonIds[kButtonCount] = {
     "SetupSelectInput",    "SetupSelectGEQ",    "SetupSelectSpeakerAmp", "SetupManageTunings", "MenuBack",
     "MenuApply",           "UpdateFromCloud",   "Action1",            "Action2",           "Choice1",
     "Choice2",             "Choice3",           "Choice4",            "RoomButton",        "TargetButton",
-    "ResponseButton"};
+    "ResponseButton",      "MenuCancel"};
 
 namespace {
 
@@ -73,6 +73,7 @@ enum Tag {
     kRoomButton,
     kTargetButton,
     kResponseButton,
+    kMenuCancel,
 };
 
 // Wizard states with pages of their own work.
@@ -151,6 +152,34 @@ constexpr const char* kCustomRow = "Custom.Custom";
 constexpr const char* kHiddenChoiceNote =
     "The brand filter hid your choice; all brands show again. Press Next to go on with it.";
 constexpr const char* kNoChoiceNote = "Choose the main speakers, then press Next.";
+constexpr const char* kStatusLineFont = "Fonts/HelMid24pt.fnt";
+// The status line stands below the library's tables and the set-up menu's
+// buttons, across most of the screen.
+constexpr float kStatusLineHeight = 144.f;
+constexpr float kStatusLineWidthShare = 0.85f;
+
+// The status box's headline once a job has stopped.
+std::string stoppedHeadline(const FTPFileManager& library)
+{
+    if (library.lastPhaseCancelled())
+        return "Cancelled";
+    switch (library.phase()) {
+    case FTPFileManager::kPhaseScan:
+        return "The scan failed";
+    case FTPFileManager::kPhaseCloudUpdate:
+        return "Update From Cloud failed";
+    default:
+        return "Applying failed";
+    }
+}
+
+std::string joinedLines(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : lines)
+        text += (text.empty() ? "" : "\n") + line;
+    return text;
+}
 constexpr const char* kMainSpeakerPath = "Node;SetupWizardCurrentChoices;MainSpeaker";
 
 // The leading decimal number of a text; nothing when it has none, or one that
@@ -219,6 +248,17 @@ void WizardLayer::buildControls()
         statusBox_->setTouchPriority(1000);
         statusBox_->setVisible(false);
     }
+    statusLine_ = cocos2d::CCLabelBMFont::create("", kStatusLineFont);
+    if (statusLine_ != nullptr) {
+        const cocos2d::CCPoint centre = WizardPages::screenCentre();
+        statusLine_->setWidth(2.f * centre.x * kStatusLineWidthShare);
+        statusLine_->setAlignment(cocos2d::kCCTextAlignmentCenter);
+        statusLine_->setAnchorPoint(cocos2d::CCPoint(0.5f, 0.5f));
+        statusLine_->setPosition(cocos2d::CCPoint(centre.x, kStatusLineHeight));
+        addChild(statusLine_);
+    }
+    offersStood_ = 0.f;
+    libraryState_ = LibraryState::Idle;
     if (panelName_.empty())
         settings_.clear();
     else
@@ -247,6 +287,12 @@ void WizardLayer::buildControls()
         value->refresh(true);
     if (levelPercent_)
         levelPercent_->refresh(true);
+    // The library page shows the job that opened it from its first frame on.
+    if (pageState_ == WizardPages::kManageTunings && FTPFileManager::instance().isBusy())
+        enterLibraryState(LibraryState::Busy);
+    // The set-up menu says what the apply before it did, from its first frame on.
+    if (pageState_ == WizardPages::kSetupMenu)
+        showApplyReport();
     schedule(schedule_selector(ControlLayer::scheduledUpdate), kTickInterval);
     schedule(schedule_selector(WizardLayer::followPresses));
     // Every frame, so that a library transfer's next request starts as soon
@@ -263,11 +309,12 @@ void WizardLayer::advanceLibraryTransfer(float dt)
 void WizardLayer::followPresses(float dt)
 {
     presses_.advance(dt);
+    offersStood_ += dt;
 }
 
 bool WizardLayer::takesPresses() const
 {
-    return pageState_ == WizardPages::kManageTunings || presses_.takesPresses();
+    return presses_.takesPresses();
 }
 
 void WizardLayer::bindPage(EquipmentChooser* chooser)
@@ -394,6 +441,8 @@ void WizardLayer::update(float dt)
         updateResultSwitches();
     else if (pageState_ == WizardPages::kManageTunings)
         updateTunings(dt);
+    else if (pageState_ == WizardPages::kSetupMenu)
+        showApplyReport();
     else
         updatePrompts();
 
@@ -636,6 +685,116 @@ void WizardLayer::setTunableButtonsVisible(bool visible)
         setNodeVisible(control<KX9ControlButton>(id), visible);
 }
 
+bool WizardLayer::libraryTakes(LibraryState state, int tag)
+{
+    switch (state) {
+    case LibraryState::Idle:
+        return tag == kMenuBack || tag == kMenuApply || tag == kUpdateFromCloud || tag == kAction1 ||
+               tag == kAction2;
+    case LibraryState::Busy:
+        return tag == kMenuCancel;
+    case LibraryState::Cancelling:
+        return false;
+    case LibraryState::Stopped:
+        return tag == kMenuBack;
+    }
+    return false;
+}
+
+bool WizardLayer::offersSettled() const
+{
+    return !selectedTuning_.empty() && offersStood_ >= WizardPresses::kSettleSeconds;
+}
+
+std::string WizardLayer::statusLine() const
+{
+    return statusLine_ != nullptr ? statusLine_->getString() : std::string();
+}
+
+void WizardLayer::setStatusLine(const std::string& text)
+{
+    if (statusLine_ != nullptr && statusLine_->getString() != text)
+        statusLine_->setString(text.c_str());
+}
+
+void WizardLayer::enterLibraryState(LibraryState state)
+{
+    FTPFileManager& library = FTPFileManager::instance();
+    auto* tunings = control<TuningsTable>("TuningsTable");
+    auto* filter = control<FilterTable>("FilterTable");
+    libraryState_ = state;
+    busyShown_ = state != LibraryState::Idle;
+    errorShown_ = state == LibraryState::Stopped;
+    const bool idle = state == LibraryState::Idle;
+
+    setTunableButtonsVisible(idle);
+    setNodeVisible(control<KX9ControlButton>("MenuBack"), idle || state == LibraryState::Stopped);
+    setNodeVisible(control<KX9ControlButton>("MenuCancel"), state == LibraryState::Busy);
+    if (tunings != nullptr) {
+        tunings->setVisible(idle);
+        setNodeVisible(filter, idle);
+    }
+    if (!idle) {
+        setNodeVisible(control<KX9ControlButton>("Action1"), false);
+        setNodeVisible(control<KX9ControlButton>("Action2"), false);
+    }
+    // The next idle tick offers anew for the selected row.
+    selectedTuning_.clear();
+
+    switch (state) {
+    case LibraryState::Idle:
+        if (statusBox_ != nullptr) {
+            statusBox_->hide(false);
+            statusBox_->setVisible(false);
+        }
+        // What the job left to say: broken cloud copies, dropped marks.
+        setStatusLine(joinedLines(library.notes()));
+        break;
+    case LibraryState::Busy:
+        if (statusBox_ != nullptr) {
+            statusBox_->showMessage(TuningsJobs::startText(library.phase()),
+                                    KX9MessageBox::kPersistent | KX9MessageBox::kTransparent);
+            statusBox_->setVisible(true);
+        }
+        statusText_.clear();
+        startShown_ = false;
+        setStatusLine(library.stepText().empty() ? "Starting..." : library.stepText());
+        break;
+    case LibraryState::Cancelling:
+        setStatusLine("Cancelling...");
+        break;
+    case LibraryState::Stopped:
+        if (statusBox_ != nullptr) {
+            statusBox_->showMessage(stoppedHeadline(library), KX9MessageBox::kPersistent | KX9MessageBox::kTransparent);
+            statusBox_->setVisible(true);
+        }
+        setStatusLine(library.failure());
+        break;
+    }
+}
+
+void WizardLayer::showLibraryProgress()
+{
+    FTPFileManager& library = FTPFileManager::instance();
+    // The job's start text stands for the first tick at least.
+    if (!startShown_) {
+        startShown_ = true;
+        statusText_.clear();
+    }
+    // The newest progress stays until the next replaces it: no fade.
+    if (!statusText_.empty()) {
+        if (statusBox_ != nullptr)
+            statusBox_->showMessage(statusText_, KX9MessageBox::kPersistent | KX9MessageBox::kTransparent);
+        statusText_.clear();
+    }
+    if (libraryState_ == LibraryState::Busy) {
+        const std::string step = library.stepText();
+        // Between two steps the line keeps the last one.
+        if (!step.empty())
+            setStatusLine(step);
+    }
+}
+
 void WizardLayer::updateTunings(float dt)
 {
     auto* tunings = control<TuningsTable>("TuningsTable");
@@ -643,52 +802,37 @@ void WizardLayer::updateTunings(float dt)
     FTPFileManager& library = FTPFileManager::instance();
 
     if (library.errorFlag()) {
-        if (statusBox_ != nullptr) {
-            statusBox_->showMessage("Network error...", KX9MessageBox::kPersistent | KX9MessageBox::kTransparent);
-            statusBox_->setVisible(true);
-        }
-        setNodeVisible(control<KX9ControlButton>("MenuBack"), true);
-        busyShown_ = true;
         library.setErrorFlag(false);
-        errorShown_ = true;
+        enterLibraryState(LibraryState::Stopped);
     }
-    if (errorShown_)
-        return; // frozen until the page is left
+    if (libraryState_ == LibraryState::Stopped)
+        return; // until the page is left
 
-    if (!statusText_.empty()) {
-        if (statusBox_ != nullptr)
-            statusBox_->showMessage(statusText_, KX9MessageBox::kTransparent);
+    if (library.isBusy()) {
+        if (libraryState_ == LibraryState::Idle)
+            enterLibraryState(LibraryState::Busy);
+        showLibraryProgress();
+        return;
+    }
+    if (libraryState_ != LibraryState::Idle) {
         statusText_.clear();
-    }
-
-    if (!busyShown_ && library.isBusy()) {
-        if (statusBox_ != nullptr) {
-            statusBox_->showMessage(TuningsJobs::startText(library.phase()), KX9MessageBox::kTransparent);
-            statusBox_->setVisible(true);
-        }
-        setTunableButtonsVisible(false);
-        setNodeVisible(control<KX9ControlButton>("Action1"), false);
-        setNodeVisible(control<KX9ControlButton>("Action2"), false);
-        if (tunings != nullptr) {
-            tunings->setVisible(false);
-            setNodeVisible(filter, false);
-        }
-        busyShown_ = true;
-    } else if (busyShown_ && !library.isBusy()) {
-        if (statusBox_ != nullptr) {
-            statusBox_->hide(false);
-            statusBox_->setVisible(false);
-        }
-        busyShown_ = false;
         // The apply's end has asked for the set-up menu already.
         if (library.phase() == FTPFileManager::kPhaseScan || library.phase() == FTPFileManager::kPhaseCloudUpdate)
             rebuildTunings(tunings, filter);
+        enterLibraryState(LibraryState::Idle);
     }
 
     if (tunings != nullptr)
         updateTuningSelection(tunings, dt);
     if (filter != nullptr)
         updateTuningsFilter(tunings, filter, dt);
+}
+
+void WizardLayer::showApplyReport()
+{
+    const std::vector<std::string> report = FTPFileManager::instance().takeApplyReport();
+    if (!report.empty())
+        setStatusLine("Applied:\n" + joinedLines(report));
 }
 
 void WizardLayer::rebuildTunings(TuningsTable* tunings, FilterTable* filter)
@@ -702,11 +846,6 @@ void WizardLayer::rebuildTunings(TuningsTable* tunings, FilterTable* filter)
     }
     if (tunings != nullptr)
         fillTunings(tunings, WizardPages::kShowAll);
-    setTunableButtonsVisible(true);
-    if (tunings != nullptr) {
-        tunings->setVisible(true);
-        setNodeVisible(filter, true);
-    }
     if (filter != nullptr) {
         for (const std::string& brand : WizardPages::brandFilterRows(brands))
             filter->addBrand(brand);
@@ -730,6 +869,7 @@ void WizardLayer::updateTuningSelection(TuningsTable* tunings, float dt)
     if (key == selectedTuning_)
         return;
     selectedTuning_ = key;
+    offersStood_ = 0.f;
     WizardPages::ActionOffers offers;
     const LibraryIndex::RowMap& rows = FTPFileManager::instance().tuningEntries();
     const auto row = rows.find(key);
@@ -784,14 +924,22 @@ void WizardLayer::onButton(cocos2d::CCObject* sender, cocos2d::extension::CCCont
     MainScene* scene = MainScene::instance();
     if (node == nullptr || scene == nullptr)
         return;
-    // Every page but the library's takes a press only while it is ready for
-    // one (WizardPresses): the second press of a double press is refused.
-    const bool gated = pageState_ != WizardPages::kManageTunings;
-    if (gated && !presses_.takesPresses())
+    // A page takes a press only while it is ready for one (WizardPresses):
+    // the second press of a double press is refused, also on the page the
+    // first one opened. The library page further takes only the presses its
+    // job state names (libraryTakes), and a row's action only once its offer
+    // has stood as long as a page must.
+    const int tag = node->getTag();
+    if (!presses_.takesPresses())
         return;
-    const Effect effect = act(node->getTag(), node, scene);
-    if (gated)
-        presses_.taken(effect);
+    const bool libraryButton = (tag >= kMenuBack && tag <= kAction2) || tag == kMenuCancel;
+    if (pageState_ == WizardPages::kManageTunings && libraryButton) {
+        if (!libraryTakes(libraryState_, tag))
+            return;
+        if ((tag == kAction1 || tag == kAction2) && !offersSettled())
+            return; // the offer changed under the press
+    }
+    presses_.taken(act(tag, node, scene));
 }
 
 Effect WizardLayer::act(int tag, cocos2d::CCNode* node, MainScene* scene)
@@ -836,25 +984,31 @@ Effect WizardLayer::act(int tag, cocos2d::CCNode* node, MainScene* scene)
         startWizard("None", "StartSpeaker");
         break;
     case kSetupManageTunings:
-        TuningsJobs::startTuningsScan();
-        scene->setWizardSubState(WizardPages::kManageTunings);
+        if (TuningsJobs::startTuningsScan())
+            scene->setWizardSubState(WizardPages::kManageTunings);
         break;
     case kMenuBack:
         scene->setWizardSubState(scene->wizardSubState() == WizardPages::kManageTunings ? WizardPages::kSetupMenu
                                                                                          : WizardPages::kMainMenu);
         break;
     case kMenuApply:
-        TuningsJobs::startApplyChanges();
-        break;
+        if (TuningsJobs::startApplyChanges())
+            enterLibraryState(LibraryState::Busy);
+        return Effect::kKeepsPage;
     case kUpdateFromCloud:
-        TuningsJobs::startCloudUpdate();
-        break;
+        if (TuningsJobs::startCloudUpdate())
+            enterLibraryState(LibraryState::Busy);
+        return Effect::kKeepsPage;
+    case kMenuCancel:
+        if (FTPFileManager::instance().cancel())
+            enterLibraryState(LibraryState::Cancelling);
+        return Effect::kKeepsPage;
     case kAction1:
         setRowAction(action1Code_);
-        break;
+        return Effect::kKeepsPage;
     case kAction2:
         setRowAction(action2Code_);
-        break;
+        return Effect::kKeepsPage;
     case kRoomButton:
         toggleCurve(dynamic_cast<KX9ControlButton*>(node), &PEQGraph::showRoomResponse);
         return Effect::kKeepsPage;

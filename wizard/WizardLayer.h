@@ -11,8 +11,7 @@
 // sent to the unit (each time a press is taken), states written to it, start
 // buttons that set the run-all mode and then the start state, choices that
 // set a value and then send "Next". Which presses a page takes is
-// WizardPresses' (the library page keeps its own rules): a double press is
-// one press.
+// WizardPresses': a double press is one press.
 // Besides, by page:
 //   - set-up selection pages: the "Chooser" (EquipmentChooser) follows the
 //     unit's value and writes the user's selection, narrowed by the
@@ -23,7 +22,13 @@
 //     (wrapped inside the page's "ErrorArea"),
 //     and the result graph's curve switches;
 //   - the library page: the tunings table, the brand filter, the action
-//     buttons and the jobs' progress in the status box.
+//     buttons, the jobs' progress in the status box and their step, cause
+//     of failure or notes in the status line, and a cancel while a job runs.
+//
+// A press counts only on a page that is ready for one (WizardPresses), so
+// that the second press of a double press never lands on the page the first
+// one opened; on the library page only in a job state that takes it
+// (LibraryState).
 //
 // The tick (every 0.1 s) runs one step of the library's transfer queue first:
 // the library advances only while a wizard screen is shown.
@@ -47,6 +52,9 @@
 #include <string>
 #include <vector>
 
+namespace cocos2d {
+class CCLabelBMFont;
+}
 class AC2GuiSVString;
 template <typename T>
 class AC2GuiSVPercent;
@@ -61,7 +69,7 @@ class TuningsTable;
 
 class WizardLayer : public ControlLayer {
 public:
-    static constexpr int kButtonCount = 26;
+    static constexpr int kButtonCount = 27;
     // Button ids by tag.
     static const char* const kButtonIds[kButtonCount];
     static constexpr int kOutputs = 6; // high, mid, low left, then right
@@ -69,6 +77,18 @@ public:
     // An output lights for the tick of a loud reading and the two after it.
     static constexpr int kActivityTicks = 3;
     static constexpr float kActiveLevel = -60.f;
+    // The library page's states, and the presses each takes (the tag's
+    // button id in kButtonIds); the table and the filter take selections in
+    // Idle only, as only there are they shown.
+    //   Idle        MenuBack, MenuApply, UpdateFromCloud, Action1, Action2
+    //               (an action button once its offer has stood
+    //               WizardPresses::kSettleSeconds)
+    //   Busy        MenuCancel (a scan, an apply or a cloud update runs)
+    //   Cancelling  none (the job's transfer is ending, within
+    //               FTPFileManager::kCancelBound)
+    //   Stopped     MenuBack (the job failed or was cancelled; the cause shows)
+    enum class LibraryState { Idle, Busy, Cancelling, Stopped };
+    static bool libraryTakes(LibraryState state, int tag);
 
     static WizardLayer* create();
     WizardLayer() = default;
@@ -88,7 +108,7 @@ public:
     // The target of every wizard button; acts on the sender's tag.
     void onButton(cocos2d::CCObject* sender, cocos2d::extension::CCControlEvent event);
 
-    // The page takes a press now (WizardPresses; the library page always).
+    // The page takes a press now (WizardPresses).
     bool takesPresses() const;
 
     // The newest progress text of a library job; the tick shows it.
@@ -109,6 +129,12 @@ public:
     KX9MessageBox* statusBox() const { return statusBox_; }
     bool busyShown() const { return busyShown_; }
     bool errorShown() const { return errorShown_; }
+    LibraryState libraryState() const { return libraryState_; }
+    // The line under the status box: the running step, the cause of a
+    // failure, the notes of a job that ended (the apply's on the page after it).
+    std::string statusLine() const;
+    // The action buttons' offers have stood long enough to take a press.
+    bool offersSettled() const;
     const std::string& statusText() const { return statusText_; }
     // A setting of this page's panel; empty when the panel has none.
     std::string setting(const std::string& name) const;
@@ -145,6 +171,13 @@ private:
     void updateTuningSelection(TuningsTable* tunings, float dt);
     void updateTuningsFilter(TuningsTable* tunings, FilterTable* filter, float dt);
     void setTunableButtonsVisible(bool visible);
+    // The one place where the library page's state changes and its controls
+    // follow it.
+    void enterLibraryState(LibraryState state);
+    void showLibraryProgress();
+    void setStatusLine(const std::string& text);
+    // The set-up menu after an apply: what the apply did.
+    void showApplyReport();
 
     // Button actions, each saying what it did to the page.
     WizardPresses::Effect act(int tag, cocos2d::CCNode* node, MainScene* scene);
@@ -179,8 +212,12 @@ private:
     std::string choicePath_;
     int pageState_ = 0;
     KX9MessageBox* statusBox_ = nullptr; // a child
+    cocos2d::CCLabelBMFont* statusLine_ = nullptr; // a child
     bool busyShown_ = false;
     bool errorShown_ = false;
+    LibraryState libraryState_ = LibraryState::Idle;
+    bool startShown_ = false; // the job's start text has stood a tick
+    float offersStood_ = 0.f; // seconds of frames since the row's offers changed
     std::string statusText_;
 
     std::string panelName_;

@@ -183,6 +183,7 @@ ActionOffers actionOffers(int rowState, int rowAction)
     const ActionOffer remove{1, "Remove"};
     const ActionOffer keep{0, "Don't Change"};
     const ActionOffer load{2, "Load"};
+    const ActionOffer removeBroken{1, "Remove Broken"};
     const ActionOffer none;
     if (rowAction < 0 || rowAction > 2)
         return {none, none};
@@ -194,6 +195,9 @@ ActionOffers actionOffers(int rowState, int rowAction)
         return {rowAction == 1 ? keep : remove, none};
     case 3: // not loaded
         return {rowAction == 2 ? keep : load, none};
+    case 4: // broken on the unit: an older whole copy, or only the broken one gone
+        return rowAction == 0 ? ActionOffers{update, removeBroken}
+                              : rowAction == 1 ? ActionOffers{update, keep} : ActionOffers{keep, removeBroken};
     default:
         return {none, none};
     }

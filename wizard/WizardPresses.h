@@ -20,7 +20,8 @@
 // just been shown. A press made after the unit has not followed for
 // kMovingSeconds acts again: an event is sent every time a press is taken.
 //
-// The library page keeps its own rules and does not use this.
+// The library page takes its presses through this too, and then only those
+// its job state names (WizardLayer::libraryTakes).
 //
 // Threads: main thread only.
 

@@ -303,8 +303,14 @@ TEST_F(MainSceneTest, TheTuningsPageHoldsEverySwitchWhileTheLibraryIsBusy)
     MainScene& scene = started();
     stage.show(20, 0, 102);
     ASSERT_EQ(102, scene.wizardSubState());
-    EXPECT_TRUE(scene.menuBar()->isLocked());
+    // The program's own page: the bar answers while no job runs.
+    EXPECT_FALSE(scene.menuBar()->isLocked());
     stage.libraryBusy = true;
+    SceneStage::tick();
+    EXPECT_TRUE(scene.menuBar()->isLocked());
+    // The keys are refused, not kept for later.
+    scene.setMenuKeyPressed();
+    scene.setBackKeyPressed();
     link->loginState = 1;
     log.clear();
     SceneStage::tick(3);
@@ -314,6 +320,21 @@ TEST_F(MainSceneTest, TheTuningsPageHoldsEverySwitchWhileTheLibraryIsBusy)
     stage.libraryBusy = false;
     SceneStage::tick();
     EXPECT_EQ(2, scene.menuState());
+
+    // Once the job has ended the bar answers again, and the menu key leads home.
+    link->loginState = 0;
+    stage.show(20, 0, 102);
+    stage.libraryBusy = true;
+    SceneStage::tick();
+    scene.setMenuKeyPressed();
+    SceneStage::tick();
+    stage.libraryBusy = false;
+    SceneStage::tick(2);
+    EXPECT_EQ(20, scene.menuState()); // the press made while the job ran is gone
+    EXPECT_FALSE(scene.menuBar()->isLocked());
+    scene.setMenuKeyPressed();
+    SceneStage::tick(2);
+    EXPECT_EQ(3, scene.menuState());
 }
 
 TEST_F(MainSceneTest, HelpReturnsToTheScreenAndWizardPageItWasOpenedFrom)

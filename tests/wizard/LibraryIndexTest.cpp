@@ -399,15 +399,16 @@ TEST(LibraryIndex, LeftoverUploadsAreNoCopiesAndAreFoundForDeletion)
 
 TEST(TuningEntry, TextsAndKind)
 {
-    const char* const states[] = {"?", "Has Update", "Loaded", "Not Loaded", "?"};
-    const char* const actions[5][5] = {
+    const char* const states[] = {"?", "Has Update", "Loaded", "Not Loaded", "Broken on the unit", "?"};
+    const char* const actions[6][5] = {
         {"?", "?", "?", "?", "?"},
         {"?", "No Change", "Will Remove", "Will Update", "?"},
         {"?", "No Change", "Will Remove", "No Change", "?"},
         {"?", "No Change", "No Change", "Will Load", "?"},
+        {"?", "No Change", "Will Remove Broken", "Will Update", "?"},
         {"?", "?", "?", "?", "?"},
     };
-    for (int state = 0; state <= 4; ++state) {
+    for (int state = 0; state <= 5; ++state) {
         EXPECT_EQ(states[state], tuningStateName(state));
         for (int action = -1; action <= 3; ++action)
             EXPECT_EQ(actions[state][action + 1], tuningActionName(state, action)) << state << action;
@@ -562,9 +563,14 @@ TEST_F(BrokenCopies, CountAsAbsent)
         {"the local folder's newer copy broken, the factory's whole",
          {{"resource", v1, true}, {"writable", v2, false}, {"unit", v1, true}},
          v1, v1, {v2}, TuningFile::kStatusNone, TuningEntry::kStateLoaded, 1},
+        // No whole copy of the unit's newest version exists: the row says so
+        // rather than offer an update that would leave the broken copy newest.
         {"the unit's newest copy found unreadable",
          {{"writable", v2, true}, {"unit", v3, false}, {"unit", v1, true}},
-         v2, v1, {v3}, TuningFile::kStatusLocalNewer, TuningEntry::kStateHasUpdate, 1},
+         v2, v1, {v3}, TuningFile::kStatusLocalNewer, TuningEntry::kStateBrokenOnUnit, 1},
+        {"the unit's newest copy found unreadable, a newer whole one on the computer",
+         {{"writable", v3, true}, {"unit", v2, false}, {"unit", v1, true}},
+         v3, v1, {v2}, TuningFile::kStatusLocalNewer, TuningEntry::kStateHasUpdate, 1},
         {"the unit's only copy found unreadable",
          {{"writable", v1, true}, {"unit", v1, false}},
          v1, "", {v1}, TuningFile::kStatusLocalOnly, TuningEntry::kStateNotLoaded, 1},

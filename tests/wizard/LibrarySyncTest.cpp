@@ -614,9 +614,8 @@ TEST_F(LibrarySync, AScanDeletesOnlyWhatAWholeDownloadReplaced)
     const Case cases[] = {
         {"whole", {}, Outcome::Fetched},
         {"cut short of the size the unit announced", {"cut RETR 100"}, Outcome::Failed},
-        // Three times the bytes the unit gave fail the check: its copy reads
-        // as broken and counts as absent, so the row offers to load the
-        // computer's whole copy.
+        // The bytes the unit gave fail the check: its copy reads as broken,
+        // newer than any whole one, and the row says so.
         {"cut, and the unit announces no size", {"unknown SIZE", "cut RETR 100"}, Outcome::Unreadable},
     };
     startPeers();
@@ -633,7 +632,7 @@ TEST_F(LibrarySync, AScanDeletesOnlyWhatAWholeDownloadReplaced)
         EXPECT_EQ(expected, wholeFiles("writable/SpeakerTunings"));
         EXPECT_EQ(std::vector<std::string>{kP8New}, names("unit/SpeakerTunings"));
         if (c.outcome == Outcome::Unreadable) {
-            EXPECT_EQ(std::make_pair(TuningEntry::kStateNotLoaded, TuningEntry::kActionNoChange),
+            EXPECT_EQ(std::make_pair(TuningEntry::kStateBrokenOnUnit, TuningEntry::kActionNoChange),
                       rows().at("Veyra.Point"));
         }
     }
@@ -641,10 +640,11 @@ TEST_F(LibrarySync, AScanDeletesOnlyWhatAWholeDownloadReplaced)
 
 // A unit that holds an older whole copy and a newer copy that fails the check
 // (cut under its final name by a unit that could not rename). The broken copy
-// counts as absent: the row offers what it would without it, a whole copy of
-// the same version or a newer one replaces it through the row's own update,
-// and none of it is deleted while no whole copy takes its place. Scanned and
-// applied twice, as a user does.
+// counts as absent: a whole copy of the same version or a newer one replaces
+// it through the row's own update. Where none exists, the row says the
+// unit's copy is broken and nothing is deleted until the user chooses: its
+// "Update" (the older whole copy stays the unit's) or its "Remove" (of only
+// the broken copy). Scanned and applied twice, as a user does.
 TEST_F(LibrarySync, AUnitCopyThatFailsTheCheckCountsAsAbsent)
 {
     const std::string newest = "Veyra_Point_P8_1_2_0_0_9.hdf";
@@ -654,29 +654,35 @@ TEST_F(LibrarySync, AUnitCopyThatFailsTheCheckCountsAsAbsent)
     using Rows = std::map<std::string, std::pair<int, int>>;
     const Rows hasUpdate = {{"Veyra.Point", {TuningEntry::kStateHasUpdate, TuningEntry::kActionLoad}}};
     const Rows loaded = {{"Veyra.Point", {TuningEntry::kStateLoaded, TuningEntry::kActionNoChange}}};
+    const Rows broken = {{"Veyra.Point", {TuningEntry::kStateBrokenOnUnit, TuningEntry::kActionNoChange}}};
     struct Case {
         const char* what;
         std::map<std::string, Bytes> local; // the computer's copies
         Rows scanned;
+        int choice; // the row's action the user sets; -1: as scanned
         std::map<std::string, Bytes> unitAfter;  // once applied and scanned again
         std::map<std::string, Bytes> localAfter;
     };
     const Case cases[] = {
-        {"the same version on the computer", {{kP8New, whole}}, hasUpdate, {{kP8New, whole}}, {{kP8New, whole}}},
-        // Nothing whole can take the newer copy's place: it stays.
+        {"the same version on the computer", {{kP8New, whole}}, hasUpdate, -1, {{kP8New, whole}}, {{kP8New, whole}}},
+        // Nothing whole can take the newer copy's place: "Update" keeps the
+        // older whole copy and deletes the broken one.
         {"an older version on the computer",
          {{kP8Old, content(kP8Old)}},
-         loaded,
-         {{kP8Old, content(kP8Old)}, {kP8New, cut}},
+         broken,
+         TuningEntry::kActionLoad,
+         {{kP8Old, content(kP8Old)}},
          {{kP8Old, content(kP8Old)}}},
         // The broken copy goes with the older one once the newest is proven whole.
-        {"a newer version on the computer", {{newest, newestBytes}}, hasUpdate, {{newest, newestBytes}},
+        {"a newer version on the computer", {{newest, newestBytes}}, hasUpdate, -1, {{newest, newestBytes}},
          {{newest, newestBytes}}},
-        // The scan fetches the unit's whole copy, as it would without the broken one.
+        // The scan fetches the unit's whole copy, as it would without the
+        // broken one; "Remove" deletes only the broken copy.
         {"nothing on the computer",
          {},
-         loaded,
-         {{kP8Old, content(kP8Old)}, {kP8New, cut}},
+         broken,
+         TuningEntry::kActionRemove,
+         {{kP8Old, content(kP8Old)}},
          {{kP8Old, content(kP8Old)}}},
     };
     startPeers();
@@ -700,6 +706,8 @@ TEST_F(LibrarySync, AUnitCopyThatFailsTheCheckCountsAsAbsent)
         ASSERT_EQ(1, scan().done);
         EXPECT_EQ(c.scanned, rows());
         EXPECT_EQ(cut, read("unit/SpeakerTunings/" + kP8New));
+        if (c.choice != -1)
+            manager_.tuningEntries().at("Veyra.Point").action = c.choice;
         EXPECT_EQ(1, apply().done);
         EXPECT_EQ(1, scan().done);
         EXPECT_EQ(loaded, rows());

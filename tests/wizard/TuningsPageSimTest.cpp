@@ -7,10 +7,13 @@
 // of it, is kept elsewhere.
 
 #include "tests/widgets/TableTestKit.h"
+#include "tests/wizard/FrameTimes.h"
 #include "tests/wizard/WizardStage.h"
 
 #include "servers/ServerProcess.h"
+#include "shell/MenuBarLayer.h"
 #include "wizard/LibraryFolders.h"
+#include "wizard/LibraryIndex.h"
 #include "wizard/TuningEntry.h"
 
 #include "widgets/FilterTable.h"
@@ -21,6 +24,7 @@
 
 #include "framework/CCString.h"
 
+#include <algorithm>
 #include <boost/crc.hpp>
 
 #include <gmock/gmock.h>
@@ -50,6 +54,7 @@ const std::string kP8New = "Veyra_Point_P8_1_2_0_0_8.hdf";
 const std::string kT1 = "Veyra_Twin_T1_1_0_0_0_0.hdf";
 const std::string kT12Old = "Halvard_Tarn_T12_1_0_0_0_5.hdf";
 const std::string kT12 = "Halvard_Tarn_T12_1_0_0_0_6.hdf";
+const std::string kCustom = "Custom_Custom_FullRange_1_0_0_0_0.hdf"; // factory, always applied
 
 Bytes readFile(const std::string& path)
 {
@@ -205,6 +210,41 @@ protected:
         ASSERT_NE(brands.end(), it) << brand;
         filter()->rows().select(static_cast<int>(it - brands.begin()));
         ASSERT_TRUE(framesUntil([&] { return wizard()->brandFilter() == brand; }));
+    }
+
+    static Bytes text(const std::string& t) { return Bytes(t.begin(), t.end()); }
+    std::vector<std::string> log(const char* file, const std::string& prefix)
+    {
+        std::vector<std::string> lines;
+        for (const std::string& line : readLines(dir.file(file)))
+            if (line.rfind(prefix, 0) == 0)
+                lines.push_back(line);
+        return lines;
+    }
+    // Sets the row's action through its action buttons, as the user does.
+    void mark(const std::string& key, const std::string& offer)
+    {
+        selectRow(key);
+        for (const char* button : {"Action1", "Action2"})
+            if (visible(button) && title(button) == offer) {
+                ASSERT_TRUE(press(button));
+                ASSERT_TRUE(framesUntil([&] { return wizard()->selectedTuning() == key; }));
+                return;
+            }
+        FAIL() << key << " offers no " << offer;
+    }
+    // Waits until the page shows a stopped job; its status box headline.
+    std::string untilStopped()
+    {
+        EXPECT_TRUE(framesUntil([&] { return wizard() != nullptr && wizard()->errorShown(); },
+                                std::chrono::milliseconds(30000)));
+        return status();
+    }
+    // A speaker tuning that names its brand and series in its XML.
+    static Bytes tuning(const std::string& name, const std::string& brand, const std::string& series)
+    {
+        return equipmentFile(name, text("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Speaker Brand=\"" + brand +
+                                         "\" Series=\"" + series + "\" Model=\"M1\"/>\n"));
     }
 
     std::unique_ptr<ServerProcess> unit;
@@ -449,7 +489,9 @@ TEST_F(TuningsPage, ARefusedCleanUpLeavesThePageInUse)
     ASSERT_TRUE(press("MenuApply"));
     ASSERT_TRUE(framesUntil([&] { return wizard() != nullptr && wizard()->errorShown(); },
                             std::chrono::milliseconds(30000)));
-    EXPECT_EQ("Network error...", status());
+    EXPECT_EQ("Applying failed", status());
+    EXPECT_EQ("The unit answered \"550 File in use.\". " + kP8Old + " was not deleted on the unit.",
+              wizard()->statusLine());
     EXPECT_TRUE(exists("unit/SpeakerTunings/" + kP8Old));
     EXPECT_FALSE(exists("unit/SpeakerTunings/" + kP8New));
 }
@@ -470,14 +512,15 @@ TEST_F(TuningsPage, UnitThatDoesNotAnswerFreezesThePageAndTouchesNoFile)
     EXPECT_FALSE(library().isBusy());
     EXPECT_FALSE(library().errorFlag());
     EXPECT_TRUE(library().tuningEntries().empty());
-    EXPECT_EQ("Network error...", status());
+    EXPECT_EQ("The scan failed", status());
+    EXPECT_EQ("The unit cannot be reached. The unit's speaker tunings were not listed.", wizard()->statusLine());
     EXPECT_TRUE(wizard()->statusBox()->isVisible());
     for (const char* id : {"MenuApply", "UpdateFromCloud", "TuningsTable", "FilterTable", "Action1", "Action2"})
         EXPECT_FALSE(visible(id)) << id;
     EXPECT_TRUE(visible("MenuBack"));
     // Frozen: later ticks change nothing.
     framesFor(std::chrono::milliseconds(300));
-    EXPECT_EQ("Network error...", status());
+    EXPECT_EQ("The scan failed", status());
 
     EXPECT_EQ((std::set<std::string>{kA12, kP8Old}), names("SpeakerTunings"));
     EXPECT_EQ(fixture(kP8Old), read("SpeakerTunings/" + kP8Old));
@@ -499,35 +542,47 @@ TEST_F(TuningsPage, AUnitThatStallsNeverHoldsAFrame)
 
     // Frames as the program runs them, each one timed, until the page shows
     // the failure: three attempts at the unit's listing, each ended by its
-    // time-out.
+    // time-out. A frame that waited shows as time its thread was blocked; a
+    // busy machine (or a sanitizer's own bookkeeping) only stretches the time
+    // it ran or waited for a processor, which says nothing of the program.
     const auto start = std::chrono::steady_clock::now();
-    std::chrono::steady_clock::duration longest{};
+    std::chrono::nanoseconds longest{}, longestBlocked{}, longestProcessor{};
     int frames = 0;
     std::vector<std::string> shown;
+    bool statusEveryFrame = true;
     while (!(wizard() != nullptr && wizard()->errorShown()) &&
            std::chrono::steady_clock::now() - start < std::chrono::seconds(30)) {
-        const auto before = std::chrono::steady_clock::now();
-        SceneStage::tick();
-        longest = std::max(longest, std::chrono::steady_clock::now() - before);
+        const FrameTimes times = FrameClock::time([] { SceneStage::tick(); });
+        longest = std::max(longest, times.wall);
+        longestBlocked = std::max(longestBlocked, times.blocked());
+        longestProcessor = std::max(longestProcessor, times.processor);
         ++frames;
-        if (wizard() != nullptr && wizard()->statusBox()->isVisible() && (shown.empty() || shown.back() != status()))
-            shown.push_back(status());
+        if (wizard() != nullptr && !wizard()->errorShown()) {
+            statusEveryFrame = statusEveryFrame && wizard()->statusBox()->isVisible() && !status().empty() &&
+                               !wizard()->statusLine().empty();
+            if (shown.empty() || shown.back() != status())
+                shown.push_back(status());
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     const auto elapsed = std::chrono::steady_clock::now() - start;
-    const auto ms = [](std::chrono::steady_clock::duration d) {
+    const auto ms = [](std::chrono::nanoseconds d) {
         return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(d).count());
     };
     RecordProperty("longest_frame_ms", ms(longest));
+    RecordProperty("longest_blocked_ms", ms(longestBlocked));
     RecordProperty("frames", frames);
     RecordProperty("until_error_ms", ms(elapsed));
     ASSERT_TRUE(wizard() != nullptr && wizard()->errorShown());
-    EXPECT_EQ("Network error...", status());
+    EXPECT_EQ("The scan failed", status());
+    EXPECT_EQ("The unit stopped answering. The unit's speaker tunings were not listed.", wizard()->statusLine());
+    EXPECT_TRUE(statusEveryFrame);
     EXPECT_GE(elapsed, std::chrono::seconds(14));
     EXPECT_LT(elapsed, std::chrono::seconds(25));
-    // Every frame came back at once (a wait on the unit would last its whole
-    // 5-second time-out), the page showing its progress meanwhile.
-    EXPECT_LT(longest, std::chrono::milliseconds(500)) << frames << " frames";
+    // No frame waited (a wait on the unit would last its whole 5-second
+    // time-out), the page showing its progress meanwhile.
+    EXPECT_LT(longestBlocked, std::chrono::milliseconds(500)) << frames << " frames, longest " << ms(longest) << " ms";
+    EXPECT_LT(longestProcessor, std::chrono::milliseconds(500)) << frames << " frames";
     EXPECT_GT(frames, 300);
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ("Initializing... 0%", shown.front());
@@ -570,6 +625,309 @@ TEST_F(TuningsPage, UpdateFromTheCloudFetchesNewerFilesAndRebuildsThePage)
     EXPECT_GT(tunings()->rows().size(), 1u);
     EXPECT_EQ(2u, library().tuningEntries().at("Torva.Arc").files.size());
     EXPECT_EQ(102, wizard()->pageState());
+}
+
+// Every failure says what failed and why, in the user's words: the unit's
+// own reply, the cloud's status, the file; never a success, never only
+// "Network error...". Nothing the failure cut stays on the unit.
+TEST_F(TuningsPage, EveryFailureNamesItsCause)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::string> unitFaults;
+        std::map<std::string, std::string> cloudFiles; // relative to cloud/, e.g. a ".status" switch
+        const char* button;
+        const char* headline;
+        std::string line;
+    };
+    const Case cases[] = {
+        // The apply loads the factory's "Custom" tuning first, then the row's.
+        {"a full store", {"store_reply 452 Insufficient storage space"}, {}, "MenuApply", "Applying failed",
+         "The unit's store is full. " + kCustom + " was not loaded onto the unit."},
+        {"another refusal", {"store_reply 553 Name not allowed."}, {}, "MenuApply", "Applying failed",
+         "The unit answered \"553 Name not allowed.\". " + kCustom + " was not loaded onto the unit."},
+        {"the cloud answering its lists with 503",
+         {},
+         {{"tl-amplifier-data/Manifest.status", "503"}, {"tl-speaker-tunings/Manifest.status", "503"}},
+         "UpdateFromCloud",
+         "Update From Cloud failed",
+         "The cloud store answered 503 (Service Unavailable). The cloud's list of amplifier data was not read."},
+        {"a cloud file the store has not",
+         {},
+         {{"tl-speaker-tunings/Manifest", kA15 + "\n"}},
+         "UpdateFromCloud",
+         "Update From Cloud failed",
+         "The cloud store answered 404 (Not Found). " + kA15 + " was not downloaded from the cloud."},
+    };
+    put("SpeakerTunings/" + kA12, fixture(kA12));
+    startPeers();
+    login();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFtpFaults(dir.file("ftp.faults"), {});
+        scanFromTheMenu();
+        mark("Torva.Arc", "Load");
+        writeFtpFaults(dir.file("ftp.faults"), c.unitFaults);
+        for (const auto& file : c.cloudFiles)
+            put("cloud/" + file.first, text(file.second));
+        ASSERT_TRUE(press(c.button));
+        EXPECT_EQ(c.headline, untilStopped());
+        EXPECT_EQ(c.line, wizard()->statusLine());
+        for (const char* id : {"MenuApply", "UpdateFromCloud", "TuningsTable", "MenuCancel"})
+            EXPECT_FALSE(visible(id)) << id;
+        EXPECT_TRUE(visible("MenuBack"));
+        EXPECT_TRUE(names("unit/SpeakerTunings").empty()) << ::testing::PrintToString(names("unit/SpeakerTunings"));
+        for (const auto& file : c.cloudFiles)
+            fs::remove(dir.file("cloud/" + file.first));
+        put("cloud/tl-speaker-tunings/Manifest", {});
+        ASSERT_TRUE(press("MenuBack"));
+        ASSERT_TRUE(framesUntil([&] { return wizard() != nullptr && wizard()->pageState() == 104; }));
+    }
+}
+
+// A job the user cancels ends within 2 s, its status shown every frame until
+// then and no frame waiting, with nothing cut left on the unit or the
+// computer; the page, and then the menu bar, answer again. A cloud file that
+// stalls, and an upload the unit stalls in the middle of its store.
+TEST_F(TuningsPage, ACancelledJobEndsAtOnceAndLeavesNothingCut)
+{
+    struct Case {
+        const char* what;
+        const char* button;
+        std::string step; // the start of the status line while the job waits
+    };
+    const Case cases[] = {
+        {"a cloud file that stalls", "UpdateFromCloud", "Downloading " + kA15 + " from the cloud"},
+        {"an upload the unit stalls", "MenuApply", "Loading "},
+    };
+    put("SpeakerTunings/" + kA12, fixture(kA12));
+    put("cloud/tl-speaker-tunings/Manifest", text(kA15 + "\n"));
+    put("cloud/tl-speaker-tunings/" + kA15, fixture(kA15));
+    put("cloud/tl-speaker-tunings/" + kA15 + ".stall", text("100"));
+    startPeers();
+    writeFtpFaults(dir.file("ftp.faults"), {"stall STOR 100"});
+    login();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        scanFromTheMenu();
+        mark("Torva.Arc", "Load");
+        ASSERT_TRUE(press(c.button));
+        // Until the job waits on its stalled peer, and a while beyond, the
+        // page shows the job, the step and the way out.
+        bool shownEveryFrame = true;
+        const auto showing = [&] {
+            shownEveryFrame = shownEveryFrame && wizard()->statusBox()->isVisible() && !status().empty() &&
+                              visible("MenuCancel") && !wizard()->statusLine().empty();
+        };
+        ASSERT_TRUE(framesUntil([&] {
+            showing();
+            return wizard()->statusLine().rfind(c.step, 0) == 0;
+        }));
+        EXPECT_TRUE(scene->menuBar()->isLocked());
+        framesUntil([&] {
+            showing();
+            return false;
+        }, std::chrono::milliseconds(500));
+        EXPECT_TRUE(shownEveryFrame);
+
+        ASSERT_TRUE(press("MenuCancel"));
+        const auto cancelled = std::chrono::steady_clock::now();
+        std::chrono::nanoseconds blocked{};
+        while (!wizard()->errorShown() && std::chrono::steady_clock::now() - cancelled < std::chrono::seconds(5))
+            blocked = std::max(blocked, FrameClock::time([] { SceneStage::tick(); }).blocked());
+        EXPECT_LT(std::chrono::steady_clock::now() - cancelled, std::chrono::seconds(2));
+        EXPECT_LT(blocked, std::chrono::milliseconds(500));
+        EXPECT_EQ("Cancelled", status());
+        EXPECT_EQ(0u, wizard()->statusLine().rfind("Cancelled. ", 0)) << wizard()->statusLine();
+        EXPECT_FALSE(library().isBusy());
+        EXPECT_FALSE(visible("MenuCancel"));
+        EXPECT_TRUE(visible("MenuBack"));
+        // Nothing cut: the unit holds nothing, the computer only its own file.
+        EXPECT_TRUE(names("unit/SpeakerTunings").empty());
+        EXPECT_EQ(std::set<std::string>{kA12}, names("SpeakerTunings"));
+        EXPECT_EQ(fixture(kA12), read("SpeakerTunings/" + kA12));
+        // The menu bar answers again: home.
+        ASSERT_TRUE(framesUntil([&] { return !scene->menuBar()->isLocked(); }));
+        scene->setMenuKeyPressed();
+        ASSERT_TRUE(framesUntil([&] { return scene->menuState() == 3; }));
+    }
+}
+
+// The user's marks survive the rescan that closes "Update From Cloud"; a mark
+// the unit's new state no longer takes is dropped with a line saying so; the
+// apply then carries the marks out and says what it did.
+TEST_F(TuningsPage, MarksSurviveTheUpdateFromTheCloud)
+{
+    put("SpeakerTunings/" + kA12, fixture(kA12));
+    put("SpeakerTunings/" + kT1, fixture(kT1));
+    put("unit/SpeakerTunings/" + kT1, fixture(kT1));
+    put("SpeakerTunings/" + kP8Old, fixture(kP8Old));
+    put("cloud/tl-speaker-tunings/Manifest", text(kA15 + "\n"));
+    put("cloud/tl-speaker-tunings/" + kA15, fixture(kA15));
+    startPeers();
+    login();
+    scanFromTheMenu();
+    mark("Torva.Arc", "Load");
+    mark("Veyra.Twin", "Remove");
+    mark("Veyra.Point", "Load");
+    // Meanwhile the unit got Veyra Point from elsewhere: its "Load" no longer applies.
+    put("unit/SpeakerTunings/" + kP8Old, fixture(kP8Old));
+
+    ASSERT_TRUE(press("UpdateFromCloud"));
+    untilIdle();
+    EXPECT_EQ(fixture(kA15), read("SpeakerTunings/" + kA15));
+    EXPECT_EQ(TuningEntry::kActionLoad, row("Torva.Arc").action);
+    EXPECT_EQ(TuningEntry::kActionRemove, row("Veyra.Twin").action);
+    EXPECT_EQ(TuningEntry::kActionNoChange, row("Veyra.Point").action);
+    EXPECT_EQ("Veyra Point: \"Will Load\" was dropped; the row is Loaded now.", wizard()->statusLine());
+
+    applyFromThePage();
+    EXPECT_EQ((std::set<std::string>{kCustom, kA12, kA15, kP8Old}), names("unit/SpeakerTunings"));
+    EXPECT_EQ(fixture(kA15), read("unit/SpeakerTunings/" + kA15));
+    EXPECT_EQ("Applied:\nTorva Arc: loaded onto the unit.\nVeyra Twin: removed from the unit.",
+              wizard()->statusLine());
+}
+
+// A cloud copy that fails the file's check is fetched once per update and
+// named on the page; the update goes on with the rest.
+TEST_F(TuningsPage, ABrokenCloudFileIsNamedAndFetchedOncePerUpdate)
+{
+    Bytes broken = fixture(kA15);
+    broken[2] ^= 0x01; // the check value
+    put("SpeakerTunings/" + kA12, fixture(kA12));
+    put("cloud/tl-speaker-tunings/Manifest", text(kA15 + "\n" + kA12 + "\n"));
+    put("cloud/tl-speaker-tunings/" + kA15, broken);
+    startPeers();
+    login();
+    scanFromTheMenu();
+    for (std::size_t update = 1; update <= 2; ++update) {
+        SCOPED_TRACE(update);
+        ASSERT_TRUE(press("UpdateFromCloud"));
+        untilIdle();
+        EXPECT_FALSE(wizard()->errorShown());
+        EXPECT_EQ(kA15 + " in the cloud fails the file's check; it was not saved.", wizard()->statusLine());
+        EXPECT_EQ(update, log("http.log", "GET /tl-speaker-tunings/" + kA15).size());
+        EXPECT_FALSE(exists("SpeakerTunings/" + kA15));
+        EXPECT_TRUE(visible("TuningsTable"));
+    }
+}
+
+// A row is one product whatever its names hold: "Acme.Pro" "X" and "Acme"
+// "Pro.X" are two rows, and each loads alone.
+TEST_F(TuningsPage, ProductsWhoseNamesDifferInADotAreTwoRows)
+{
+    const std::string first = "Acme.Pro_X_M1_1_0_0_0_0.hdf";
+    const std::string second = "Acme_Pro.X_M1_1_0_0_0_0.hdf";
+    put("SpeakerTunings/" + first, tuning(first, "Acme.Pro", "X"));
+    put("SpeakerTunings/" + second, tuning(second, "Acme", "Pro.X"));
+    startPeers();
+    login();
+    scanFromTheMenu();
+    const std::string firstKey = LibraryIndex::rowKey("Acme.Pro", "X");
+    const std::string secondKey = LibraryIndex::rowKey("Acme", "Pro.X");
+    ASSERT_NE(firstKey, secondKey);
+    for (const auto& key : {firstKey, secondKey}) {
+        EXPECT_EQ(1u, row(key).files.size());
+        EXPECT_EQ(TuningEntry::kStateNotLoaded, row(key).state);
+    }
+    const auto shows = [&](const std::string& brand, const std::string& label) {
+        filterBrand(brand);
+        const std::vector<std::string> cells{"SPK", label, "Not Loaded", "No Change"};
+        EXPECT_TRUE(framesUntil([&] { return firstRowTexts() == cells; })) << ::testing::PrintToString(firstRowTexts());
+        EXPECT_EQ(1u, tunings()->rows().size());
+    };
+    shows("Acme.Pro", "Acme.Pro X");
+    shows("Acme", "Acme Pro.X");
+    filterBrand("Show All");
+
+    mark(firstKey, "Load");
+    applyFromThePage();
+    EXPECT_EQ((std::set<std::string>{kCustom, first}), names("unit/SpeakerTunings"));
+    scanFromTheMenu();
+    mark(secondKey, "Load");
+    applyFromThePage();
+    EXPECT_EQ((std::set<std::string>{kCustom, first, second}), names("unit/SpeakerTunings"));
+}
+
+// The unit's newest copy is broken and no whole copy of its version exists:
+// the row says so and offers what mends it, here the removal of only the
+// broken copy, which leaves the older whole one the unit's.
+TEST_F(TuningsPage, ARowBrokenOnTheUnitSaysSoAndOffersItsMends)
+{
+    const Bytes full = whole(kP8New);
+    const Bytes cut(full.begin(), full.begin() + static_cast<long>(full.size() / 2));
+    put("SpeakerTunings/" + kP8Old, whole(kP8Old));
+    put("unit/SpeakerTunings/" + kP8Old, whole(kP8Old));
+    put("unit/SpeakerTunings/" + kP8New, cut);
+    startPeers();
+    login();
+    scanFromTheMenu();
+    filterBrand("Veyra");
+    EXPECT_TRUE(framesUntil([&] {
+        return firstRowTexts() == std::vector<std::string>{"SPK", "Veyra Point", "Broken on the unit", "No Change"};
+    })) << ::testing::PrintToString(firstRowTexts());
+    selectRow("Veyra.Point");
+    EXPECT_EQ("Update", title("Action1"));
+    EXPECT_EQ("Remove Broken", title("Action2"));
+    ASSERT_TRUE(press("Action2"));
+    applyFromThePage();
+    EXPECT_EQ((std::set<std::string>{kCustom, kP8Old}), names("unit/SpeakerTunings"));
+    EXPECT_EQ(whole(kP8Old), read("unit/SpeakerTunings/" + kP8Old));
+    EXPECT_EQ("Applied:\nVeyra Point: broken copy removed from the unit.", wizard()->statusLine());
+}
+
+// Each action button of the page, pressed twice 50 to 150 ms apart (the
+// second press reaching whatever stands under the finger by then), acts once.
+TEST_F(TuningsPage, ADoublePressIsOneAction)
+{
+    put("SpeakerTunings/" + kA12, fixture(kA12));
+    put("cloud/tl-speaker-tunings/Manifest", text(kA15 + "\n"));
+    put("cloud/tl-speaker-tunings/" + kA15, fixture(kA15));
+    put("cloud/tl-speaker-tunings/" + kA15 + ".stall", text("100"));
+    startPeers();
+    login();
+    // The gap in frames of 1/30 s, as the program's frames count time.
+    const auto twice = [&](const char* id, int gapMs) {
+        ASSERT_TRUE(press(id));
+        SceneStage::tick(std::max(1, gapMs * 30 / 1000));
+        touchUp(id);
+    };
+    for (const int gap : {50, 100, 150}) {
+        SCOPED_TRACE(gap);
+        // "Manage Tunings": one scan.
+        writeFtpFaults(dir.file("ftp.faults"), {});
+        const std::size_t listed = log("ftp.log", "NLST").size();
+        open(104);
+        twice("SetupManageTunings", gap);
+        untilIdle();
+        EXPECT_EQ(listed + 2, log("ftp.log", "NLST").size()); // its two unit folders, once
+        // "Load" on a row: one change ("Don't Change" would undo it).
+        selectRow("Torva.Arc");
+        twice("Action1", gap);
+        ASSERT_TRUE(framesUntil([&] { return wizard()->selectedTuning() == "Torva.Arc"; }));
+        EXPECT_EQ(TuningEntry::kActionLoad, row("Torva.Arc").action);
+        // "Update From Cloud", then "Cancel": one update, one cancel.
+        const std::size_t manifests = log("http.log", "GET /tl-speaker-tunings/Manifest").size();
+        twice("UpdateFromCloud", gap);
+        ASSERT_TRUE(framesUntil([&] { return wizard()->statusLine() == "Downloading " + kA15 + " from the cloud"; }));
+        EXPECT_EQ(manifests + 1, log("http.log", "GET /tl-speaker-tunings/Manifest").size());
+        twice("MenuCancel", gap);
+        EXPECT_EQ("Cancelled", untilStopped());
+        // "Back" from the stopped page: the set-up menu, not the page before it.
+        twice("MenuBack", gap);
+        framesFor(std::chrono::milliseconds(300));
+        EXPECT_EQ(104, wizard()->pageState());
+        // "Apply": one upload.
+        scanFromTheMenu();
+        mark("Torva.Arc", "Load");
+        const std::string store = "STOR " + kA12;
+        const std::size_t stores = log("ftp.log", store).size();
+        twice("MenuApply", gap);
+        untilIdle();
+        ASSERT_TRUE(framesUntil([&] { return wizard() != nullptr && wizard()->pageState() == 104; }));
+        EXPECT_EQ(stores + 1, log("ftp.log", store).size()) << ::testing::PrintToString(log("ftp.log", "STOR"));
+        fs::remove(dir.file("unit/SpeakerTunings/" + kA12));
+    }
 }
 
 } // namespace

@@ -134,11 +134,31 @@ protected:
         SceneStage::tick(gapFrames);
         tapAt(place);
     }
-    // A touch-up on the shown page's button; false when the page has none.
-    static bool press(const std::string& id)
+    // A touch-up on the shown page's button, as a person makes it: once the
+    // page (and a library row's offers, for its action buttons) has stood
+    // long enough to be read. False when the page has no such button shown.
+    bool press(const std::string& id)
     {
+        // A frame runs only where the page must still stand: a press made at
+        // once stays at once.
+        if (wizard() != nullptr && !wizard()->takesPresses())
+            framesUntil([&] { return wizard() == nullptr || wizard()->takesPresses(); });
+        if ((id == "Action1" || id == "Action2") && wizard() != nullptr && !wizard()->offersSettled())
+            framesUntil([&] { return wizard()->offersSettled(); });
         auto* button = control<KX9ControlButton>(id);
         if (button == nullptr || !button->isVisible())
+            return false;
+        button->sendActionsForControlEvents(cocos2d::extension::CCControlEventTouchUpInside);
+        return true;
+    }
+    // A touch-up on the button of that id whatever the page shows or how
+    // long it has stood (the second press of a double press, which the
+    // framework delivers to what was under the finger): false when no such
+    // button exists.
+    static bool touchUp(const std::string& id)
+    {
+        auto* button = control<KX9ControlButton>(id);
+        if (button == nullptr)
             return false;
         button->sendActionsForControlEvents(cocos2d::extension::CCControlEventTouchUpInside);
         return true;
