@@ -361,20 +361,21 @@ TEST_F(ListsOnStage, TheBrandFilterHasItsHeaderAndTitleOnceAndSelectsTheFirstRow
 
 TEST(TuningTexts, StatesAndActionsAsTheTableShowsThem)
 {
-    const Texts states = {"?", "Has Update", "Loaded", "Not Loaded", "?"}; // 0 to 4
-    for (int state = 0; state <= 4; ++state)
+    const Texts states = {"?", "Has Update", "Loaded", "Not Loaded", "Broken on the unit", "?"}; // 0 to 5
+    for (int state = 0; state <= 5; ++state)
         EXPECT_EQ(states[static_cast<std::size_t>(state)], tuningStateName(state)) << state;
     EXPECT_EQ("?", tuningStateName(-1));
 
-    // Rows: states 0 to 4; columns: actions -1 to 3.
+    // Rows: states 0 to 5; columns: actions -1 to 3.
     const std::vector<Texts> actions = {
         {"?", "?", "?", "?", "?"},
         {"?", "No Change", "Will Remove", "Will Update", "?"},
         {"?", "No Change", "Will Remove", "No Change", "?"},
         {"?", "No Change", "No Change", "Will Load", "?"},
+        {"?", "No Change", "Will Remove Broken", "Will Update", "?"},
         {"?", "?", "?", "?", "?"},
     };
-    for (int state = 0; state <= 4; ++state)
+    for (int state = 0; state <= 5; ++state)
         for (int action = -1; action <= 3; ++action)
             EXPECT_EQ(actions[static_cast<std::size_t>(state)][static_cast<std::size_t>(action + 1)],
                       tuningActionName(state, action))
