@@ -153,7 +153,7 @@ void FirmwareUpdate::startPhase(int phase)
             // A phase that breaks off still ends with its final report.
             std::fprintf(stderr, "Firmware update: %s\n", error.what());
             try {
-                notifyNetworkError();
+                notifyNetworkError(error.what());
             } catch (...) {
             }
         }
@@ -235,6 +235,12 @@ bool FirmwareUpdate::stopWorkers(std::chrono::milliseconds bound)
 std::chrono::steady_clock::time_point FirmwareUpdate::cleanUpBy() const
 {
     return std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(cleanUpBy_.load()));
+}
+
+std::string FirmwareUpdate::failure() const
+{
+    const std::lock_guard<std::mutex> lock(stateMutex_);
+    return failure_;
 }
 
 std::string FirmwareUpdate::imageUrl() const
@@ -395,7 +401,7 @@ void FirmwareUpdate::runCheckOrDownload(int phase)
     CurlEasyHandle handle;
     if (!handle) {
         std::fprintf(stderr, "Firmware update: no transfer can be made\n");
-        notifyNetworkError();
+        notifyNetworkError("no transfer can be made");
         return;
     }
     Transfer transfer;
@@ -428,8 +434,9 @@ void FirmwareUpdate::runCheck(CurlEasyHandle handle, Transfer& transfer)
             return false;
         }
     };
-    if (!fetch(std::move(handle), transfer, url, curlWriterVersionCheck, readDescriptor)) {
-        notifyNetworkError();
+    const std::string fault = fetch(std::move(handle), transfer, url, curlWriterVersionCheck, readDescriptor);
+    if (!fault.empty()) {
+        notifyNetworkError(fault);
         std::printf("\nPHASE END \n");
         return;
     }
@@ -443,7 +450,7 @@ void FirmwareUpdate::runCheck(CurlEasyHandle handle, Transfer& transfer)
         notifyUpdateNeeded(available, imageUrl());
     } catch (const std::exception& error) {
         std::printf("XML Error: %s\n", error.what());
-        notifyNetworkError();
+        notifyNetworkError("the firmware list cannot be read");
     }
     std::printf("\nPHASE END \n");
 }
@@ -455,13 +462,14 @@ void FirmwareUpdate::runDownload(CurlEasyHandle handle, Transfer& transfer)
     if (url.empty()) {
         // Waiting for a report that never comes would hold the screen for good.
         std::fprintf(stderr, "Firmware update: no image address to download from\n");
-        notifyNetworkError();
+        notifyNetworkError("no firmware image is known to download");
         std::printf("\nPHASE END \n");
         return;
     }
     transfer.path = imagePath();
-    if (!fetch(std::move(handle), transfer, url, curlWriterDownload)) {
-        notifyNetworkError();
+    const std::string fault = fetch(std::move(handle), transfer, url, curlWriterDownload);
+    if (!fault.empty()) {
+        notifyNetworkError(fault);
         std::printf("\nPHASE END \n");
         return;
     }
@@ -474,8 +482,8 @@ void FirmwareUpdate::runDownload(CurlEasyHandle handle, Transfer& transfer)
     std::printf("\nPHASE END \n");
 }
 
-bool FirmwareUpdate::fetch(CurlEasyHandle handle, Transfer& transfer, const std::string& url, WriteFunction writer,
-                           const ContentCheck& check)
+std::string FirmwareUpdate::fetch(CurlEasyHandle handle, Transfer& transfer, const std::string& url,
+                                  WriteFunction writer, const ContentCheck& check)
 {
     // What a download cut off by the end of the program left behind (up to
     // the size cap) goes before the next one starts.
@@ -485,38 +493,27 @@ bool FirmwareUpdate::fetch(CurlEasyHandle handle, Transfer& transfer, const std:
     // An answer that announces more than the cap fails before its first byte.
     curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(transfer.maxBytes));
     const CURLcode result = curl_easy_perform(curl);
-    // An error page is not the file asked for, an empty answer is no
-    // descriptor or image, and an answer whose end only the closing
-    // connection marks may be any part of one: none may replace the stored
+    // Only a final "200 OK" proven whole is the file asked for, and an empty
+    // answer is no descriptor or image: nothing else may replace the stored
     // file.
-    const char* refused = nullptr;
-    if (result == CURLE_OK) {
-        if (CurlEasyHandle::answeredWithHttpError(curl))
-            refused = "HTTP error status";
-        else if (!CurlEasyHandle::answerProvenWhole(curl))
-            refused = "the answer has no length or chunks that prove its end";
-        else if (!transfer.file)
-            refused = "empty answer";
-    }
+    std::string fault = CurlEasyHandle::cloudAnswerFault(curl, result);
+    if (fault.empty() && !transfer.file)
+        fault = "an empty answer";
     handle.release();
 
-    if (result != CURLE_OK) {
-        std::fprintf(stderr, "curl_easy_perform() failed: %s\n", curl_easy_strerror(result));
-        return false;
-    }
-    if (refused != nullptr) {
-        std::fprintf(stderr, "curl_easy_perform() failed: %s\n", refused);
-        return false;
+    if (!fault.empty()) {
+        std::fprintf(stderr, "curl_easy_perform() failed: %s\n", fault.c_str());
+        return "the cloud store's answer failed: " + fault;
     }
     if (check && !check(transfer.file->temporaryPath()))
-        return false;
+        return "the cloud store's answer is not what was asked for";
     try {
         transfer.file->commit();
     } catch (const fs::filesystem_error& error) {
         std::fprintf(stderr, "curl_easy_perform() failed: %s\n", error.what());
-        return false;
+        return "the file cannot be saved on this computer";
     }
-    return true;
+    return {};
 }
 
 void FirmwareUpdate::runUpload()
@@ -526,10 +523,11 @@ void FirmwareUpdate::runUpload()
     const ShellHooks hooks = shellHooks();
     const std::string node = hooks.currentNodePath ? hooks.currentNodePath() : std::string();
     const std::uint64_t login = hooks.currentLogin ? hooks.currentLogin(node) : 0;
-    if (!uploadImage(node, login)) {
+    const std::string fault = uploadImage(node, login);
+    if (!fault.empty()) {
         // The unit has not confirmed a whole image: asking it to reboot now
         // could leave it without working firmware.
-        notifyNetworkError();
+        notifyNetworkError(fault);
         return;
     }
     std::printf("0 response (success)\n");
@@ -537,7 +535,7 @@ void FirmwareUpdate::runUpload()
     setCommittedImage(std::nullopt);
     if (stopping_.load()) {
         // The program ends: nobody is left to report the reboot to, so none is asked for.
-        notifyNetworkError();
+        notifyNetworkError("the program ends");
         return;
     }
     notifyProgress(100);
@@ -545,7 +543,7 @@ void FirmwareUpdate::runUpload()
         hooks.rebootDeviceAndReturnToDiscovery(node, login);
 }
 
-bool FirmwareUpdate::uploadImage(const std::string& node, std::uint64_t login)
+std::string FirmwareUpdate::uploadImage(const std::string& node, std::uint64_t login)
 {
     const std::string folder = "ftp://" + node + "/";
     const std::string destination = folder + kUnitImageName;
@@ -557,7 +555,7 @@ bool FirmwareUpdate::uploadImage(const std::string& node, std::uint64_t login)
     const std::optional<CommittedImage> committed = committedImage();
     if (!committed || committed->path != source) {
         std::fprintf(stderr, "Firmware update: no downloaded image to send\n");
-        return false;
+        return "no downloaded image to send";
     }
     // Opened once; its size is that of the file opened, so that what is sent
     // is the file that was measured, whatever happens to the name meanwhile.
@@ -565,13 +563,13 @@ bool FirmwareUpdate::uploadImage(const std::string& node, std::uint64_t login)
     struct stat opened {};
     if (!file || ::fstat(::fileno(file.get()), &opened) != 0) {
         std::printf("Couldnt open '%s': %s\n", source.c_str(), std::strerror(errno));
-        return false;
+        return "the downloaded image cannot be read";
     }
     const auto size = static_cast<std::uintmax_t>(opened.st_size);
     if (size != committed->size) {
         std::fprintf(stderr, "Firmware update: '%s' has %ju bytes, not the %ju downloaded\n", source.c_str(), size,
                      committed->size);
-        return false;
+        return "the downloaded image has changed on this computer";
     }
     Transfer transfer;
     transfer.service = this;
@@ -584,7 +582,7 @@ bool FirmwareUpdate::uploadImage(const std::string& node, std::uint64_t login)
     CurlEasyHandle handle;
     if (!handle) {
         std::fprintf(stderr, "Firmware update: no transfer can be made\n");
-        return false;
+        return "no transfer can be made";
     }
 
     UnitFileUpload::Target target;
@@ -643,9 +641,9 @@ bool FirmwareUpdate::uploadImage(const std::string& node, std::uint64_t login)
         if (failure != CURLE_OK)
             std::printf(" ERROR :%d\n", static_cast<int>(failure));
         std::fprintf(stderr, "Firmware update: the unit has not confirmed the whole image\n");
-        return false;
+        return "the unit has not confirmed the whole image";
     }
-    return true;
+    return {};
 }
 
 void FirmwareUpdate::lastByteLeft(Transfer& transfer)
@@ -756,7 +754,11 @@ void FirmwareUpdate::notifyUpdateNeeded(bool available, const std::string& image
     });
 }
 
-void FirmwareUpdate::notifyNetworkError()
+void FirmwareUpdate::notifyNetworkError(const std::string& cause)
 {
+    {
+        const std::lock_guard<std::mutex> lock(stateMutex_);
+        failure_ = cause;
+    }
     forEachListener([](FirmwareUpdateListener& listener) { listener.networkError(); });
 }

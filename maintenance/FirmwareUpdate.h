@@ -32,10 +32,12 @@
 // upload used) and the program returns to its start screen. An upload the unit
 // has not confirmed leaves no part of the image on the unit, and an image the
 // unit held before stays as it was. Downloaded files replace the old ones only
-// when complete: the answer's framing proves its end (a length it matches, or
-// chunks; an answer that ends only as its connection closes may be cut, and
-// counts as a failed transfer), and the descriptor must read as one before it
-// replaces the stored one.
+// when complete: the answer is a final "200 OK" (after redirects; any other
+// status, a 206 or a redirect left over included, is an error that names it),
+// comes in no encoding that was not asked for, and its framing proves its end
+// (a length it matches, or chunks; an answer that ends only as its connection
+// closes may be cut, and counts as a failed transfer); and the descriptor must
+// read as one before it replaces the stored one.
 //
 // Once the last byte of the image has left, the unit checks the image before
 // it gives its verdict (the store's final reply, bounded by kVerdictSeconds).
@@ -163,6 +165,14 @@ public:
     // (the unit's verdict, then the proof of its copy). Any thread.
     bool imageBeingChecked() const { return imageBeingChecked_.load(); }
 
+    // Why the phase that last reported networkError failed, in the user's
+    // words: for a cloud request the store's status ("the cloud store's
+    // answer failed: HTTP 503"), an encoding not asked for, an end not
+    // proven, a stall; for an upload what the unit did not confirm. Set
+    // before that report; a listener reads it there or once the worker has
+    // ended. Any thread.
+    std::string failure() const;
+
     void setShellHooks(ShellHooks hooks);
     void setSizeCaps(const SizeCaps& caps);
     SizeCaps sizeCaps() const;
@@ -192,7 +202,8 @@ public:
     // thread. A listener removed meanwhile is skipped.
     void notifyProgress(int percent);
     void notifyUpdateNeeded(bool available, const std::string& imageUrl);
-    void notifyNetworkError();
+    // Records the cause (failure()) before it reports.
+    void notifyNetworkError(const std::string& cause = std::string());
 
 private:
     struct Transfer;
@@ -210,20 +221,21 @@ private:
     void runCheck(CurlEasyHandle handle, Transfer& transfer);
     void runDownload(CurlEasyHandle handle, Transfer& transfer);
     void runUpload();
-    // Sends the committed image to the unit at node; true only when the unit
+    // Sends the committed image to the unit at node; empty only when the unit
     // confirmed it: its final reply to the store was a success and the size
-    // it reports for the file is the image's (UnitFileUpload).
-    bool uploadImage(const std::string& node, std::uint64_t login);
+    // it reports for the file is the image's (UnitFileUpload); else why not.
+    std::string uploadImage(const std::string& node, std::uint64_t login);
     using WriteFunction = CurlEasyHandle::WriteFunction;
     // Reads the answer received into the file at the path; false when it is
     // not what was asked for.
     using ContentCheck = std::function<bool(const std::string& receivedPath)>;
-    // Fetches a URL of the cloud store into the transfer's file; on success the
-    // stored file has been replaced by the answer. Only an answer whose end
-    // its framing proves (CurlEasyHandle::answerProvenWhole), that is no
-    // error page and that check (when set) accepts replaces the stored file;
-    // the check reads it before that.
-    bool fetch(CurlEasyHandle handle, Transfer& transfer, const std::string& url, WriteFunction writer,
+    // Fetches a URL of the cloud store into the transfer's file; on success
+    // (empty) the stored file has been replaced by the answer, else the
+    // cause. Only a final "200 OK" whose end its framing proves, in no
+    // encoding that was not asked for (CurlEasyHandle::cloudAnswerFault),
+    // and that check (when set) accepts replaces the stored file; the check
+    // reads it before that.
+    std::string fetch(CurlEasyHandle handle, Transfer& transfer, const std::string& url, WriteFunction writer,
                const ContentCheck& check = {});
     ShellHooks shellHooks() const;
     void setImageUrl(std::string url);
@@ -277,4 +289,5 @@ private:
     SizeCaps sizeCaps_;
     long verdictSeconds_ = kVerdictSeconds;
     std::optional<CommittedImage> committedImage_;
+    std::string failure_;
 };

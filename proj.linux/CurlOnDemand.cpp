@@ -16,10 +16,12 @@
 
 #define CURL_DISABLE_TYPECHECK 1
 #include <curl/curl.h>
+#include <curl/header.h>
 
 #include <dlfcn.h>
 
 #include <cstdarg>
+#include <cstddef>
 #include <cstdio>
 
 namespace {
@@ -40,6 +42,7 @@ public:
     CURLcode (*easySetopt)(CURL*, CURLoption, ...) = nullptr;
     CURLcode (*easyGetinfo)(CURL*, CURLINFO, ...) = nullptr;
     const char* (*easyStrerror)(CURLcode) = nullptr;
+    CURLHcode (*easyHeader)(CURL*, const char*, std::size_t, unsigned, int, curl_header**) = nullptr;
     curl_slist* (*slistAppend)(curl_slist*, const char*) = nullptr;
     void (*slistFreeAll)(curl_slist*) = nullptr;
     CURLM* (*multiInit)() = nullptr;
@@ -66,6 +69,7 @@ private:
                   resolve(handle, "curl_easy_setopt", easySetopt) &&
                   resolve(handle, "curl_easy_getinfo", easyGetinfo) &&
                   resolve(handle, "curl_easy_strerror", easyStrerror) &&
+                  resolve(handle, "curl_easy_header", easyHeader) &&
                   resolve(handle, "curl_slist_append", slistAppend) &&
                   resolve(handle, "curl_slist_free_all", slistFreeAll) &&
                   resolve(handle, "curl_multi_init", multiInit) && resolve(handle, "curl_multi_cleanup", multiCleanup) &&
@@ -169,6 +173,13 @@ const char* curl_easy_strerror(CURLcode code)
 {
     const CurlLibrary* curl = library();
     return curl ? curl->easyStrerror(code) : "libcurl is not available";
+}
+
+CURLHcode curl_easy_header(CURL* handle, const char* name, std::size_t index, unsigned int origin, int request,
+                           curl_header** header)
+{
+    const CurlLibrary* curl = library();
+    return curl ? curl->easyHeader(handle, name, index, origin, request, header) : CURLHE_NOT_BUILT_IN;
 }
 
 curl_slist* curl_slist_append(curl_slist* list, const char* text)

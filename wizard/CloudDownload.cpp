@@ -31,15 +31,15 @@ void CloudDownload::begin(TransferSession& session)
 void CloudDownload::requestEnded(TransferSession& session, CURLcode result)
 {
     CURL* const handle = session.handle.get();
-    if (result != CURLE_OK || CurlEasyHandle::answeredWithHttpError(handle) ||
-        !CurlEasyHandle::answerProvenWhole(handle)) {
-        reportError();
+    const std::string fault = CurlEasyHandle::cloudAnswerFault(handle, result);
+    if (!fault.empty()) {
+        reportError(fault);
         return;
     }
     // Only a copy proven whole is put where an older one may lie.
     if (!fileName.empty() && !received_.isWholeEquipmentFile(fileName, ReceivedFile::announcedSize(handle))) {
         unreadable_ = true;
-        reportError();
+        reportError("the cloud's copy fails the file's check");
         return;
     }
     if (!fileName.empty() && !received_.saveAs(session.writableRoot + localFolder, fileName)) {

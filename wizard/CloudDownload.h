@@ -6,11 +6,12 @@
 #include <string>
 
 // Downloads one file of the cloud store over HTTP (through the configured proxy)
-// into a folder under the writable root. An answer with an HTTP error status is
-// a failed transfer: its body is an error page, not the file. So is one whose
-// framing does not prove its end (CurlEasyHandle::answerProvenWhole), even
-// when its content would pass the check. A file is saved only when it is
-// whole: its end proven, and its check value matches.
+// into a folder under the writable root. Only a final "200 OK" whose framing
+// proves its end, with no encoding that was not asked for, is the file
+// (CurlEasyHandle::cloudAnswerFault); any other answer is a failed transfer,
+// whose errorText() names its cause ("HTTP 503"), even when its content would
+// pass the check. A file is saved only when it is whole: its answer counts,
+// and its check value matches.
 class CloudDownload : public FTPAction {
 public:
     explicit CloudDownload(std::string unitAddress);

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -34,25 +35,52 @@ bool takeHandle()
     return true;
 }
 
-// Whether the last answer's transfer codings end in "chunked": the last
-// coding is the framing, and an answer may carry several Transfer-Encoding
-// lines.
-bool answerIsChunked(CURL* handle)
+// The codings a header of the last answer names, lower case, in order; an
+// answer may carry the header on several lines.
+std::vector<std::string> codingsOf(CURL* handle, const char* name)
 {
-    std::string last;
+    std::vector<std::string> codings;
     curl_header* header = nullptr;
-    for (std::size_t index = 0;
-         curl_easy_header(handle, "Transfer-Encoding", index, CURLH_HEADER, -1, &header) == CURLHE_OK; ++index) {
-        const std::string value = header->value;
-        last = value.substr(value.rfind(',') + 1); // the whole value without a comma
+    for (std::size_t index = 0; curl_easy_header(handle, name, index, CURLH_HEADER, -1, &header) == CURLHE_OK;
+         ++index) {
+        std::string coding;
+        for (const char* c = header->value;; ++c) {
+            if (*c == ',' || *c == '\0') {
+                if (!coding.empty())
+                    codings.push_back(coding);
+                coding.clear();
+                if (*c == '\0')
+                    break;
+            } else if (std::isspace(static_cast<unsigned char>(*c)) == 0) {
+                coding += static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
+            }
+        }
         if (index + 1 >= header->amount)
             break;
     }
-    std::string coding;
-    for (const char c : last)
-        if (std::isspace(static_cast<unsigned char>(c)) == 0)
-            coding += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return coding == "chunked";
+    return codings;
+}
+
+// Whether the last answer's transfer codings end in "chunked": the last
+// coding is the framing.
+bool answerIsChunked(CURL* handle)
+{
+    const std::vector<std::string> codings = codingsOf(handle, "Transfer-Encoding");
+    return !codings.empty() && codings.back() == "chunked";
+}
+
+// The first content or transfer coding of the last answer that changes its
+// bytes (anything but "identity", and "chunked" as the framing); empty when
+// the bytes arrived as the file's own.
+std::string unaskedCoding(CURL* handle)
+{
+    for (const std::string& coding : codingsOf(handle, "Content-Encoding"))
+        if (coding != "identity")
+            return coding;
+    for (const std::string& coding : codingsOf(handle, "Transfer-Encoding"))
+        if (coding != "identity" && coding != "chunked")
+            return coding;
+    return {};
 }
 
 } // namespace
@@ -188,18 +216,51 @@ void CurlEasyHandle::prepareCloudRequest(CURL* handle, const std::string& url, W
     curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(handle, CURLOPT_MAXREDIRS, kMaxRedirects);
     curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, progress);
     curl_easy_setopt(handle, CURLOPT_XFERINFODATA, progressTarget);
     applyLimits(handle);
     applyProxy(handle, NetworkSettings::instance().proxyOptions());
 }
 
-bool CurlEasyHandle::answeredWithHttpError(CURL* handle)
+std::string CurlEasyHandle::cloudAnswerFault(CURL* handle, CURLcode result)
 {
     long status = 0;
     if (curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK)
-        return false;
-    return status >= 400;
+        status = 0;
+    const bool redirect = status >= 300 && status < 400;
+    // A final status that is no redirect tells more than the transfer's own
+    // end: an error page cut short is still the store's "HTTP 503". A
+    // redirect followed to a peer that failed is that peer's failure.
+    if (status != 0 && status != 200 && !redirect)
+        return "HTTP " + std::to_string(status);
+    if (result != CURLE_OK)
+        return failureText(handle, result);
+    if (status != 200)
+        return "HTTP " + std::to_string(status);
+    const std::string coding = unaskedCoding(handle);
+    if (!coding.empty())
+        return "an answer encoded as \"" + coding + "\", which was not asked for";
+    if (!answerProvenWhole(handle))
+        return "an answer whose end is not proven (no length, no chunks)";
+    return {};
+}
+
+std::string CurlEasyHandle::failureText(CURL* handle, CURLcode result)
+{
+    if (result == CURLE_OK)
+        return {};
+    if (result == CURLE_OPERATION_TIMEDOUT) {
+        // libcurl tells both by this one code: a peer never reached, and a
+        // transfer that moved too little for too long.
+        curl_off_t connected = 0;
+        if (curl_easy_getinfo(handle, CURLINFO_CONNECT_TIME_T, &connected) != CURLE_OK || connected == 0)
+            return "no connection in time";
+        const TransferLimits limits = transferLimits();
+        return "the transfer stalled (less than " + std::to_string(limits.stallBytesPerSecond) + " bytes/s for " +
+               std::to_string(limits.stallSeconds) + " s)";
+    }
+    return curl_easy_strerror(result);
 }
 
 bool CurlEasyHandle::answerProvenWhole(CURL* handle)

@@ -91,16 +91,35 @@ public:
     using ProgressFunction = int (*)(void* target, curl_off_t downloadTotal, curl_off_t downloadNow,
                                      curl_off_t uploadTotal, curl_off_t uploadNow);
     // The options of a request to the cloud store: the URL (HTTP or HTTPS only,
-    // redirects followed within them), the answer to the write function,
+    // up to kMaxRedirects redirects followed within them), the answer to the write function,
     // progress reports, the limits and the proxy of NetworkSettings. No limit on
     // the whole transfer is set, and nothing is printed: a verbose trace would
     // show the proxy's credentials.
     static void prepareCloudRequest(CURL* handle, const std::string& url, WriteFunction write, void* writeTarget,
                                     ProgressFunction progress, void* progressTarget);
 
-    // True when the last request was answered with an HTTP error status (400 and
-    // up): its body is an error page, not the file that was asked for.
-    static bool answeredWithHttpError(CURL* handle);
+    // The most redirects a cloud request follows: a loop of them is a failed
+    // transfer, not an endless one.
+    static constexpr long kMaxRedirects = 8;
+
+    // Why the last cloud request on handle, which ended with result, brought
+    // no whole copy of what was asked for; empty when it did. Only a final
+    // "200 OK" counts, after the redirects libcurl followed: any other status
+    // (a redirect left over, such as a 302 without a Location, a "206 Partial
+    // Content", any 4xx or 5xx) fails as "HTTP <status>", whose body is no
+    // copy of the file. No content encoding is asked for, so an answer that
+    // comes encoded all the same (gzip, or a transfer coding besides chunked)
+    // is refused rather than decoded: its bytes are not the file's. Last, the
+    // framing must prove the end (answerProvenWhole). A transfer that failed
+    // says why in words (failureText). Every answer the program keeps from the
+    // cloud store (an image, a descriptor, a Manifest, a library file) passes
+    // this before any check of its content.
+    static std::string cloudAnswerFault(CURL* handle, CURLcode result);
+
+    // Why a request on handle ended with result, in the user's words: a
+    // stall and a peer that cannot be reached in time are told apart, and
+    // every other failure is libcurl's own text. Empty for CURLE_OK.
+    static std::string failureText(CURL* handle, CURLcode result);
 
     // Whether the framing of the last HTTP answer on handle proves its body
     // whole: chunked framing (libcurl fails a chunked body whose last chunk
@@ -108,9 +127,8 @@ public:
     // Content-Length that the bytes received match. A body whose end is only
     // the connection closing proves nothing: a store or a proxy that went
     // away half-way looks just the same, and libcurl calls both a success.
-    // Every answer the program keeps from the cloud store must pass this,
-    // besides any check of its content. No content encoding is asked for, so
-    // the bytes arrive as sent and the length counts exactly them.
+    // No content encoding is asked for, so the bytes arrive as sent and the
+    // length counts exactly them.
     static bool answerProvenWhole(CURL* handle);
 
 private:

@@ -34,6 +34,7 @@ void FTPAction::start(TransferSession& session, Callback done, ProgressCallback 
     done_ = std::move(done);
     progress_ = std::move(progress);
     error_ = std::move(error);
+    errorText_.clear();
     running_ = true;
     requesting_ = false;
     begin(session);
@@ -92,6 +93,12 @@ void FTPAction::reportDone()
     running_ = false;
     if (done_)
         done_();
+}
+
+void FTPAction::reportError(std::string cause)
+{
+    errorText_ = std::move(cause);
+    reportError();
 }
 
 void FTPAction::reportError()

@@ -64,6 +64,10 @@ public:
     bool endWithin(TransferSession& session, std::chrono::steady_clock::time_point deadline);
 
     int type() const { return type_; }
+    // Why the last run failed, in words a page may show (for a cloud request
+    // the store's status, "HTTP 503", or "the transfer stalled ..."); empty
+    // after a success, and after a failure that has no words of its own.
+    const std::string& errorText() const { return errorText_; }
 
     std::string unitAddress;
     int port = kUnitPort;
@@ -86,6 +90,7 @@ protected:
     // End the run with its outcome.
     void reportDone();
     void reportError();
+    void reportError(std::string cause);
 
     // "ftp://" + unit address + "/" + path.
     std::string unitUrl(const std::string& path) const;
@@ -101,6 +106,7 @@ private:
     bool running_ = false;   // between start() and the report of the outcome
     bool requesting_ = false; // a request of the run is in the session's driver
     bool startFailed_ = false;
+    std::string errorText_;
     Callback done_;
     ProgressCallback progress_;
     Callback error_;

@@ -38,9 +38,15 @@ void FTPListing::begin(TransferSession& session)
 
 void FTPListing::requestEnded(TransferSession& session, CURLcode result)
 {
-    // A cloud "Manifest" cut short would list fewer files than the store holds.
-    if (result != CURLE_OK ||
-        (mode == kModeCloudManifest && !CurlEasyHandle::answerProvenWhole(session.handle.get()))) {
+    // A cloud "Manifest" cut short would list fewer files than the store
+    // holds, and an error page or an encoded answer would list none of them.
+    if (mode == kModeCloudManifest) {
+        const std::string fault = CurlEasyHandle::cloudAnswerFault(session.handle.get(), result);
+        if (!fault.empty()) {
+            reportError(fault);
+            return;
+        }
+    } else if (result != CURLE_OK) {
         reportError();
         return;
     }

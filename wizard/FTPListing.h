@@ -8,8 +8,9 @@
 // Produces a listing text, one file name per line: the names in a unit folder
 // (the FTP name list, line ends as the unit sends them), a factory "Manifest"
 // under the resource root, the regular files of a folder under the writable
-// root, or a cloud "Manifest" over HTTP. A cloud "Manifest" counts only when
-// the framing of the answer proves its end (CurlEasyHandle::answerProvenWhole).
+// root, or a cloud "Manifest" over HTTP. A cloud "Manifest" counts only as a
+// final "200 OK" whose framing proves its end (CurlEasyHandle::
+// cloudAnswerFault); otherwise the run fails with the cause in errorText().
 class FTPListing : public FTPAction {
 public:
     static constexpr int kModeUnit = 0; // any mode outside 1 to 3 lists the unit

@@ -386,6 +386,22 @@ TEST_F(FirmwareService, CheckFailuresAreNetworkErrorsAndKeepTheStoredDescriptor)
         EXPECT_EQ(text(stored), read("writable/update.xml")) << cutAt;
     }
     fs::remove(path("cloud/tl-kx9-update/update.xml.unsized"));
+    // Only a final 200 is a descriptor, whatever its bytes: not a redirect
+    // with nowhere to go, not a part, not an encoding never asked for.
+    struct Refused {
+        const char* beside;
+        const char* value;
+        const char* cause;
+    };
+    for (const Refused& r : {Refused{"status", "302", "HTTP 302"}, Refused{"status", "206 file", "HTTP 206"},
+                             Refused{"gzip", "", "encoded as \"gzip\""}}) {
+        const std::string beside = "cloud/tl-kx9-update/update.xml." + std::string(r.beside);
+        put(beside, text(r.value));
+        runPhase(FirmwareUpdate::kPhaseCheck);
+        EXPECT_EQ(text(stored), read("writable/update.xml")) << r.cause;
+        EXPECT_NE(std::string::npos, service_.failure().find(r.cause)) << service_.failure();
+        fs::remove(path(beside));
+    }
     put("cloud/tl-kx9-update/update.xml.stall", text("100"));
     const auto started = std::chrono::steady_clock::now();
     {
@@ -402,7 +418,7 @@ TEST_F(FirmwareService, CheckFailuresAreNetworkErrorsAndKeepTheStoredDescriptor)
     runPhase(FirmwareUpdate::kPhaseCheckAfterLogin);
     EXPECT_EQ(text(stored), read("writable/update.xml"));
 
-    EXPECT_EQ(std::vector<std::string>(9, "error"), recorder_.events());
+    EXPECT_EQ(std::vector<std::string>(12, "error"), recorder_.events());
     EXPECT_EQ("", service_.imageUrl());
     for (const std::string& name : names("writable"))
         EXPECT_FALSE(AC2::AtomicFileWriter::isTemporaryName(name)) << name;
@@ -447,6 +463,15 @@ TEST_F(FirmwareService, DownloadWritesTheImageWholeWithProgressToHundred)
     EXPECT_EQ(other, read("writable/updKx9Tar"));
     EXPECT_EQ(progress.size() + 1, recorder_.progress().size());
     EXPECT_EQ(100, recorder_.progress().back());
+
+    // Redirects are followed: the final answer, a 200, is the image.
+    const Bytes moved = pattern(1 << 20, 9);
+    put("cloud/images/kx9-1.3.tar", moved);
+    put("cloud/images/kx9-1.2.tar.redirect", text("/images/kx9-1.3.tar"));
+    runPhase(FirmwareUpdate::kPhaseDownload);
+    EXPECT_EQ(moved, read("writable/updKx9Tar"));
+    EXPECT_EQ(100, recorder_.progress().back());
+    EXPECT_EQ(1u, recorder_.events().size());
 }
 
 // A download that fails ends in a network error, keeps the image stored
@@ -463,22 +488,32 @@ TEST_F(FirmwareService, AFailedDownloadKeepsTheOldImageAndLeavesNothingToSend)
         const char* what;
         std::string name;   // of the image on the store
         std::size_t size;
-        std::string beside; // a switch file beside it: "cut", "stall", "status", "unsized", "chunked"
+        std::string beside; // a switch file beside it (http_server.py)
         std::string value;
         std::string url;    // when not the store's address of `name`
+        std::string cause;  // what the service's failure says
     };
     const Case cases[] = {
-        {"cut half-way, its length announced", "cut.tar", 1 << 20, "cut", "500000", ""},
+        {"cut half-way, its length announced", "cut.tar", 1 << 20, "cut", "500000", "", "Transferred a partial file"},
         // Without a length or chunks libcurl calls any end a success.
-        {"sent without a length and closed after part of it", "unsized-cut.tar", 1 << 20, "unsized", "400000", ""},
-        {"sent whole, but with nothing to prove its end", "unsized.tar", 1 << 20, "unsized", "", ""},
-        {"sent in chunks and cut before the last", "chunked-cut.tar", 1 << 20, "chunked", "500000", ""},
-        {"an error page with a length", "status.tar", 1 << 20, "status", "500", ""},
-        {"a store that stalls", "stall.tar", 1 << 20, "stall", "200000", ""},
-        {"an image beyond the cap", "huge.tar", 3 << 20, "", "", ""},
-        {"an image beyond the cap without a length", "chunked.tar", 3 << 20, "chunked", "", ""},
-        {"an image the store does not have", "gone.tar", 1 << 20, "", "", ""},
-        {"an address outside HTTP", "file.tar", 1 << 20, "", "", "file:///etc/hostname"},
+        {"sent without a length and closed after part of it", "unsized-cut.tar", 1 << 20, "unsized", "400000", "",
+         "end is not proven"},
+        {"sent whole, but with nothing to prove its end", "unsized.tar", 1 << 20, "unsized", "", "",
+         "end is not proven"},
+        {"sent in chunks and cut before the last", "chunked-cut.tar", 1 << 20, "chunked", "500000", "", ""},
+        {"an error page with a length", "status.tar", 1 << 20, "status", "500", "", "HTTP 500"},
+        // Only a final 200 is the image: a redirect with nowhere to go, a
+        // part of the image, and an image in an encoding never asked for
+        // are not, however whole their bytes.
+        {"a redirect without a Location", "moved.tar", 1 << 20, "status", "302", "", "HTTP 302"},
+        {"a part of the image, as a range answer", "part.tar", 1 << 20, "status", "206 file", "", "HTTP 206"},
+        {"the image compressed, unasked", "gzip.tar", 1 << 20, "gzip", "", "", "encoded as \"gzip\""},
+        {"redirected to an error page", "to-missing.tar", 1 << 20, "redirect", "/images/missing.tar", "", "HTTP 404"},
+        {"a store that stalls", "stall.tar", 1 << 20, "stall", "200000", "", "stalled"},
+        {"an image beyond the cap", "huge.tar", 3 << 20, "", "", "", ""},
+        {"an image beyond the cap without a length", "chunked.tar", 3 << 20, "chunked", "", "", ""},
+        {"an image the store does not have", "gone.tar", 1 << 20, "", "", "", "HTTP 404"},
+        {"an address outside HTTP", "file.tar", 1 << 20, "", "", "file:///etc/hostname", ""},
     };
     service_.setSizeCaps({FirmwareUpdate::SizeCaps().descriptorBytes, 2 << 20});
     const Bytes older = pattern(5000, 1);
@@ -494,6 +529,7 @@ TEST_F(FirmwareService, AFailedDownloadKeepsTheOldImageAndLeavesNothingToSend)
 
         runPhase(FirmwareUpdate::kPhaseDownload);
         EXPECT_EQ("error", recorder_.events().back()) << c.what;
+        EXPECT_NE(std::string::npos, service_.failure().find(c.cause)) << c.what << ": " << service_.failure();
         EXPECT_EQ(older, read("writable/updKx9Tar")) << c.what;
         for (const std::string& name : names("writable"))
             EXPECT_FALSE(AC2::AtomicFileWriter::isTemporaryName(name)) << c.what << ": " << name;

@@ -11,7 +11,13 @@ transfer interrupted half-way. A file <name>.stall holding N announces the
 whole length, sends the first N bytes and then holds the connection open
 without sending more: a store that stalls. A file <name>.status holding an
 HTTP status code answers every request for <name> with that status and a
-small error page of announced length. A file <name>.unsized sends <name>
+small error page of announced length, and no Location (a redirect with
+nowhere to go); holding the code and the word "file" ("206 file"), with the
+bytes of <name> instead, of announced length (a 206 with a Content-Range, as
+a range answer has it). A file <name>.gzip sends <name> compressed with gzip,
+"Content-Encoding: gzip" and the compressed length, whatever the request
+asked for. A file <name>.redirect holding a path answers "302 Found" with
+that path as its Location. A file <name>.unsized sends <name>
 without announcing its length, so its end shows only as the connection
 closing: whole when the file is empty, else only the first N bytes it holds
 (a store or proxy that went away half-way). A file <name>.chunked sends
@@ -22,6 +28,7 @@ Run with /usr/bin/python3; loopback only.
 """
 import argparse
 import errno
+import gzip
 import http.server
 import ipaddress
 import os
@@ -52,6 +59,8 @@ def main():
             local = self.translate_path(urllib.parse.urlsplit(self.path).path)
             if os.path.isfile(local + ".status"):
                 self.send_status(local)
+            elif os.path.isfile(local + ".redirect"):
+                self.send_redirect(local)
             elif os.path.isfile(local + ".cut"):
                 self.send_part(local, ".cut")
             elif os.path.isfile(local + ".stall"):
@@ -61,18 +70,47 @@ def main():
                 self.send_unsized(local)
             elif os.path.isfile(local + ".chunked"):
                 self.send_chunked(local)
+            elif os.path.isfile(local + ".gzip"):
+                self.send_gzip(local)
             else:
                 super().do_GET()
 
         def send_status(self, local):
             with open(local + ".status") as f:
-                code = int(f.read().strip())
-            page = ("<html><body>Error %d</body></html>\n" % code).encode()
+                words = f.read().split()
+            code = int(words[0])
+            if words[1:] == ["file"]:
+                with open(local, "rb") as f:
+                    page = f.read()
+                content_type = "application/octet-stream"
+            else:
+                page = ("<html><body>Error %d</body></html>\n" % code).encode()
+                content_type = "text/html"
             self.send_response(code)
-            self.send_header("Content-Type", "text/html")
+            self.send_header("Content-Type", content_type)
+            if code == 206:
+                self.send_header("Content-Range", "bytes 0-%d/%d" % (len(page) - 1, 2 * len(page)))
             self.send_header("Content-Length", str(len(page)))
             self.end_headers()
             self.wfile.write(page)
+
+        def send_redirect(self, local):
+            with open(local + ".redirect") as f:
+                target = f.read().strip()
+            self.send_response(302)
+            self.send_header("Location", target)
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+
+        def send_gzip(self, local):
+            with open(local, "rb") as f:
+                body = gzip.compress(f.read())
+            self.send_response(200)
+            self.send_header("Content-Type", "application/octet-stream")
+            self.send_header("Content-Encoding", "gzip")
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            self.wfile.write(body)
 
         def send_part(self, local, switch):
             with open(local + switch) as f:

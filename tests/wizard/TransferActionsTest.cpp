@@ -682,10 +682,12 @@ TEST_F(TransferActions, CloudDownloadOfAMissingFileFailsAndWritesNothing)
     EXPECT_FALSE(exists("writable/SpeakerTunings"));
 }
 
-// A cloud answer counts only when its framing proves its end: a length that
-// the bytes match, or chunks up to the last one. Without either, only the
-// closing connection ends it, as it ends an answer whose store or proxy went
-// away half-way; a file whose check value matches is no exception.
+// A cloud answer counts only as a final "200 OK" whose framing proves its
+// end: a length that the bytes match, or chunks up to the last one. Without
+// either, only the closing connection ends it, as it ends an answer whose
+// store or proxy went away half-way; any other status, or an encoding never
+// asked for, brings no copy of the file either; a file whose check value
+// matches is no exception. A failure names its cause for the page to show.
 TEST_F(TransferActions, CloudAnswersCountOnlyWhenTheirEndIsProven)
 {
     startCloud();
@@ -701,19 +703,25 @@ TEST_F(TransferActions, CloudAnswersCountOnlyWhenTheirEndIsProven)
         std::string beside; // the switch beside both files (http_server.py)
         std::string fileCut, manifestCut;
         bool whole;
+        std::string cause; // in the failed run's errorText
     };
     const Case cases[] = {
-        {"its length announced", "", "", "", true},
-        {"in chunks", "chunked", "", "", true},
-        {"its length announced, cut short", "cut", "120000", "20", false},
-        {"in chunks, cut before the last", "chunked", "120000", "20", false},
-        {"without a length, cut", "unsized", "120000", "20", false},
-        {"without a length or chunks, whole", "unsized", "", "", false},
+        {"its length announced", "", "", "", true, ""},
+        {"in chunks", "chunked", "", "", true, ""},
+        {"its length announced, cut short", "cut", "120000", "20", false, "partial file"},
+        {"in chunks, cut before the last", "chunked", "120000", "20", false, ""},
+        {"without a length, cut", "unsized", "120000", "20", false, "end is not proven"},
+        {"without a length or chunks, whole", "unsized", "", "", false, "end is not proven"},
+        // Only a final 200 is the file, whatever the bytes that came.
+        {"an error page", "status", "503", "503", false, "HTTP 503"},
+        {"a redirect with nowhere to go", "status", "302", "302", false, "HTTP 302"},
+        {"a part, as a range answer", "status", "206 file", "206 file", false, "HTTP 206"},
+        {"compressed, unasked", "gzip", "", "", false, "encoded as \"gzip\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         for (const std::string& name : {file, manifestFile})
-            for (const char* beside : {".cut", ".chunked", ".unsized"})
+            for (const char* beside : {".cut", ".chunked", ".unsized", ".status", ".gzip"})
                 fs::remove(path(name + beside));
         if (!c.beside.empty()) {
             put(file + "." + c.beside, text(c.fileCut));
@@ -728,10 +736,13 @@ TEST_F(TransferActions, CloudAnswersCountOnlyWhenTheirEndIsProven)
         EXPECT_EQ(c.whole, run(*download, session_).succeeded());
         EXPECT_EQ(c.whole ? newer : older, read("writable/SpeakerTunings/" + kP8));
         EXPECT_EQ(std::vector<std::string>{kP8}, names("writable/SpeakerTunings"));
+        EXPECT_NE(std::string::npos, download->errorText().find(c.cause)) << download->errorText();
+        EXPECT_EQ(c.whole, download->errorText().empty()) << download->errorText();
 
         const auto listed = listing(FTPListing::kModeCloudManifest, cloudUrl("/tl-speaker-tunings/Manifest"));
         EXPECT_EQ(c.whole, run(*listed, session_).succeeded());
         EXPECT_EQ(c.whole ? manifest : std::string(), listed->text);
+        EXPECT_NE(std::string::npos, listed->errorText().find(c.cause)) << listed->errorText();
     }
 }
 
