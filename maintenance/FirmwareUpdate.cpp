@@ -621,6 +621,10 @@ std::string FirmwareUpdate::uploadImage(const std::string& node, std::uint64_t l
     CURL* const curl = handle.get();
     // Keeps the upload's login to the unit from one request to the next.
     CurlPerformer performer;
+    // Cut, not closed with a QUIT whose reply a silent unit would make the
+    // worker wait for: the reboot request and the program's end keep their
+    // bounds.
+    const AtExit cutFirst([&performer] { performer.cutConnections(); });
     upload.start(curl);
     UnitFileUpload::Outcome outcome = UnitFileUpload::Outcome::Running;
     CURLcode failure = CURLE_OK;

@@ -591,6 +591,24 @@ TEST_F(FirmwareService, TheUnitThatConfirmedTheWholeImageIsAskedToReboot)
     EXPECT_EQ(1u, reboots().size());
 }
 
+// The upload keeps its login to the unit from one request to the next; at
+// its end that connection is cut, not closed with a QUIT whose reply a
+// silent unit never sends (the program's reply bound is 20 s): the reboot is
+// asked for at once.
+TEST_F(FirmwareService, TheUploadsConnectionIsCutNotClosedWithAFarewell)
+{
+    startStore();
+    startUnit();
+    unitAddress_ = unit_->address();
+    download(pattern(300000, 4));
+    setUnitFaults({"hold QUIT"});
+    const auto start = std::chrono::steady_clock::now();
+    runPhase(FirmwareUpdate::kPhaseUpload);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_EQ(std::vector<std::string>{unit_->address()}, reboots());
+    EXPECT_EQ(pattern(300000, 4), read("unit/updKX9Tar"));
+}
+
 // Every upload the unit has not confirmed whole ends in one network error and
 // never in a reboot: the unit keeps the firmware it runs, and the image it
 // held before; nothing of the new one stays.
