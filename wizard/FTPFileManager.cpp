@@ -114,7 +114,7 @@ void FTPFileManager::runQueuedActions()
     if (!running_->advance(*session_))
         return;
     if (attemptFailed_) {
-        if (attempt_ >= kAttemptsPerStep) {
+        if (attempt_ >= kAttemptsPerStep || cloudAnswerStalled()) {
             if (!endStepOnUnreadableCopy())
                 failRun();
             return;
@@ -148,6 +148,13 @@ bool FTPFileManager::endStepOnUnreadableCopy()
                static_cast<const CloudDownload&>(*running_).cloudCopyUnreadable()) {
         std::fprintf(stderr, "Equipment library: %s from the cloud fails the file's check; not saved\n",
                      static_cast<const CloudDownload&>(*running_).url.c_str());
+    } else if (cloudAnswerStalled()) {
+        // The store trickles: the file is not had, and the phase ends in an
+        // error once its other steps are done.
+        const CloudDownload& download = static_cast<const CloudDownload&>(*running_);
+        std::fprintf(stderr, "Equipment library: %s from the cloud: %s; not saved\n", download.url.c_str(),
+                     download.errorText().c_str());
+        stepFailures_.push_back(download.fileName + ": " + download.errorText());
     } else {
         return false;
     }
@@ -155,6 +162,12 @@ bool FTPFileManager::endStepOnUnreadableCopy()
     ++doneCount_;
     stepEnded();
     return true;
+}
+
+bool FTPFileManager::cloudAnswerStalled() const
+{
+    return running_ && running_->type() == FTPAction::kTypeCloudDownload &&
+           static_cast<const CloudDownload&>(*running_).cloudAnswerStalled();
 }
 
 void FTPFileManager::noteDownload(const FTPAction& action, bool whole)
@@ -218,8 +231,12 @@ void FTPFileManager::failRun()
 void FTPFileManager::finishPhase()
 {
     busy_ = false;
-    if (done_)
+    if (!stepFailures_.empty()) {
+        if (error_)
+            error_();
+    } else if (done_) {
         done_();
+    }
 }
 
 void FTPFileManager::enqueue(std::unique_ptr<FTPAction> action)
@@ -235,6 +252,7 @@ bool FTPFileManager::startPhase(int phase, Callback done, ProgressCallback progr
 {
     if (busy_)
         return false;
+    stepFailures_.clear();
     beginPhase(phase, std::move(done), std::move(progress), std::move(error));
     return true;
 }
@@ -436,7 +454,9 @@ void FTPFileManager::onCloudDownloadsDone()
     ProgressCallback progress = progress_;
     Callback error = error_;
     busy_ = false;
+    std::vector<std::string> failures = std::move(stepFailures_);
     scan(std::move(done), std::move(progress), std::move(error));
+    stepFailures_ = std::move(failures);
     phase_ = kPhaseCloudUpdate;
 }
 

@@ -463,6 +463,46 @@ TEST_F(LibrarySync, ACloudCopyThatFailsTheCheckHoldsNothingElseBack)
     EXPECT_EQ(content(kX4), read("writable/AmpData/" + kX4));
 }
 
+// A cloud file whose store trickles below the program's speed bound (40
+// bytes/s) ends its step after one attempt, within the bound's window (here
+// 2 s instead of 20); the update's other files still come, its closing scan
+// runs, and it ends in its error, which names the file and the stall.
+TEST_F(LibrarySync, ACloudFileThatTricklesEndsItsStepAndTheUpdateGoesOn)
+{
+    const ShortStallWindow limits;
+    cloudManifest("tl-speaker-tunings", {kP8New});
+    cloudManifest("tl-amplifier-data", {kX4});
+    const Bytes trickled = content(kX4);
+    ASSERT_GT(trickled.size(), 1000u); // more than the test's time lets through
+    put("cloud/tl-amplifier-data/" + kX4, trickled);
+    put("cloud/tl-amplifier-data/" + kX4 + ".trickle", text("40"));
+    put("cloud/tl-speaker-tunings/" + kP8New, content(kP8New));
+    startPeers();
+    ASSERT_EQ(1, scan().done);
+
+    const std::size_t listings = commands("NLST").size();
+    ::testing::internal::CaptureStderr();
+    const auto start = std::chrono::steady_clock::now();
+    const PhaseLog log = cloudUpdate();
+    const auto took = std::chrono::steady_clock::now() - start;
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    // 2 s of the window after libcurl's six seconds of speed span, and slack.
+    EXPECT_LT(took, std::chrono::seconds(12));
+    EXPECT_EQ(0, log.done);
+    EXPECT_EQ(1, log.errors);
+    EXPECT_FALSE(log.busyInCallbacks);
+    EXPECT_EQ(1u, linesWith(httpLog(), "GET /tl-amplifier-data/" + kX4).size()); // no retry
+    EXPECT_FALSE(exists("writable/AmpData/" + kX4));
+    EXPECT_EQ(content(kP8New), read("writable/SpeakerTunings/" + kP8New));
+    ASSERT_EQ(1u, manager_.stepFailures().size());
+    EXPECT_NE(std::string::npos, manager_.stepFailures()[0].find(kX4)) << manager_.stepFailures()[0];
+    EXPECT_NE(std::string::npos, manager_.stepFailures()[0].find("stalled")) << manager_.stepFailures()[0];
+    EXPECT_NE(std::string::npos, said.find("/tl-amplifier-data/" + kX4)) << said;
+    // The closing scan ran: the unit's folders are listed again.
+    EXPECT_EQ(FTPFileManager::kPhaseCloudUpdate, manager_.phase());
+    EXPECT_EQ(listings + 2, commands("NLST").size());
+}
+
 TEST_F(LibrarySync, StartWhileBusyIsRefused)
 {
     put("unit/SpeakerTunings/" + kA12, content(kA12));
