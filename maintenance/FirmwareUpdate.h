@@ -157,6 +157,13 @@ public:
     // worker ended. GUI thread only.
     bool stopWorkers(std::chrono::milliseconds bound);
 
+    // Ends every check and download under way (phases 1 to 3) within about a
+    // second, as a failure whose cause is "cancelled": the stored descriptor
+    // and image stay as they were. Phases started later run as usual. An
+    // upload is never cancelled: it touches the unit, and its own bounds end
+    // it. GUI thread only.
+    void cancelTransfers();
+
     // The image address a check found (empty when none was newer), until the
     // next check starts or an upload succeeds.
     std::string imageUrl() const;
@@ -216,8 +223,8 @@ private:
 
     FirmwareUpdate();
 
-    void runPhase(int phase);
-    void runCheckOrDownload(int phase);
+    void runPhase(int phase, unsigned cancelsAtStart);
+    void runCheckOrDownload(int phase, unsigned cancelsAtStart);
     void runCheck(CurlEasyHandle handle, Transfer& transfer);
     void runDownload(CurlEasyHandle handle, Transfer& transfer);
     void runUpload();
@@ -274,6 +281,9 @@ private:
     std::vector<Worker> workers_;
     // Set while stopWorkers asks the workers to end; read by their transfers.
     std::atomic<bool> stopping_{false};
+    // Counts the cancels; a check or download compares it with its value at
+    // the phase's start.
+    std::atomic<unsigned> cancels_{0};
     // The steady-clock time (its count) by which an upload's clean-up ends
     // once stopWorkers has asked it to end.
     std::atomic<std::chrono::steady_clock::rep> cleanUpBy_{0};
