@@ -638,19 +638,32 @@ TEST_F(FirmwareService, TheUnitThatConfirmedTheWholeImageIsAskedToReboot)
 // The upload keeps its login to the unit from one request to the next; at
 // its end that connection is cut, not closed with a QUIT whose reply a
 // silent unit never sends (the program's reply bound is 20 s): the reboot is
-// asked for at once.
+// asked for at once, and the program's end keeps its bound.
 TEST_F(FirmwareService, TheUploadsConnectionIsCutNotClosedWithAFarewell)
 {
+    using namespace std::chrono_literals;
     startStore();
     startUnit();
     unitAddress_ = unit_->address();
     download(pattern(300000, 4));
     setUnitFaults({"hold QUIT"});
-    const auto start = std::chrono::steady_clock::now();
+    auto start = std::chrono::steady_clock::now();
     runPhase(FirmwareUpdate::kPhaseUpload);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
     EXPECT_EQ(std::vector<std::string>{unit_->address()}, reboots());
     EXPECT_EQ(pattern(300000, 4), read("unit/updKX9Tar"));
+
+    // The program ends while the unit holds its verdict.
+    download(pattern(300000, 5));
+    setUnitFaults({"hold QUIT", "store_hold"});
+    service_.startPhase(FirmwareUpdate::kPhaseUpload);
+    ASSERT_TRUE(waitFor([&] { return service_.imageBeingChecked(); }));
+    start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(service_.stopWorkers(1500ms));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms);
+    EXPECT_EQ("error", recorder_.events().back());
+    EXPECT_EQ(1u, reboots().size());
+    setUnitFaults({});
 }
 
 // Every upload the unit has not confirmed whole ends in one network error and
