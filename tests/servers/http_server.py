@@ -103,12 +103,7 @@ def main():
                 words = f.read().split()
             rate = int(words[0])
             first = int(words[1]) if len(words) > 1 else 0
-            with open(local, "rb") as f:
-                data = f.read()
-            self.send_response(200)
-            self.send_header("Content-Type", "application/octet-stream")
-            self.send_header("Content-Length", str(len(data)))
-            self.end_headers()
+            data = self.announce_whole(local)
             # A quarter of the rate four times a second, until the whole file
             # has gone, the client has, or the server ends.
             step = max(1, rate // 4)
@@ -143,15 +138,21 @@ def main():
             self.end_headers()
             self.wfile.write(body)
 
-        def send_part(self, local, switch):
-            with open(local + switch) as f:
-                keep = int(f.read().strip())
+        def announce_whole(self, local):
+            """Sends the head of a 200 with the whole length of <name>;
+            returns its bytes."""
             with open(local, "rb") as f:
                 data = f.read()
             self.send_response(200)
             self.send_header("Content-Type", "application/octet-stream")
             self.send_header("Content-Length", str(len(data)))
             self.end_headers()
+            return data
+
+        def send_part(self, local, switch):
+            with open(local + switch) as f:
+                keep = int(f.read().strip())
+            data = self.announce_whole(local)
             self.wfile.write(data[:keep])
             self.wfile.flush()
             self.close_connection = True
