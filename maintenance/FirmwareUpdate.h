@@ -57,9 +57,11 @@
 // then its transfer breaks off within about a second (its progress function
 // ends it), an upload deletes what it left on the unit within the bound
 // stopWorkers was given, and the phase ends with networkError, without a
-// reboot. Every
-// worker started stays the service's until it is joined, so that the
-// program's end can wait for each one before anything it calls is gone.
+// reboot. A check or a download also breaks off so on cancelTransfers (the
+// user's cancel); an upload does not. Every worker started stays the
+// service's until it is joined, so that the program's end can wait for each
+// one before anything it calls is gone. The upload's connection to the unit
+// is cut at its end, never closed with a QUIT a silent unit could hold.
 //
 // Listeners register and unregister on the GUI thread. Once removeListener has
 // returned, the listener is never called again, so it may be destroyed at once;
