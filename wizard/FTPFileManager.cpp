@@ -115,8 +115,10 @@ void FTPFileManager::runQueuedActions()
         return;
     if (attemptFailed_) {
         if (attempt_ >= kAttemptsPerStep || cloudAnswerStalled()) {
-            if (!endStepOnUnreadableCopy())
+            if (!endStepOnUnreadableCopy()) {
+                noteStepFailure(*running_);
                 failRun();
+            }
             return;
         }
         // Each retry on a fresh connection.
@@ -154,7 +156,7 @@ bool FTPFileManager::endStepOnUnreadableCopy()
         const CloudDownload& download = static_cast<const CloudDownload&>(*running_);
         std::fprintf(stderr, "Equipment library: %s from the cloud: %s; not saved\n", download.url.c_str(),
                      download.errorText().c_str());
-        stepFailures_.push_back(download.fileName + ": " + download.errorText());
+        noteStepFailure(download);
     } else {
         return false;
     }
@@ -162,6 +164,18 @@ bool FTPFileManager::endStepOnUnreadableCopy()
     ++doneCount_;
     stepEnded();
     return true;
+}
+
+void FTPFileManager::noteStepFailure(const FTPAction& action)
+{
+    if (action.errorText().empty())
+        return;
+    std::string what;
+    if (action.type() == FTPAction::kTypeCloudDownload)
+        what = static_cast<const CloudDownload&>(action).fileName;
+    else if (action.type() == FTPAction::kTypeListing)
+        what = static_cast<const FTPListing&>(action).folder;
+    stepFailures_.push_back(what.empty() ? action.errorText() : what + ": " + action.errorText());
 }
 
 bool FTPFileManager::cloudAnswerStalled() const

@@ -118,11 +118,14 @@ public:
     // failure and by every phase start.
     bool errorFlag() const { return errorFlag_; }
     void setErrorFlag(bool flag) { errorFlag_ = flag; }
-    // Why the steps the last phase ended without succeeded failed, one text
-    // a step ("<file>: the transfer stalled ..."): a cloud file whose store
-    // trickles ends its step after one attempt, and the update goes on with
-    // its other files and its closing scan, then ends with the error
-    // callback. Cleared by every phase start.
+    // Why the steps the last phase ended without failed, in words a page may
+    // show, one text a step ("<file>: HTTP 503", "<Manifest's address>: the
+    // transfer stalled ..."), for the steps whose transfer names its cause
+    // (FTPAction::errorText: the cloud's): the step whose third failure
+    // ended the phase, and a cloud file whose store trickles, whose step
+    // ends after one attempt while the update goes on with its other files
+    // and its closing scan, then ends with the error callback. Cleared by
+    // every phase start.
     const std::vector<std::string>& stepFailures() const { return stepFailures_; }
     int doneCount() const { return doneCount_; }
     int totalCount() const { return totalCount_; }
@@ -189,6 +192,8 @@ private:
     bool endStepOnUnreadableCopy();
     // The running step is a cloud download whose last attempt stalled.
     bool cloudAnswerStalled() const;
+    // Keeps the cause of a step that ended without success, when it has one.
+    void noteStepFailure(const FTPAction& action);
     void noteDownload(const FTPAction& action, bool whole);
 
     void queueListing(int mode, const std::string& folder);

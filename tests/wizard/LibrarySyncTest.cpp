@@ -435,6 +435,8 @@ TEST_F(LibrarySync, CloudFileThatCannotBeFetchedFailsTheUpdateAndKeepsTheRows)
     EXPECT_EQ(3u, linesWith(httpLog(), "GET /tl-speaker-tunings/" + kP8New).size());
     EXPECT_FALSE(exists("writable/SpeakerTunings/" + kP8New));
     EXPECT_EQ(1u, rows().count("Torva.Arc")); // the rows of the last scan remain
+    // The page can name the cause: the store's own status.
+    EXPECT_EQ(std::vector<std::string>{kP8New + ": HTTP 404"}, manager_.stepFailures());
 }
 
 // A cloud copy that arrives whole by its framing yet fails the file's check
