@@ -97,6 +97,11 @@ struct FirmwareUpdate::Transfer {
     std::uint64_t login = 0;
     bool lastByteLeft = false;
     std::shared_ptr<void> busyHold;
+    // The service's count of cancels when the phase started.
+    unsigned cancelsAtStart = 0;
+
+    // A cancel came since the phase started; never for an upload.
+    bool cancelled() const { return phase != kPhaseUpload && service->cancels_.load() != cancelsAtStart; }
 };
 
 FirmwareUpdate& FirmwareUpdate::instance()
@@ -146,9 +151,10 @@ void FirmwareUpdate::startPhase(int phase)
     // in the list, so that it is joined before the program ends.
     joinEndedWorkers();
     auto done = std::make_shared<std::atomic<bool>>(false);
-    std::thread thread([this, phase, done] {
+    const unsigned cancelsAtStart = cancels_.load();
+    std::thread thread([this, phase, done, cancelsAtStart] {
         try {
-            runPhase(phase);
+            runPhase(phase, cancelsAtStart);
         } catch (const std::exception& error) {
             // A phase that breaks off still ends with its final report.
             std::fprintf(stderr, "Firmware update: %s\n", error.what());
@@ -385,15 +391,17 @@ FirmwareVersion FirmwareUpdate::parseUpdateXml(const std::string& path)
 
 // ---- workers ----
 
-void FirmwareUpdate::runPhase(int phase)
+void FirmwareUpdate::cancelTransfers() { cancels_.fetch_add(1); }
+
+void FirmwareUpdate::runPhase(int phase, unsigned cancelsAtStart)
 {
     if (phase == kPhaseUpload)
         runUpload();
     else
-        runCheckOrDownload(phase);
+        runCheckOrDownload(phase, cancelsAtStart);
 }
 
-void FirmwareUpdate::runCheckOrDownload(int phase)
+void FirmwareUpdate::runCheckOrDownload(int phase, unsigned cancelsAtStart)
 {
     const AtExit exit([] { std::printf("============ Thread Exit in Firmware Update ============\n"); });
     if (phase == kPhaseDownload)
@@ -407,6 +415,7 @@ void FirmwareUpdate::runCheckOrDownload(int phase)
     Transfer transfer;
     transfer.service = this;
     transfer.phase = phase;
+    transfer.cancelsAtStart = cancelsAtStart;
     const SizeCaps caps = sizeCaps();
     transfer.maxBytes = phase == kPhaseDownload ? caps.imageBytes : caps.descriptorBytes;
     if (phase == kPhaseDownload)
@@ -496,7 +505,7 @@ std::string FirmwareUpdate::fetch(CurlEasyHandle handle, Transfer& transfer, con
     // Only a final "200 OK" proven whole is the file asked for, and an empty
     // answer is no descriptor or image: nothing else may replace the stored
     // file.
-    std::string fault = CurlEasyHandle::cloudAnswerFault(curl, result);
+    std::string fault = transfer.cancelled() ? "cancelled" : CurlEasyHandle::cloudAnswerFault(curl, result);
     if (fault.empty() && !transfer.file)
         fault = "an empty answer";
     handle.release();
@@ -623,6 +632,10 @@ std::string FirmwareUpdate::uploadImage(const std::string& node, std::uint64_t l
     CURL* const curl = handle.get();
     // Keeps the upload's login to the unit from one request to the next.
     CurlPerformer performer;
+    // Cut, not closed with a QUIT whose reply a silent unit would make the
+    // worker wait for: the reboot request and the program's end keep their
+    // bounds.
+    const AtExit cutFirst([&performer] { performer.cutConnections(); });
     upload.start(curl);
     UnitFileUpload::Outcome outcome = UnitFileUpload::Outcome::Running;
     CURLcode failure = CURLE_OK;
@@ -707,7 +720,7 @@ int FirmwareUpdate::curlProgress(void* transfer, curl_off_t downloadTotal, curl_
                                  curl_off_t /*uploadTotal*/, curl_off_t uploadNow)
 {
     Transfer& self = *static_cast<Transfer*>(transfer);
-    if (self.service->stopping_.load())
+    if (self.service->stopping_.load() || self.cancelled())
         return 1;
     // Only a store reports upload progress; libcurl calls this right after
     // the last bytes went, and then at least once a second while it waits.

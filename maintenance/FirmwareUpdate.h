@@ -57,9 +57,11 @@
 // then its transfer breaks off within about a second (its progress function
 // ends it), an upload deletes what it left on the unit within the bound
 // stopWorkers was given, and the phase ends with networkError, without a
-// reboot. Every
-// worker started stays the service's until it is joined, so that the
-// program's end can wait for each one before anything it calls is gone.
+// reboot. A check or a download also breaks off so on cancelTransfers (the
+// user's cancel); an upload does not. Every worker started stays the
+// service's until it is joined, so that the program's end can wait for each
+// one before anything it calls is gone. The upload's connection to the unit
+// is cut at its end, never closed with a QUIT a silent unit could hold.
 //
 // Listeners register and unregister on the GUI thread. Once removeListener has
 // returned, the listener is never called again, so it may be destroyed at once;
@@ -157,6 +159,13 @@ public:
     // worker ended. GUI thread only.
     bool stopWorkers(std::chrono::milliseconds bound);
 
+    // Ends every check and download under way (phases 1 to 3) within about a
+    // second, as a failure whose cause is "cancelled": the stored descriptor
+    // and image stay as they were. Phases started later run as usual. An
+    // upload is never cancelled: it touches the unit, and its own bounds end
+    // it. GUI thread only.
+    void cancelTransfers();
+
     // The image address a check found (empty when none was newer), until the
     // next check starts or an upload succeeds.
     std::string imageUrl() const;
@@ -216,8 +225,8 @@ private:
 
     FirmwareUpdate();
 
-    void runPhase(int phase);
-    void runCheckOrDownload(int phase);
+    void runPhase(int phase, unsigned cancelsAtStart);
+    void runCheckOrDownload(int phase, unsigned cancelsAtStart);
     void runCheck(CurlEasyHandle handle, Transfer& transfer);
     void runDownload(CurlEasyHandle handle, Transfer& transfer);
     void runUpload();
@@ -274,6 +283,9 @@ private:
     std::vector<Worker> workers_;
     // Set while stopWorkers asks the workers to end; read by their transfers.
     std::atomic<bool> stopping_{false};
+    // Counts the cancels; a check or download compares it with its value at
+    // the phase's start.
+    std::atomic<unsigned> cancels_{0};
     // The steady-clock time (its count) by which an upload's clean-up ends
     // once stopWorkers has asked it to end.
     std::atomic<std::chrono::steady_clock::rep> cleanUpBy_{0};

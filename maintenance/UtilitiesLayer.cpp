@@ -18,8 +18,11 @@
 #include "framework/CCTouch.h"
 #include "framework/CCUserDefault.h"
 
+#include <cctype>
 #include <cstdio>
 #include <optional>
+#include <string>
+#include <utility>
 
 USING_NS_CC;
 USING_NS_CC_EXT;
@@ -99,10 +102,13 @@ void UtilitiesLayer::buildControls()
         checkButton_->setSelected(CCUserDefault::sharedUserDefault()->getBoolForKey("checkOnstart", false));
     }
     okButton_ = control<KX9ControlButton>("OKButton");
-    if (okButton_ != nullptr) {
-        okButton_->setTag(kOkTag);
-        okButton_->addTargetWithActionForControlEvents(this, handler, CCControlEventTouchUpInside);
-        okButton_->setVisible(false);
+    cancelButton_ = control<KX9ControlButton>("CancelButton");
+    for (const auto& [button, tag] : {std::make_pair(okButton_, kOkTag), std::make_pair(cancelButton_, kCancelTag)}) {
+        if (button != nullptr) {
+            button->setTag(tag);
+            button->addTargetWithActionForControlEvents(this, handler, CCControlEventTouchUpInside);
+            button->setVisible(false);
+        }
     }
     overlayImage1_ = control<CCScale9Sprite>("overLayImage1");
     overlayImage2_ = control<CCScale9Sprite>("overLayImage2");
@@ -113,11 +119,18 @@ void UtilitiesLayer::buildControls()
     checkingProgressLabel_ = control<CCLabelBMFont>("checkingProgressLabel");
     restartLabel_ = control<CCLabelBMFont>("restartLabel");
     errorLabel_ = control<CCLabelBMFont>("errorLabel");
+    errorCauseLabel_ = control<CCLabelBMFont>("errorCauseLabel");
+    if (errorCauseLabel_ != nullptr && overlayImage2_ != nullptr) {
+        // A long cause wraps inside the view's panel.
+        errorCauseLabel_->setAlignment(kCCTextAlignmentCenter);
+        errorCauseLabel_->setWidth(overlayImage2_->boundingBox().size.width - 32.f);
+    }
+    cancellingLabel_ = control<CCLabelBMFont>("cancellingLabel");
     deviceRestarting_ = control<CCLabelBMFont>("deviceRestarting");
     progressMeter_ = control<KX9Meter>("progressMeter");
     setUpdateView({}, {overlayImage1_, overlayImage2_, genericProgressLabel_, updateProgressLabel_,
                        downloadingProgressLabel_, uploadingProgressLabel_, checkingProgressLabel_, restartLabel_,
-                       errorLabel_, deviceRestarting_, progressMeter_});
+                       errorLabel_, errorCauseLabel_, cancellingLabel_, deviceRestarting_, progressMeter_});
 
     setText("IPAddressValue", currentNodePath());
     setText("DeviceNameValue", currentDeviceName());
@@ -298,27 +311,42 @@ void UtilitiesLayer::updateFirmwareLabel()
 
 // ---- the update ------------------------------------------------------------------
 
+UtilitiesLayer::Presses UtilitiesLayer::acceptedPresses()
+{
+    Presses presses;
+    if (cancelling_)
+        return presses; // the cancelled phase is ending
+    if (running_) {
+        // The check and the download touch nothing on the unit; the start
+        // and the upload run to their ends.
+        presses.cancel = step_ == kChecking || step_ == kDownloading;
+        return presses;
+    }
+    presses.ok = outcomeShown_;
+    // One update at a time: none while any firmware worker still runs (one
+    // of an earlier screen, also behind a check started since), nor while an
+    // outcome waits for its OK.
+    presses.update = !outcomeShown_ && (firmwareUpdate_ == nullptr || firmwareUpdate_->idle());
+    return presses;
+}
+
 void UtilitiesLayer::onButton(CCObject* sender, CCControlEvent)
 {
     auto* node = dynamic_cast<CCNode*>(sender);
     if (node == nullptr)
         return;
+    const Presses accepted = acceptedPresses();
     switch (node->getTag()) {
-    case kUpdateTag: {
-        const int percent = progress_.load();
-        // One update at a time: a press while one runs (a check reports no
-        // progress), or while any firmware worker still runs (one of an
-        // earlier screen, also behind a check started since), would start a
-        // second transfer beside the first.
-        if ((percent > 0 && percent < 100) || running_ || (firmwareUpdate_ != nullptr && !firmwareUpdate_->idle()))
+    case kUpdateTag:
+        if (!accepted.update)
             return;
         running_ = true;
+        step_ = kIdle; // starting: the steps begin with startUpdate
         setUpdateView({overlayImage1_, overlayImage2_, progressMeter_, genericProgressLabel_}, {});
         showOnMeter(progressMeter_, 0);
         runAction(CCSequence::createWithTwoActions(CCDelayTime::create(kStartDelay),
                                                    CCCallFunc::create(this, callfunc_selector(UtilitiesLayer::startUpdate))));
         break;
-    }
     case kCheckTag:
         if (checkButton_ != nullptr) {
             const bool on = !checkButton_->isSelected();
@@ -327,9 +355,21 @@ void UtilitiesLayer::onButton(CCObject* sender, CCControlEvent)
         }
         break;
     case kOkTag:
+        if (!accepted.ok)
+            return;
+        outcomeShown_ = false;
         setUpdateView({}, {okButton_, overlayImage1_, overlayImage2_, updateProgressLabel_, genericProgressLabel_,
                            uploadingProgressLabel_, checkingProgressLabel_, downloadingProgressLabel_, restartLabel_,
-                           errorLabel_});
+                           errorLabel_, errorCauseLabel_});
+        break;
+    case kCancelTag:
+        if (!accepted.cancel)
+            return;
+        cancelling_ = true;
+        setUpdateView({cancellingLabel_}, {cancelButton_, updateProgressLabel_, downloadingProgressLabel_,
+                                           genericProgressLabel_});
+        if (firmwareUpdate_ != nullptr)
+            firmwareUpdate_->cancelTransfers();
         break;
     default:
         break;
@@ -355,6 +395,7 @@ void UtilitiesLayer::startUpdate()
             firmwareUpdate_->startPhase(FirmwareUpdate::kPhaseCheck);
         setUpdateView({updateProgressLabel_}, {genericProgressLabel_, uploadingProgressLabel_, downloadingProgressLabel_});
     }
+    setUpdateView({cancelButton_}, {});
     lockMenuBar();
 }
 
@@ -375,6 +416,13 @@ void UtilitiesLayer::startUpload()
 
 void UtilitiesLayer::update(float)
 {
+    if (cancelling_) {
+        // The phase ends within about a second of the cancel; whatever its
+        // outcome, the update stops once its worker has ended.
+        if (firmwareUpdate_ == nullptr || firmwareUpdate_->joinWorkerIfFinished())
+            closeCancelledUpdate();
+        return;
+    }
     const int step = step_.load();
     // An update that has ended (in an error too) shows its outcome as it is.
     if (!running_ || (step != kChecking && step != kDownloading && step != kUploading))
@@ -411,13 +459,13 @@ void UtilitiesLayer::update(float)
             return; // the scene acts on the request in its next update
         if (!*written) {
             std::fprintf(stderr, "Firmware update: the unit was not asked to restart with its new firmware\n");
-            showError();
+            showError("the unit was not asked to restart with its new firmware");
             std::printf("\nUPLOAD WAIT LOOP ENDS \n");
             return;
         }
     }
     if (failed) {
-        showError();
+        showError(firmwareUpdate_ != nullptr ? firmwareUpdate_->failure() : std::string());
         if (step == kUploading)
             std::printf("\nUPLOAD WAIT LOOP ENDS \n");
         return;
@@ -463,7 +511,9 @@ void UtilitiesLayer::advanceUpdate()
             startDownload();
         } else {
             setUpdateView({restartLabel_, okButton_}, {progressMeter_, updateProgressLabel_, genericProgressLabel_,
-                                                       uploadingProgressLabel_, downloadingProgressLabel_});
+                                                       uploadingProgressLabel_, downloadingProgressLabel_,
+                                                       cancelButton_});
+            outcomeShown_ = true;
             unlockMenuBar();
             step_ = kIdle;
             running_ = false;
@@ -472,7 +522,8 @@ void UtilitiesLayer::advanceUpdate()
     case kDownloading:
         // Only a download that succeeded gets here: the upload sends the
         // image it has just put in place, and its meter starts from 0.
-        setUpdateView({uploadingProgressLabel_}, {updateProgressLabel_, genericProgressLabel_, downloadingProgressLabel_});
+        setUpdateView({uploadingProgressLabel_},
+                      {updateProgressLabel_, genericProgressLabel_, downloadingProgressLabel_, cancelButton_});
         progress_ = 0;
         shownProgress_ = 0;
         showOnMeter(progressMeter_, 0);
@@ -495,15 +546,42 @@ void UtilitiesLayer::advanceUpdate()
     }
 }
 
-void UtilitiesLayer::showError()
+void UtilitiesLayer::showError(const std::string& cause)
 {
     setUpdateView({errorLabel_, okButton_}, {progressMeter_, updateProgressLabel_, genericProgressLabel_,
                                              uploadingProgressLabel_, checkingProgressLabel_,
-                                             downloadingProgressLabel_, restartLabel_});
+                                             downloadingProgressLabel_, restartLabel_, cancelButton_});
+    if (errorCauseLabel_ != nullptr) {
+        std::string sentence = cause;
+        if (!sentence.empty()) {
+            sentence[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(sentence[0])));
+            sentence += ".";
+        }
+        errorCauseLabel_->setString(sentence.c_str());
+        errorCauseLabel_->setVisible(!sentence.empty());
+    }
+    outcomeShown_ = true;
     networkErrorReceived_ = false;
     // The percentage an interrupted transfer reached would otherwise keep the
     // update button from starting again until the screen is built anew.
     progress_ = 0;
+    running_ = false;
+    unlockMenuBar();
+}
+
+void UtilitiesLayer::closeCancelledUpdate()
+{
+    setUpdateView({}, {overlayImage1_, overlayImage2_, progressMeter_, genericProgressLabel_, updateProgressLabel_,
+                       downloadingProgressLabel_, cancellingLabel_, cancelButton_});
+    // The cancelled phase's last report (its error, or an answer that came
+    // first) belongs to no step any more.
+    answerReceived_ = false;
+    updateAvailable_ = false;
+    networkErrorReceived_ = false;
+    progress_ = 0;
+    shownProgress_ = -1;
+    step_ = kIdle;
+    cancelling_ = false;
     running_ = false;
     unlockMenuBar();
 }

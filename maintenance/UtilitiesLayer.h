@@ -18,6 +18,22 @@
 // no way off the screen but a lost login, after which the unit list says the
 // update did not finish and the unit was not restarted (lostLoginNote). A
 // check without a newer release, an error and the end of the upload let go.
+// The check and the download touch nothing on the unit: while they run, the
+// view offers "Cancel", which ends the phase (FirmwareUpdate::
+// cancelTransfers) and, once its worker has ended, closes the view and lets
+// go; the stored image stays, and nothing is sent. The upload has no cancel:
+// its bounds (the stall limit, the unit's verdict) end it. The error view
+// names the cause under its headline (FirmwareUpdate::failure: "HTTP 503",
+// a stall, what the unit did not confirm).
+//
+// A press is one action: each state of the update names the presses it
+// takes in one place (acceptedPresses), and the press itself moves the state
+// on, so the second press of a double tap finds it no longer asked for:
+//   idle, no outcome shown    Update (once no firmware worker runs)
+//   starting (0.05 s), upload nothing
+//   check, download           Cancel
+//   cancelling                nothing, until the worker has ended
+//   outcome shown             OK (the error view, "newest firmware")
 // Once the last byte of the image has left, the view says that the unit is
 // checking the image instead of "Sending", until the upload's end. An upload
 // ends in the restart view only once the main scene has written the unit's
@@ -60,7 +76,13 @@ public:
     enum ProxyTag { kProxyEnable = 1, kProxyIP = 2, kProxyPort = 3, kProxyAuthentication = 4, kProxyUser = 5,
                     kProxyPassword = 6 };
     // The update view's buttons.
-    enum ButtonTag { kUpdateTag = 10, kCheckTag = 11, kOkTag = 12 };
+    enum ButtonTag { kUpdateTag = 10, kCheckTag = 11, kOkTag = 12, kCancelTag = 13 };
+    // The update view's presses the screen takes in its present state.
+    struct Presses {
+        bool update = false;
+        bool cancel = false;
+        bool ok = false;
+    };
     static constexpr int kTapsToSwitchTestMode = 15;
     static constexpr int kTapsBeforeCountdown = 5;
     static constexpr float kTickInterval = 0.02f;
@@ -105,8 +127,12 @@ public:
     void startDownload();
     void startUpload();
     void advanceUpdate();
-    void showError();
+    // The error view, with the cause under its headline (none when empty).
+    void showError(const std::string& cause);
     void updateFirmwareLabel();
+    // The one table of what each state takes (see the class comment).
+    // GUI thread; joins firmware workers that have ended.
+    Presses acceptedPresses();
 
     // --- Inspection ----------------------------------------------------------
     int step() const { return step_; }
@@ -116,6 +142,7 @@ public:
     KX9ControlButton* updateButton() const { return updateButton_; }
     KX9ControlButton* checkButton() const { return checkButton_; }
     KX9ControlButton* okButton() const { return okButton_; }
+    KX9ControlButton* cancelButton() const { return cancelButton_; }
     KX9Meter* progressMeter() const { return progressMeter_; }
 
 private:
@@ -130,11 +157,14 @@ private:
     void unlockMenuBar();
     void lockMenuBar();
     void setupProxyControls();
+    // The cancelled phase's worker has ended: the view closes and lets go.
+    void closeCancelledUpdate();
     void slideBy(const cocos2d::CCPoint& offset, float duration);
 
     KX9ControlButton* updateButton_ = nullptr; // controls of the panel, not owned
     KX9ControlButton* checkButton_ = nullptr;
     KX9ControlButton* okButton_ = nullptr;
+    KX9ControlButton* cancelButton_ = nullptr;
     // Any meter of the program: the panel's meter is bound to no value, so it
     // is the plain kind, which a bound meter extends.
     KX9Meter* progressMeter_ = nullptr;
@@ -147,6 +177,8 @@ private:
     cocos2d::CCLabelBMFont* checkingProgressLabel_ = nullptr;
     cocos2d::CCLabelBMFont* restartLabel_ = nullptr;
     cocos2d::CCLabelBMFont* errorLabel_ = nullptr;
+    cocos2d::CCLabelBMFont* errorCauseLabel_ = nullptr;
+    cocos2d::CCLabelBMFont* cancellingLabel_ = nullptr;
     cocos2d::CCLabelBMFont* deviceRestarting_ = nullptr;
 
     // Written by the worker's reports, read by the GUI thread.
@@ -158,7 +190,9 @@ private:
     std::atomic<int> step_{kIdle};
     // GUI thread only.
     int shownProgress_ = -1;
-    bool running_ = false; // from the update button's press to the end or an error
+    bool running_ = false;    // from the update button's press to the end or an error
+    bool cancelling_ = false; // from the cancel's press until the phase's worker has ended
+    bool outcomeShown_ = false; // an outcome view waits for its OK
     FirmwareUpdate* firmwareUpdate_ = nullptr;
     int firmwareLabelTaps_ = 0;
 };

@@ -52,6 +52,7 @@ public:
     CURLMcode (*multiPerform)(CURLM*, int*) = nullptr;
     CURLMcode (*multiPoll)(CURLM*, curl_waitfd*, unsigned, int, int*) = nullptr;
     CURLMsg* (*multiInfoRead)(CURLM*, int*) = nullptr;
+    CURLMcode (*multiWakeup)(CURLM*) = nullptr;
 
     bool loaded() const { return loaded_; }
 
@@ -77,7 +78,8 @@ private:
                   resolve(handle, "curl_multi_remove_handle", multiRemoveHandle) &&
                   resolve(handle, "curl_multi_perform", multiPerform) &&
                   resolve(handle, "curl_multi_poll", multiPoll) &&
-                  resolve(handle, "curl_multi_info_read", multiInfoRead);
+                  resolve(handle, "curl_multi_info_read", multiInfoRead) &&
+                  resolve(handle, "curl_multi_wakeup", multiWakeup);
         if (!loaded_)
             std::fprintf(stderr, "transfers: libcurl lacks a function the program calls\n");
     }
@@ -234,6 +236,12 @@ CURLMsg* curl_multi_info_read(CURLM* multi, int* queued)
 {
     const CurlLibrary* curl = library();
     return curl ? curl->multiInfoRead(multi, queued) : nullptr;
+}
+
+CURLMcode curl_multi_wakeup(CURLM* multi)
+{
+    const CurlLibrary* curl = library();
+    return curl ? curl->multiWakeup(multi) : CURLM_INTERNAL_ERROR;
 }
 
 } // extern "C"

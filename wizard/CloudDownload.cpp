@@ -10,6 +10,7 @@ void CloudDownload::begin(TransferSession& session)
     session.renew();
     received_.clear();
     unreadable_ = false;
+    stalled_ = false;
     if (!fileName.empty()) {
         if (!isEquipmentFileName(fileName)) {
             reportError();
@@ -33,6 +34,7 @@ void CloudDownload::requestEnded(TransferSession& session, CURLcode result)
     CURL* const handle = session.handle.get();
     const std::string fault = CurlEasyHandle::cloudAnswerFault(handle, result);
     if (!fault.empty()) {
+        stalled_ = CurlEasyHandle::stalled(handle, result);
         reportError(fault);
         return;
     }

@@ -23,6 +23,10 @@ public:
     // The last attempt's answer arrived whole but fails the file's check: the
     // cloud holds a broken copy, which no retry mends.
     bool cloudCopyUnreadable() const { return unreadable_; }
+    // The last attempt's answer came slower than the stall limit allows
+    // (TransferLimits): a store that trickles, which a retry would only wait
+    // on as long again.
+    bool cloudAnswerStalled() const { return stalled_; }
 
 protected:
     void begin(TransferSession& session) override;
@@ -31,4 +35,5 @@ protected:
 private:
     ReceivedFile received_;
     bool unreadable_ = false;
+    bool stalled_ = false;
 };

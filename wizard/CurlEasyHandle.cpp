@@ -250,17 +250,24 @@ std::string CurlEasyHandle::failureText(CURL* handle, CURLcode result)
 {
     if (result == CURLE_OK)
         return {};
-    if (result == CURLE_OPERATION_TIMEDOUT) {
-        // libcurl tells both by this one code: a peer never reached, and a
-        // transfer that moved too little for too long.
-        curl_off_t connected = 0;
-        if (curl_easy_getinfo(handle, CURLINFO_CONNECT_TIME_T, &connected) != CURLE_OK || connected == 0)
-            return "no connection in time";
+    if (stalled(handle, result)) {
         const TransferLimits limits = transferLimits();
         return "the transfer stalled (less than " + std::to_string(limits.stallBytesPerSecond) + " bytes/s for " +
                std::to_string(limits.stallSeconds) + " s)";
     }
+    if (result == CURLE_OPERATION_TIMEDOUT)
+        return "no connection in time";
     return curl_easy_strerror(result);
+}
+
+bool CurlEasyHandle::stalled(CURL* handle, CURLcode result)
+{
+    // libcurl tells both by this one code: a peer never reached, and a
+    // transfer that moved too little for too long.
+    if (result != CURLE_OPERATION_TIMEDOUT)
+        return false;
+    curl_off_t connected = 0;
+    return curl_easy_getinfo(handle, CURLINFO_CONNECT_TIME_T, &connected) == CURLE_OK && connected != 0;
 }
 
 bool CurlEasyHandle::answerProvenWhole(CURL* handle)

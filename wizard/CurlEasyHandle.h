@@ -14,13 +14,15 @@ struct TransferLimits {
     // Seconds to reach the peer (TCP connect and, for FTP, the login).
     long connectSeconds = 10;
     // A transfer that moves fewer than stallBytesPerSecond for stallSeconds on
-    // end is aborted (libcurl measures the speed over its last six seconds, so
-    // a transfer that stops dead ends after at most stallSeconds + 6 s); the
-    // same span bounds the wait for any FTP reply, the unit's answer after the
-    // last byte of an upload included. 16 bytes/s over 15 s is far below any
-    // working link and far above a stalled one.
-    long stallBytesPerSecond = 16;
-    long stallSeconds = 15;
+    // end counts as stalled and is aborted (libcurl measures the speed over
+    // its last six seconds, so a transfer that stops dead, or slows to a
+    // trickle, ends within stallSeconds + 6 s of it); the same span bounds the
+    // wait for any FTP reply, the unit's answer after the last byte of an
+    // upload included. 1 KiB/s over 20 s is far below any working link, and a
+    // transfer that trickles below it ends within half a minute instead of
+    // taking hours for an image.
+    long stallBytesPerSecond = 1024;
+    long stallSeconds = 20;
 };
 
 // One libcurl easy handle, owned. Empty when libcurl cannot make one: a
@@ -120,6 +122,9 @@ public:
     // stall and a peer that cannot be reached in time are told apart, and
     // every other failure is libcurl's own text. Empty for CURLE_OK.
     static std::string failureText(CURL* handle, CURLcode result);
+    // Whether a request on handle that ended with result was ended by the
+    // stall limit: it had reached its peer and then moved too little.
+    static bool stalled(CURL* handle, CURLcode result);
 
     // Whether the framing of the last HTTP answer on handle proves its body
     // whole: chunked framing (libcurl fails a chunked body whose last chunk

@@ -2,9 +2,6 @@
 
 #include "wizard/CurlEasyHandle.h"
 
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <system_error>
 
@@ -27,13 +24,8 @@ bool CurlRequestDriver::start(CURL* handle)
         const std::lock_guard<std::mutex> lock(mutex_);
         done_ = false;
         result_ = CURLE_FAILED_INIT;
-        cut_ = false;
     }
-    // Every connection opened for the request is known, so that it can be cut.
-    curl_easy_setopt(handle, CURLOPT_OPENSOCKETFUNCTION, openSocket);
-    curl_easy_setopt(handle, CURLOPT_OPENSOCKETDATA, this);
-    curl_easy_setopt(handle, CURLOPT_CLOSESOCKETFUNCTION, closeSocket);
-    curl_easy_setopt(handle, CURLOPT_CLOSESOCKETDATA, this);
+    performer_.allowConnections();
     // No signals from libcurl on a thread other than the main one.
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
     try {
@@ -97,41 +89,10 @@ void CurlRequestDriver::wait(int milliseconds)
         ended_.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return done_; });
 }
 
-void CurlRequestDriver::cutConnections()
-{
-    const std::lock_guard<std::mutex> lock(mutex_);
-    cut_ = true;
-    // Shut down, not closed: libcurl closes them itself, and a descriptor
-    // closed here could be reused under it.
-    for (const curl_socket_t socket : sockets_)
-        ::shutdown(socket, SHUT_RDWR);
-}
+void CurlRequestDriver::cutConnections() { performer_.cutConnections(); }
 
 void CurlRequestDriver::join()
 {
     if (worker_.joinable())
         worker_.join();
-}
-
-curl_socket_t CurlRequestDriver::openSocket(void* driver, curlsocktype purpose, curl_sockaddr* address)
-{
-    (void)purpose;
-    CurlRequestDriver& self = *static_cast<CurlRequestDriver*>(driver);
-    const std::lock_guard<std::mutex> lock(self.mutex_);
-    if (self.cut_)
-        return CURL_SOCKET_BAD;
-    const curl_socket_t socket = ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
-    if (socket != CURL_SOCKET_BAD)
-        self.sockets_.insert(socket);
-    return socket;
-}
-
-int CurlRequestDriver::closeSocket(void* driver, curl_socket_t socket)
-{
-    CurlRequestDriver& self = *static_cast<CurlRequestDriver*>(driver);
-    {
-        const std::lock_guard<std::mutex> lock(self.mutex_);
-        self.sockets_.erase(socket);
-    }
-    return ::close(socket);
 }

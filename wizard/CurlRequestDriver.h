@@ -7,7 +7,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
-#include <set>
 #include <thread>
 
 // Runs libcurl requests one at a time so that the thread driving them never
@@ -68,8 +67,6 @@ public:
     void cutConnections();
 
 private:
-    static curl_socket_t openSocket(void* driver, curlsocktype purpose, curl_sockaddr* address);
-    static int closeSocket(void* driver, curl_socket_t socket);
     void run(CURL* handle);
     void join();
 
@@ -79,9 +76,6 @@ private:
     // Guarded by mutex_.
     bool done_ = false;
     CURLcode result_ = CURLE_FAILED_INIT;
-    std::set<curl_socket_t> sockets_;
-    bool cut_ = false; // no new connection until the next start
-    // Last, so that it goes first: the connections it closes then report
-    // their end to the members above.
+    // Cut connections stay cut (no new one) until the next start.
     CurlPerformer performer_;
 };

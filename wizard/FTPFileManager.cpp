@@ -179,10 +179,14 @@ void FTPFileManager::runQueuedActions()
         return;
     }
     if (attemptFailed_) {
-        // A copy broken where it lies is fetched once: no retry mends it.
-        if (unreadableCopy() || attempt_ >= kAttemptsPerStep) {
-            if (!endStepOnUnreadableCopy())
+        // A copy broken where it lies, or a store that trickles, is fetched
+        // once: no retry mends the one, and the other would hold the update
+        // for minutes.
+        if (unreadableCopy() || cloudAnswerStalled() || attempt_ >= kAttemptsPerStep) {
+            if (!endStepOnUnreadableCopy()) {
+                noteStepFailure(*running_);
                 failRun();
+            }
             return;
         }
         // Each retry on a fresh connection.
@@ -225,6 +229,13 @@ bool FTPFileManager::endStepOnUnreadableCopy()
         std::fprintf(stderr, "Equipment library: %s from the cloud fails the file's check; not saved\n",
                      download.url.c_str());
         notes_.push_back(download.fileName + " in the cloud fails the file's check; it was not saved.");
+    } else if (cloudAnswerStalled()) {
+        // The store trickles: the file is not had, and the phase ends in an
+        // error once its other steps are done.
+        const CloudDownload& download = static_cast<const CloudDownload&>(*running_);
+        std::fprintf(stderr, "Equipment library: %s from the cloud: %s; not saved\n", download.url.c_str(),
+                     download.errorText().c_str());
+        noteStepFailure(download);
     } else {
         return false;
     }
@@ -232,6 +243,32 @@ bool FTPFileManager::endStepOnUnreadableCopy()
     ++doneCount_;
     stepEnded();
     return true;
+}
+
+void FTPFileManager::noteStepFailure(const FTPAction& action)
+{
+    if (action.errorText().empty())
+        return;
+    std::string what;
+    if (action.type() == FTPAction::kTypeCloudDownload)
+        what = static_cast<const CloudDownload&>(action).fileName;
+    else if (action.type() == FTPAction::kTypeListing)
+        what = static_cast<const FTPListing&>(action).folder;
+    stepFailures_.push_back(what.empty() ? action.errorText() : what + ": " + action.errorText());
+    // The page names the first, in the user's words, should the phase end
+    // without another cause.
+    if (stepFailureCause_.empty()) {
+        stepFailureCause_ = action.failureCause();
+        const StepWords words = stepWords(action);
+        if (!words.undone.empty())
+            stepFailureCause_ += " " + words.undone + ".";
+    }
+}
+
+bool FTPFileManager::cloudAnswerStalled() const
+{
+    return running_ && running_->type() == FTPAction::kTypeCloudDownload &&
+           static_cast<const CloudDownload&>(*running_).cloudAnswerStalled();
 }
 
 void FTPFileManager::noteDownload(const FTPAction& action, bool whole)
@@ -343,8 +380,14 @@ void FTPFileManager::failRun()
 void FTPFileManager::finishPhase()
 {
     busy_ = false;
-    if (done_)
+    if (!stepFailures_.empty()) {
+        if (failure_.empty())
+            failure_ = stepFailureCause_;
+        if (error_)
+            error_();
+    } else if (done_) {
         done_();
+    }
 }
 
 void FTPFileManager::enqueue(std::unique_ptr<FTPAction> action)
@@ -360,6 +403,8 @@ bool FTPFileManager::startPhase(int phase, Callback done, ProgressCallback progr
 {
     if (busy_)
         return false;
+    stepFailures_.clear();
+    stepFailureCause_.clear();
     beginPhase(phase, std::move(done), std::move(progress), std::move(error));
     return true;
 }
@@ -619,7 +664,11 @@ void FTPFileManager::onCloudDownloadsDone()
     Callback error = error_;
     std::vector<std::string> notes = std::move(notes_);
     busy_ = false;
+    std::vector<std::string> failures = std::move(stepFailures_);
+    std::string failureCause = std::move(stepFailureCause_);
     scan(std::move(done), std::move(progress), std::move(error));
+    stepFailures_ = std::move(failures);
+    stepFailureCause_ = std::move(failureCause);
     phase_ = kPhaseCloudUpdate;
     notes_ = std::move(notes);
 }

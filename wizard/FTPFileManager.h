@@ -25,7 +25,10 @@
 // plans the next pass from the results. Each step is tried up to three times,
 // and a third failure ends the phase, but for a download from the unit whose
 // bytes arrived and failed the file format's check: that copy on the unit is
-// broken, which the scan notes and goes on. A clean-up the unit or the
+// broken, which the scan notes and goes on; and for a cloud file whose store
+// trickles below the stall limit: its step ends after that one attempt (the
+// page waits no longer than the limit's window for it), the update goes on
+// and ends in an error naming it (stepFailures). A clean-up the unit or the
 // computer refuses (an older copy, what an interrupted upload left) fails no
 // step either: it is said on standard error, the copy stays and is listed
 // as it is, and the next scan tries again. A delete of the user's "Remove"
@@ -144,6 +147,15 @@ public:
     // failure and by every phase start.
     bool errorFlag() const { return errorFlag_; }
     void setErrorFlag(bool flag) { errorFlag_ = flag; }
+    // Why the steps the last phase ended without failed, in words a page may
+    // show, one text a step ("<file>: HTTP 503", "<Manifest's address>: the
+    // transfer stalled ..."), for the steps whose transfer names its cause
+    // (FTPAction::errorText: the cloud's): the step whose third failure
+    // ended the phase, and a cloud file whose store trickles, whose step
+    // ends after one attempt while the update goes on with its other files
+    // and its closing scan, then ends with the error callback. Cleared by
+    // every phase start.
+    const std::vector<std::string>& stepFailures() const { return stepFailures_; }
     int doneCount() const { return doneCount_; }
     int totalCount() const { return totalCount_; }
 
@@ -208,11 +220,16 @@ private:
 
     // A download that failed on its content only: the unit's copy is
     // unreadable (noted for its row), or the cloud's (said on standard
-    // error). Ends the step as done, so that one broken copy holds back no
+    // error); or a cloud download that stalled (noted in stepFailures). Ends
+    // the step, so that one broken copy or trickling store holds back no
     // other file; false for any other step.
     bool endStepOnUnreadableCopy();
     // The step's copy arrived whole and fails the file's check.
     bool unreadableCopy() const;
+    // The running step is a cloud download whose last attempt stalled.
+    bool cloudAnswerStalled() const;
+    // Keeps the cause of a step that ended without success, when it has one.
+    void noteStepFailure(const FTPAction& action);
     void noteDownload(const FTPAction& action, bool whole);
 
     void queueListing(int mode, const std::string& folder);
@@ -249,6 +266,8 @@ private:
     std::unique_ptr<FTPAction> running_; // the step whose transfer runs
     int attempt_ = 0;                    // of the running step, from 1
     bool attemptFailed_ = false;
+    std::vector<std::string> stepFailures_;
+    std::string stepFailureCause_; // the first of them, in the page's words
     int doneCount_ = 0;
     int totalCount_ = 0;
     Callback done_;

@@ -548,6 +548,50 @@ TEST_F(FirmwareService, AFailedDownloadKeepsTheOldImageAndLeavesNothingToSend)
     EXPECT_TRUE(reboots().empty());
 }
 
+// A store that trickles (40 bytes/s) below the program's speed bound fails
+// the check and the download within the bound's window (2 s here instead of
+// the program's 20 s, which ends such a transfer within half a minute): the
+// stored descriptor and image stay, and nothing is left to send.
+TEST_F(FirmwareService, AStoreThatTricklesFailsTheCheckAndTheDownloadWithinTheStallWindow)
+{
+    const TransferLimits program;
+    EXPECT_GE(program.stallBytesPerSecond, 1024);
+    EXPECT_LE(program.stallSeconds + 6, 30); // libcurl's speed span is six seconds
+    const ShortStallWindow limits;
+    startStore();
+    startUnit();
+    unitAddress_ = unit_->address();
+    const Bytes older = pattern(5000, 1);
+    download(older, "older.tar");
+    const Bytes stored = read("writable/update.xml");
+    put("cloud/images/kx9.tar", pattern(1 << 20, 2));
+    put("cloud/images/kx9.tar.trickle", text("40"));
+
+    for (const bool check : {true, false}) {
+        if (check)
+            put("cloud/tl-kx9-update/update.xml.trickle", text("40 100"));
+        else
+            offer(imageUrlOnStore("kx9.tar"));
+        const std::size_t events = recorder_.events().size();
+        const auto start = std::chrono::steady_clock::now();
+        runPhase(check ? FirmwareUpdate::kPhaseCheck : FirmwareUpdate::kPhaseDownload);
+        // 2 s of the window after libcurl's six seconds of speed span, and slack.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(12)) << check;
+        EXPECT_EQ(events + 1, recorder_.events().size()) << check;
+        EXPECT_EQ("error", recorder_.events().back()) << check;
+        EXPECT_NE(std::string::npos, service_.failure().find("stalled")) << service_.failure();
+        if (check) {
+            EXPECT_EQ(stored, read("writable/update.xml"));
+        }
+        EXPECT_EQ(older, read("writable/updKx9Tar")) << check;
+        fs::remove(path("cloud/tl-kx9-update/update.xml.trickle"));
+    }
+    runPhase(FirmwareUpdate::kPhaseUpload);
+    EXPECT_EQ("error", recorder_.events().back());
+    EXPECT_TRUE(linesWith(ftpLog(), "STOR").empty());
+    EXPECT_TRUE(reboots().empty());
+}
+
 TEST_F(FirmwareService, ADownloadWithoutAnImageAddressEndsInAnError)
 {
     startStore();
@@ -589,6 +633,37 @@ TEST_F(FirmwareService, TheUnitThatConfirmedTheWholeImageIsAskedToReboot)
     EXPECT_EQ("error", recorder_.events().back());
     EXPECT_EQ(1u, linesWith(ftpLog(), "STOR updKX9Tar").size());
     EXPECT_EQ(1u, reboots().size());
+}
+
+// The upload keeps its login to the unit from one request to the next; at
+// its end that connection is cut, not closed with a QUIT whose reply a
+// silent unit never sends (the program's reply bound is 20 s): the reboot is
+// asked for at once, and the program's end keeps its bound.
+TEST_F(FirmwareService, TheUploadsConnectionIsCutNotClosedWithAFarewell)
+{
+    using namespace std::chrono_literals;
+    startStore();
+    startUnit();
+    unitAddress_ = unit_->address();
+    download(pattern(300000, 4));
+    setUnitFaults({"hold QUIT"});
+    auto start = std::chrono::steady_clock::now();
+    runPhase(FirmwareUpdate::kPhaseUpload);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+    EXPECT_EQ(std::vector<std::string>{unit_->address()}, reboots());
+    EXPECT_EQ(pattern(300000, 4), read("unit/updKX9Tar"));
+
+    // The program ends while the unit holds its verdict.
+    download(pattern(300000, 5));
+    setUnitFaults({"hold QUIT", "store_hold"});
+    service_.startPhase(FirmwareUpdate::kPhaseUpload);
+    ASSERT_TRUE(waitFor([&] { return service_.imageBeingChecked(); }));
+    start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(service_.stopWorkers(1500ms));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms);
+    EXPECT_EQ("error", recorder_.events().back());
+    EXPECT_EQ(1u, reboots().size());
+    setUnitFaults({});
 }
 
 // Every upload the unit has not confirmed whole ends in one network error and

@@ -214,12 +214,18 @@ TEST_F(ScreensRenderTest, UtilitiesScreenAndItsUpdateCover)
     EXPECT_GE(titleClearance(ControlLayer::controlsByName().at("unitFrame")), 16);
     const Rgb before = at(620, 512); // inside the "ProxyEnable" button, beside its text
 
-    layer->showError(); // the error view over the screen
+    // The error view over the screen, with the longest cause it names.
+    layer->showError("the cloud store's answer failed: an answer whose end is not proven (no length, no chunks)");
     for (const char* id : {"overLayImage1", "overLayImage2"})
         ControlLayer::controlsByName().at(id)->setVisible(true);
     render();
     saveScreenshot("utilities-screen-error.png");
     EXPECT_LT(brightness(at(620, 512)), brightness(before) / 2) << "the cover darkens the screen";
+    // The cause stays inside the update view's panel.
+    const cocos2d::CCRect cause = ControlLayer::controlsByName().at("errorCauseLabel")->boundingBox();
+    const cocos2d::CCRect panel = ControlLayer::controlsByName().at("overLayImage2")->boundingBox();
+    EXPECT_GE(cause.getMinX(), panel.getMinX());
+    EXPECT_LE(cause.getMaxX(), panel.getMaxX());
     layer->teardown();
     layer->removeFromParent();
 }

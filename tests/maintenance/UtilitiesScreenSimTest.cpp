@@ -455,41 +455,54 @@ TEST_F(UtilitiesScreen, AnUpdateTheUnitDidNotConfirmShowsTheErrorAndLeavesTheUni
         bool removeImage;        // the image gone between download and upload
         bool unitDown;           // no file store on the unit
         bool sent;               // the image reached the unit's file store
+        std::string cause;       // in the line under the error's headline
     };
+    const std::string unconfirmed = "The unit has not confirmed the whole image.";
     const Case cases[] = {
         // The verdict is held until every byte has arrived.
-        {"every byte taken, then refused", 300000, {heldVerdict, "store_reply 451 Refused."}, "", false, false, true},
+        {"every byte taken, then refused", 300000, {heldVerdict, "store_reply 451 Refused."}, "", false, false, true,
+         unconfirmed},
         // The unit drops the image's end and still answers "226"; the size
         // it reports tells, and one it does not report proves nothing.
         {"the end lost, and the size told by the listing only", 300000, {"store_keep 150000", "unknown SIZE"}, "",
-         false, false, true},
+         false, false, true, unconfirmed},
         // The unit says it renamed the image and still holds the older one.
-        {"the rename answered, nothing renamed", 300000, {"pretend RNTO"}, "", false, false, true},
+        {"the rename answered, nothing renamed", 300000, {"pretend RNTO"}, "", false, false, true, unconfirmed},
         {"the rename answered, nothing renamed, no size but in the listing", 300000, {"pretend RNTO", "unknown SIZE"},
-         "", false, false, true},
+         "", false, false, true, unconfirmed},
         {"the end lost, and no size told", 300000, {"store_keep 150000", "unknown SIZE", "list_without_size"}, "",
-         false, false, true},
+         false, false, true, unconfirmed},
         // More than the sockets hold, so that the cut shows while sending.
-        {"the data connection cut half-way", 16 << 20, {"cut STOR 8388608"}, "", false, false, true},
-        {"a unit that stalls mid-upload", 16 << 20, {"stall STOR 500000"}, "", false, false, true},
-        {"the unit's verdict never comes", 300000, {"store_delay 30"}, "", false, false, true},
-        {"an error page with a length for the image", 300000, {}, "status 500", false, false, false},
-        {"the image cut short of its announced length", 300000, {}, "cut 100000", false, false, false},
+        {"the data connection cut half-way", 16 << 20, {"cut STOR 8388608"}, "", false, false, true, unconfirmed},
+        {"a unit that stalls mid-upload", 16 << 20, {"stall STOR 500000"}, "", false, false, true, unconfirmed},
+        {"the unit's verdict never comes", 300000, {"store_delay 30"}, "", false, false, true, unconfirmed},
+        {"an error page with a length for the image", 300000, {}, "status 500", false, false, false,
+         "The cloud store's answer failed: HTTP 500."},
+        // Only a final 200 is the image: not a redirect with nowhere to go,
+        // not a part of it, not the image in an encoding never asked for.
+        {"the image answered 302 without a Location", 300000, {}, "status 302", false, false, false,
+         "The cloud store's answer failed: HTTP 302."},
+        {"a part of the image answered 206", 300000, {}, "status 206 file", false, false, false,
+         "The cloud store's answer failed: HTTP 206."},
+        {"the image compressed with gzip, unasked", 300000, {}, "gzip", false, false, false,
+         "The cloud store's answer failed: an answer encoded as \"gzip\", which was not asked for."},
+        {"the image cut short of its announced length", 300000, {}, "cut 100000", false, false, false, ""},
         // Only the closing connection ends it: as likely cut as whole.
         {"the image sent without a length and closed after part of it", 300000, {}, "unsized 100000", false, false,
-         false},
-        {"the image gone from the disk", 300000, {}, "", true, false, false},
-        {"the unit's file store not reachable", 300000, {}, "", false, true, false},
+         false, "The cloud store's answer failed: an answer whose end is not proven (no length, no chunks)."},
+        {"the image gone from the disk", 300000, {}, "", true, false, false, ""},
+        {"the unit's file store not reachable", 300000, {}, "", false, true, false, unconfirmed},
     };
     for (const Case& c : cases) {
         write("updKx9Tar", olderImage); // in the writable folder
         write("unit/updKX9Tar", olderOnTheUnit);
         startCloud("2.2.0.0", std::string(c.imageSize, 'n'));
-        for (const char* beside : {"status", "cut", "unsized"})
+        for (const char* beside : {"status", "cut", "unsized", "gzip"})
             fs::remove(dir.file(std::string("cloud/images/kx9.img.") + beside));
         if (!c.imageSwitch.empty()) {
-            const std::size_t blank = c.imageSwitch.find(' ');
-            write("cloud/images/kx9.img." + c.imageSwitch.substr(0, blank), c.imageSwitch.substr(blank + 1));
+            const std::size_t blank = std::min(c.imageSwitch.find(' '), c.imageSwitch.size());
+            write("cloud/images/kx9.img." + c.imageSwitch.substr(0, blank),
+                  c.imageSwitch.substr(std::min(blank + 1, c.imageSwitch.size())));
         }
         setUnitFaults(c.unitFaults);
         if (c.unitDown)
@@ -520,6 +533,10 @@ TEST_F(UtilitiesScreen, AnUpdateTheUnitDidNotConfirmShowsTheErrorAndLeavesTheUni
         ASSERT_EQ(5, scene->menuState()) << c.what << ": " << testing::PrintToString(reboots(from));
         EXPECT_TRUE(shown("errorLabel")) << c.what;
         EXPECT_TRUE(shown("OKButton")) << c.what;
+        if (!c.cause.empty()) {
+            EXPECT_TRUE(shown("errorCauseLabel")) << c.what;
+            EXPECT_EQ(c.cause, text("errorCauseLabel")) << c.what;
+        }
         EXPECT_FALSE(scene->menuBar()->isLocked()) << c.what;
         EXPECT_TRUE(seen.lockedMeanwhile) << c.what;
         EXPECT_FALSE(seen.restarting) << c.what;
@@ -818,6 +835,140 @@ TEST_F(UtilitiesScreen, ANetworkErrorShowsTheErrorAndUnlocks)
     startCloud("2.1.4", "image");
     ASSERT_TRUE(runUpdate([&] { return shown("restartLabel"); }));
     EXPECT_EQ(UtilitiesLayer::kIdle, layer->step());
+}
+
+// An image that trickles from the store at 40 bytes/s, below the program's
+// speed bound: the error view within the bound's window of the trickle's
+// start (2 s here instead of the program's 20 s, which keeps it within half
+// a minute), naming the stall; nothing reaches the unit, the older image
+// stays on the computer and the unit, and no reboot.
+TEST_F(UtilitiesScreen, AnImageThatTricklesEndsInTheErrorViewWithinTheStallBound)
+{
+    const ShortStallWindow limits;
+    startFileStore();
+    const std::string olderImage(5000, 'o');
+    write("updKx9Tar", olderImage);
+    write("unit/updKX9Tar", "older on the unit");
+    startCloud("2.2.0.0", std::string(300000, 't'));
+    write("cloud/images/kx9.img.trickle", "40");
+    ASSERT_NE(nullptr, open());
+    const std::uint64_t from = sim.receivedCount();
+    std::optional<std::chrono::steady_clock::time_point> trickleStarted;
+    ASSERT_TRUE(runUpdate([&] {
+        if (!trickleStarted && readLines(dir.file("http.log")).size() == 2) // the descriptor, then the image
+            trickleStarted = std::chrono::steady_clock::now();
+        return onScreen("errorLabel");
+    }));
+    ASSERT_TRUE(trickleStarted);
+    // 2 s of the window after libcurl's six seconds of speed span, and slack.
+    EXPECT_LT(std::chrono::steady_clock::now() - *trickleStarted, 12s);
+    EXPECT_NE(std::string::npos, text("errorCauseLabel").find("stalled")) << text("errorCauseLabel");
+    EXPECT_FALSE(scene->menuBar()->isLocked());
+    EXPECT_EQ(0u, ftpLines("STOR"));
+    EXPECT_TRUE(read("updKx9Tar") == olderImage);
+    EXPECT_EQ("older on the unit", read("unit/updKX9Tar"));
+    settle();
+    EXPECT_TRUE(reboots(from).empty());
+}
+
+// The check and the download touch nothing on the unit, and while they run
+// the screen cannot be left: the view offers "Cancel", which ends the phase
+// within about a second, closes the view and lets go, however slowly the
+// store answers (here it trickles). Nothing reaches the unit, the stored
+// image stays, and the next press on the update button starts anew.
+TEST_F(UtilitiesScreen, TheCheckAndTheDownloadCanBeCancelled)
+{
+    startFileStore();
+    const std::string olderImage(5000, 'o');
+    struct Case {
+        const char* what;
+        const char* trickling; // the file on the store that trickles
+        int step;              // the step cancelled
+        const char* label;     // the view's label meanwhile
+    };
+    for (const Case& c : {Case{"the check", "cloud/tl-kx9-update/update.xml.trickle", UtilitiesLayer::kChecking,
+                               "updateProgressLabel"},
+                          Case{"the download", "cloud/images/kx9.img.trickle", UtilitiesLayer::kDownloading,
+                               "downloadingProgressLabel"}}) {
+        SCOPED_TRACE(c.what);
+        write("updKx9Tar", olderImage);
+        startCloud("2.2.0.0", std::string(300000, 'c'));
+        write(c.trickling, "40 100");
+        ASSERT_NE(nullptr, open());
+        const std::size_t requests = readLines(dir.file("http.log")).size();
+        const std::size_t stores = ftpLines("STOR");
+        // Until the store trickles the file asked for.
+        const std::size_t asked = c.step == UtilitiesLayer::kChecking ? 1 : 2;
+        ASSERT_TRUE(runUpdate([&] {
+            return layer->step() == c.step && onScreen(c.label) &&
+                   readLines(dir.file("http.log")).size() == requests + asked;
+        }));
+        EXPECT_TRUE(shown("CancelButton"));
+        EXPECT_TRUE(scene->menuBar()->isLocked());
+
+        // Two presses 100 ms apart: one cancel.
+        const auto pressed = std::chrono::steady_clock::now();
+        click("CancelButton");
+        framesFor(100ms);
+        click("CancelButton");
+        ASSERT_TRUE(framesUntil([&] { return !onScreen("overLayImage1"); }, 5s));
+        EXPECT_LT(std::chrono::steady_clock::now() - pressed, 3s);
+        EXPECT_EQ(UtilitiesLayer::kIdle, layer->step());
+        EXPECT_FALSE(scene->menuBar()->isLocked());
+        for (const char* id : {"errorLabel", "OKButton", "CancelButton", "cancellingLabel", "progressMeter"})
+            EXPECT_FALSE(shown(id)) << id;
+        framesFor(300ms); // nothing comes after
+        EXPECT_FALSE(shown("errorLabel"));
+        EXPECT_TRUE(firmware().joinWorkerIfFinished());
+        EXPECT_EQ(stores, ftpLines("STOR"));
+        EXPECT_TRUE(read("updKx9Tar") == olderImage);
+
+        // The next press starts anew; the store answers at once now.
+        fs::remove(dir.file(c.trickling));
+        const std::uint64_t from = sim.receivedCount();
+        ASSERT_TRUE(runUpdate([&] { return !reboots(from).empty() && scene->menuState() == 1; }));
+        EXPECT_TRUE(read("unit/updKX9Tar") == std::string(300000, 'c'));
+        settle();
+        fs::remove(dir.file("unit/updKX9Tar"));
+    }
+}
+
+// Every action of the update view takes a double tap (two presses 50 to 150
+// ms apart, frames running between them) as one press: the update button
+// starts one check, and the OK of an outcome closes it once, its second
+// press starting nothing.
+TEST_F(UtilitiesScreen, ADoublePressOnAnActionIsOneAction)
+{
+    startCloud("2.1.4", "image"); // the unit has the newest firmware
+    ASSERT_NE(nullptr, open());
+    for (const auto gap : {50ms, 100ms, 150ms}) {
+        SCOPED_TRACE(gap.count());
+        const std::size_t requests = readLines(dir.file("http.log")).size();
+        pressUpdate();
+        framesFor(gap);
+        pressUpdate();
+        ASSERT_TRUE(framesUntil([&] { return onScreen("restartLabel"); }, 10s));
+        framesFor(300ms);
+        EXPECT_EQ(requests + 1, readLines(dir.file("http.log")).size());
+        EXPECT_TRUE(shown("OKButton"));
+
+        click("OKButton");
+        framesFor(gap);
+        click("OKButton");
+        framesFor(300ms);
+        for (const char* id : {"OKButton", "restartLabel", "overLayImage1", "genericProgressLabel"})
+            EXPECT_FALSE(shown(id)) << id;
+        EXPECT_EQ(UtilitiesLayer::kIdle, layer->step());
+        EXPECT_EQ(requests + 1, readLines(dir.file("http.log")).size());
+    }
+    // An outcome waits for its OK: the update button takes no press beneath it.
+    pressUpdate();
+    ASSERT_TRUE(framesUntil([&] { return onScreen("restartLabel"); }, 10s));
+    const std::size_t requests = readLines(dir.file("http.log")).size();
+    pressUpdate();
+    framesFor(300ms);
+    EXPECT_EQ(requests, readLines(dir.file("http.log")).size());
+    EXPECT_TRUE(shown("restartLabel"));
 }
 
 // The utilities screen on a unit whose link gives a silent unit up after

@@ -44,7 +44,8 @@ public:
     // The HTTP server serving root on a free port; one line per request in log:
     // "GET <target> via=<Via header or ->". Files beside a served file switch
     // faults for it: <name>.cut, <name>.stall, <name>.status, <name>.unsized,
-    // <name>.chunked, <name>.gzip, <name>.redirect (http_server.py).
+    // <name>.chunked, <name>.gzip, <name>.redirect, <name>.trickle
+    // (http_server.py).
     static std::unique_ptr<ServerProcess> http(const std::string& root, const std::string& log);
     // tinyproxy on a free port, configured and logging into folder
     // (folder/tinyproxy.log); with a user, only that user and password pass.

@@ -72,4 +72,23 @@ private:
     const TransferLimits before_;
 };
 
+// For the object's life: the program's own stall speed (TransferLimits'
+// bytes per second), judged over 2 s instead of the program's 20, with the
+// other bounds of ShortTransferLimits: a peer that trickles below the
+// program's speed fails a transfer within about 8 s, one that moves does
+// not. The limits in force before come back with its end.
+class ShortStallWindow {
+public:
+    ShortStallWindow() : before_(CurlEasyHandle::transferLimits())
+    {
+        CurlEasyHandle::setTransferLimits({2, TransferLimits().stallBytesPerSecond, 2});
+    }
+    ~ShortStallWindow() { CurlEasyHandle::setTransferLimits(before_); }
+    ShortStallWindow(const ShortStallWindow&) = delete;
+    ShortStallWindow& operator=(const ShortStallWindow&) = delete;
+
+private:
+    const TransferLimits before_;
+};
+
 } // namespace kx9test

@@ -17,7 +17,9 @@ bytes of <name> instead, of announced length (a 206 with a Content-Range, as
 a range answer has it). A file <name>.gzip sends <name> compressed with gzip,
 "Content-Encoding: gzip" and the compressed length, whatever the request
 asked for. A file <name>.redirect holding a path answers "302 Found" with
-that path as its Location. A file <name>.unsized sends <name>
+that path as its Location. A file <name>.trickle holding R (or "R N")
+announces the whole length of <name>, sends its first N bytes at once and
+the rest at R bytes a second: a store that trickles. A file <name>.unsized sends <name>
 without announcing its length, so its end shows only as the connection
 closing: whole when the file is empty, else only the first N bytes it holds
 (a store or proxy that went away half-way). A file <name>.chunked sends
@@ -66,6 +68,8 @@ def main():
             elif os.path.isfile(local + ".stall"):
                 self.send_part(local, ".stall")
                 stop.wait()
+            elif os.path.isfile(local + ".trickle"):
+                self.send_trickle(local)
             elif os.path.isfile(local + ".unsized"):
                 self.send_unsized(local)
             elif os.path.isfile(local + ".chunked"):
@@ -94,6 +98,28 @@ def main():
             self.end_headers()
             self.wfile.write(page)
 
+        def send_trickle(self, local):
+            with open(local + ".trickle") as f:
+                words = f.read().split()
+            rate = int(words[0])
+            first = int(words[1]) if len(words) > 1 else 0
+            data = self.announce_whole(local)
+            # A quarter of the rate four times a second, until the whole file
+            # has gone, the client has, or the server ends.
+            step = max(1, rate // 4)
+            sent = 0
+            try:
+                self.wfile.write(data[:first])
+                self.wfile.flush()
+                sent = first
+                while sent < len(data) and not stop.wait(0.25):
+                    self.wfile.write(data[sent:sent + step])
+                    self.wfile.flush()
+                    sent += step
+            except OSError:
+                pass
+            self.close_connection = True
+
         def send_redirect(self, local):
             with open(local + ".redirect") as f:
                 target = f.read().strip()
@@ -112,15 +138,21 @@ def main():
             self.end_headers()
             self.wfile.write(body)
 
-        def send_part(self, local, switch):
-            with open(local + switch) as f:
-                keep = int(f.read().strip())
+        def announce_whole(self, local):
+            """Sends the head of a 200 with the whole length of <name>;
+            returns its bytes."""
             with open(local, "rb") as f:
                 data = f.read()
             self.send_response(200)
             self.send_header("Content-Type", "application/octet-stream")
             self.send_header("Content-Length", str(len(data)))
             self.end_headers()
+            return data
+
+        def send_part(self, local, switch):
+            with open(local + switch) as f:
+                keep = int(f.read().strip())
+            data = self.announce_whole(local)
             self.wfile.write(data[:keep])
             self.wfile.flush()
             self.close_connection = True

@@ -458,6 +458,8 @@ TEST_F(LibrarySync, CloudFileThatCannotBeFetchedFailsTheUpdateAndKeepsTheRows)
     EXPECT_EQ(3u, linesWith(httpLog(), "GET /tl-speaker-tunings/" + kP8New).size());
     EXPECT_FALSE(exists("writable/SpeakerTunings/" + kP8New));
     EXPECT_EQ(1u, rows().count("Torva.Arc")); // the rows of the last scan remain
+    // The page can name the cause: the store's own status.
+    EXPECT_EQ(std::vector<std::string>{kP8New + ": HTTP 404"}, manager_.stepFailures());
 }
 
 // A cloud copy that arrives whole by its framing yet fails the file's check
@@ -484,6 +486,49 @@ TEST_F(LibrarySync, ACloudCopyThatFailsTheCheckHoldsNothingElseBack)
     EXPECT_FALSE(exists("writable/SpeakerTunings/" + kP8New));
     EXPECT_EQ(content(kP8Old), read("writable/SpeakerTunings/" + kP8Old));
     EXPECT_EQ(content(kX4), read("writable/AmpData/" + kX4));
+}
+
+// A cloud file whose store trickles below the program's speed bound (40
+// bytes/s) ends its step after one attempt, within the bound's window (here
+// 2 s instead of 20); the update's other files still come, its closing scan
+// runs, and it ends in its error, which names the file and the stall.
+TEST_F(LibrarySync, ACloudFileThatTricklesEndsItsStepAndTheUpdateGoesOn)
+{
+    const ShortStallWindow limits;
+    cloudManifest("tl-speaker-tunings", {kP8New});
+    cloudManifest("tl-amplifier-data", {kX4});
+    const Bytes trickled = content(kX4);
+    ASSERT_GT(trickled.size(), 1000u); // more than the test's time lets through
+    put("cloud/tl-amplifier-data/" + kX4, trickled);
+    put("cloud/tl-amplifier-data/" + kX4 + ".trickle", text("40"));
+    put("cloud/tl-speaker-tunings/" + kP8New, content(kP8New));
+    startPeers();
+    ASSERT_EQ(1, scan().done);
+
+    const std::size_t listings = commands("NLST").size();
+    ::testing::internal::CaptureStderr();
+    const auto start = std::chrono::steady_clock::now();
+    const PhaseLog log = cloudUpdate();
+    const auto took = std::chrono::steady_clock::now() - start;
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    // 2 s of the window after libcurl's six seconds of speed span, and slack.
+    EXPECT_LT(took, std::chrono::seconds(12));
+    EXPECT_EQ(0, log.done);
+    EXPECT_EQ(1, log.errors);
+    EXPECT_FALSE(log.busyInCallbacks);
+    EXPECT_EQ(1u, linesWith(httpLog(), "GET /tl-amplifier-data/" + kX4).size()); // no retry
+    EXPECT_FALSE(exists("writable/AmpData/" + kX4));
+    EXPECT_EQ(content(kP8New), read("writable/SpeakerTunings/" + kP8New));
+    ASSERT_EQ(1u, manager_.stepFailures().size());
+    EXPECT_NE(std::string::npos, manager_.stepFailures()[0].find(kX4)) << manager_.stepFailures()[0];
+    EXPECT_NE(std::string::npos, manager_.stepFailures()[0].find("stalled")) << manager_.stepFailures()[0];
+    EXPECT_NE(std::string::npos, said.find("/tl-amplifier-data/" + kX4)) << said;
+    // The page's cause, in the user's words, names the file too.
+    EXPECT_EQ("The cloud store stopped answering. " + kX4 + " was not downloaded from the cloud.",
+              manager_.failure());
+    // The closing scan ran: the unit's folders are listed again.
+    EXPECT_EQ(FTPFileManager::kPhaseCloudUpdate, manager_.phase());
+    EXPECT_EQ(listings + 2, commands("NLST").size());
 }
 
 TEST_F(LibrarySync, StartWhileBusyIsRefused)
