@@ -286,7 +286,7 @@ void CrossroadsConsoleDevice::resubscribeAll()
 void CrossroadsConsoleDevice::enqueueCommand(const std::string& line)
 {
     const std::lock_guard<std::mutex> guard(outputMutex_);
-    outputQueue_.pushCopy(line);
+    outputQueue_.push(line);
     queueSignal_.notify_one();
 }
 
@@ -297,7 +297,7 @@ bool CrossroadsConsoleDevice::enqueueUniqueCommand(const std::string& line)
         const std::lock_guard<std::mutex> guard(outputMutex_);
         duplicate = outputQueue_.contains(line);
         if (!duplicate)
-            outputQueue_.pushCopy(line);
+            outputQueue_.push(line);
         queueSignal_.notify_one();
     }
     if (duplicate) {
@@ -367,7 +367,7 @@ bool CrossroadsConsoleDevice::receiveLine(const std::string& line)
         const std::lock_guard<std::mutex> guard(inputMutex_);
         if (!inputHasRoom(line.size()))
             return false;
-        inputQueue_.pushCopy(line);
+        inputQueue_.push(line);
     }
     notifyChange();
     return true;

@@ -1,11 +1,13 @@
 // The device link's hot paths: reply dispatch through the manager's poll (and
 // the heap allocations it makes per line, and the heap its input queue keeps
-// between bursts), a flood's frames, the time from
-// GuiSV::set to the line arriving at the unit's socket, and queueing a unique
-// line behind a long output queue, against a plain scan of the same lines.
+// between bursts), the longest frame's poll while a burst drains and its
+// memory goes back, a flood's frames, the time from GuiSV::set to the line
+// arriving at the unit's socket, the reader's CPU per byte of a line that
+// never ends, and queueing a unique line behind a long output queue, against
+// a plain scan of the same lines.
 //
-// The latency benchmark opens a loopback connection: run this program inside
-// a network namespace of its own, e.g.
+// The latency and reader benchmarks open loopback connections: run this
+// program inside a network namespace of its own, e.g.
 //   unshare -rn sh -c 'ip link set lo up; build/bench/device/bench_device_link'
 
 #include "tests/device/CountingAllocator.h"
@@ -16,6 +18,9 @@
 #include "device/LineQueue.h"
 
 #include <benchmark/benchmark.h>
+
+#include "device/BoostSocket.h"
+#include "device/ZolSocketStream.h"
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -192,6 +197,47 @@ void DispatchThroughPoll(benchmark::State& state)
 }
 BENCHMARK(DispatchThroughPoll)->Arg(0)->Arg(256)->Unit(benchmark::kMillisecond);
 
+// The frames after a burst of 10,000 lines in a fragmented heap: a poll every
+// 1/30 s, as the main scene's frames, from the burst until the input queue
+// has given back what the burst made it hold (at most 8 s). Each
+// iteration's time is its longest poll: no frame may wait on the heap's
+// clean-up. The argument is the mebibytes of the heap around it.
+void WorstPollAfterBurst(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    const FragmentedHeap heap(state.range(0));
+    DispatchBench bench;
+    constexpr auto kFrame = std::chrono::milliseconds(33);
+    constexpr auto kLongest = std::chrono::seconds(8);
+    double worst = 0;
+    double settled = 0;
+    int round = 0;
+    for (auto _ : state) {
+        bench.link->takeQueuedCommands();
+        bench.feed(round++ % 2);
+        const Clock::time_point burst = Clock::now();
+        double longest = 0;
+        for (;;) {
+            const Clock::time_point frame = Clock::now();
+            bench.manager.poll();
+            const Clock::time_point polled = Clock::now();
+            longest = std::max(longest, std::chrono::duration<double>(polled - frame).count());
+            bench.link->takeQueuedCommands(); // what the writer would send
+            if ((bench.link->queuedReplies() == 0 && bench.link->inputQueueHeldBytes() <= LineQueue::kMaxIdleBytes)
+                || polled - burst > kLongest)
+                break;
+            std::this_thread::sleep_until(frame + kFrame);
+        }
+        settled = std::max(settled, std::chrono::duration<double>(Clock::now() - burst).count());
+        worst = std::max(worst, longest);
+        state.SetIterationTime(longest);
+    }
+    state.counters["worst_poll_ms"] = worst * 1000.0;
+    // From the burst to the frame that found its memory given back.
+    state.counters["settled_s"] = settled;
+}
+BENCHMARK(WorstPollAfterBurst)->Arg(256)->UseManualTime()->Iterations(4)->Unit(benchmark::kMillisecond);
+
 // A unit flooding the link: far more lines wait than one frame may take.
 // Each iteration is one frame's poll; the counters give the lines it
 // dispatched and how long the frame spent on them.
@@ -325,6 +371,75 @@ void SetToSocketLatency(benchmark::State& state)
 }
 BENCHMARK(SetToSocketLatency)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
+// ---- a line that never ends ---------------------------------------------------
+
+// The reader's side of a unit that streams 64 KiB chunks without a line end
+// (a broken console, a fault), read as the link's input thread reads: a
+// stream over a socket with a read watch. A line end after every 16 MiB lets
+// each read return; its bytes past the line bound are passed over. The CPU
+// time is the reading thread's; the unit writes on a thread of its own.
+class StreamingUnit {
+public:
+    static constexpr std::size_t kChunk = 64u << 10;
+    static constexpr std::size_t kChunksPerLine = 256;
+
+    StreamingUnit() : acceptor_(io_, boost::asio::ip::tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), 0))
+    {
+        thread_ = std::thread([this] { run(); });
+    }
+    ~StreamingUnit()
+    {
+        stop_ = true;
+        thread_.join();
+    }
+    unsigned short port() const { return acceptor_.local_endpoint().port(); }
+
+private:
+    void run()
+    {
+        namespace asio = boost::asio;
+        try {
+            asio::ip::tcp::socket socket(io_);
+            acceptor_.accept(socket);
+            const std::string chunk(kChunk, 'x');
+            std::string last = chunk;
+            last.back() = '\n';
+            for (std::size_t n = 1; !stop_; ++n)
+                asio::write(socket, asio::buffer(n % kChunksPerLine == 0 ? last : chunk));
+        } catch (const std::exception&) {
+        }
+    }
+
+    boost::asio::io_context io_;
+    boost::asio::ip::tcp::acceptor acceptor_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+void ReadEndlessLine(benchmark::State& state)
+{
+    StreamingUnit unit;
+    boost::asio::io_context io;
+    auto tcp = std::make_unique<boost::asio::ip::tcp::socket>(io);
+    tcp->connect(boost::asio::ip::tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), unit.port()));
+    AC2::BoostSocket socket(std::move(tcp));
+    long watched = 0;
+    socket.setReadWatch([&watched] { ++watched; }, std::chrono::milliseconds(250));
+    AC2::ZolSocketStream stream(socket);
+    std::string line;
+    std::int64_t bytes = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(stream.readBoundedLine(line, '\n'));
+        bytes += static_cast<std::int64_t>(StreamingUnit::kChunk * StreamingUnit::kChunksPerLine);
+    }
+    socket.close();
+    state.SetBytesProcessed(bytes);
+    // The reading thread's CPU time per byte.
+    state.counters["cpu_ns/byte"] =
+        benchmark::Counter(static_cast<double>(bytes) * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(ReadEndlessLine)->Unit(benchmark::kMillisecond);
+
 // ---- a unique line behind a queue ----------------------------------------------
 
 void EnqueueUniqueCommand(benchmark::State& state)
@@ -378,11 +493,11 @@ void UniqueScanLineQueue(benchmark::State& state)
     // Three quarters taken out and put back in: the same lines, wrapping
     // around the end of the ring.
     for (const std::string& line : lines)
-        queue.pushCopy(line);
+        queue.push(line);
     std::string moved;
     for (std::size_t i = 0; i < lines.size() * 3 / 4; ++i) {
         queue.pop(moved);
-        queue.pushCopy(moved);
+        queue.push(moved);
     }
     for (auto _ : state)
         benchmark::DoNotOptimize(queue.contains(kMissing));

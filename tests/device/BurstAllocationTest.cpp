@@ -124,7 +124,7 @@ TEST(BurstAllocation, PollChainsWaitingForTheNextFrameTakeNoHeap)
     EXPECT_EQ(std::size_t(kChains), asked); // every chain waited, and asks again
 }
 
-// The queue as the reader fills it (its line swapped in) and as the writer
+// The queue as the reader fills it (its line copied in) and as the writer
 // empties it (through one buffer of its own), with a glance at the clock
 // each time it has run empty.
 TEST(BurstAllocation, QueueBurstsAfterTheFirstTouchNoHeap)
