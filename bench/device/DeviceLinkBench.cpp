@@ -434,11 +434,34 @@ void ReadEndlessLine(benchmark::State& state)
     }
     socket.close();
     state.SetBytesProcessed(bytes);
-    // The reading thread's CPU time per byte.
-    state.counters["cpu_ns/byte"] =
-        benchmark::Counter(static_cast<double>(bytes) * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    // The reading thread's CPU time per byte, in seconds ("1.2n": 1.2 ns).
+    state.counters["cpu/byte"] =
+        benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(ReadEndlessLine)->Unit(benchmark::kMillisecond);
+
+// The anchor: the same stream drained by plain 64 KiB reads of the socket,
+// what draining it costs at the least.
+void ReadEndlessLineAnchor(benchmark::State& state)
+{
+    StreamingUnit unit;
+    boost::asio::io_context io;
+    boost::asio::ip::tcp::socket socket(io);
+    socket.connect(boost::asio::ip::tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), unit.port()));
+    std::vector<char> buffer(StreamingUnit::kChunk);
+    constexpr std::size_t kPerIteration = StreamingUnit::kChunk * StreamingUnit::kChunksPerLine;
+    std::int64_t bytes = 0;
+    for (auto _ : state) {
+        for (std::size_t got = 0; got < kPerIteration;)
+            got += socket.receive(boost::asio::buffer(buffer));
+        bytes += static_cast<std::int64_t>(kPerIteration);
+    }
+    socket.shutdown(boost::asio::ip::tcp::socket::shutdown_both);
+    state.SetBytesProcessed(bytes);
+    state.counters["cpu/byte"] =
+        benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(ReadEndlessLineAnchor)->Unit(benchmark::kMillisecond);
 
 // ---- a unique line behind a queue ----------------------------------------------
 
