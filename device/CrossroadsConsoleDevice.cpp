@@ -588,7 +588,7 @@ void CrossroadsConsoleDevice::connectAndLogin()
     const bool accepted = line == kLoginAccepted;
     // Once logged in a unit may be quiet for as long as it owes nothing; one
     // that owes an answer, or the end of a line it began, is watched while
-    // the reader reads, whether bytes come or not.
+    // the reader reads, whether lines come or not.
     tcp_->setReadDeadline(AC2::BoostSocket::kNoDeadline);
     if (accepted) {
         liveness_.restart(LinkLiveness::Clock::now());
