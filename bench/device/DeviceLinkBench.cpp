@@ -33,6 +33,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <functional>
 #include <istream>
 #include <memory>
 #include <mutex>
@@ -269,23 +270,47 @@ void FloodFrame(benchmark::State& state)
 }
 BENCHMARK(FloodFrame)->Unit(benchmark::kMicrosecond);
 
-// ---- GuiSV::set to the line at the unit --------------------------------------
+// ---- units on loopback ----------------------------------------------------------
 
-// A unit of one connection on 127.0.0.1 that logs the link in, notes when each
-// "set" line arrives and answers it with "setr".
-class LatencyUnit {
+// A unit of one connection on 127.0.0.1: a thread of its own accepts it and
+// serves it until serving ends (the connection fails, or the unit is told to
+// stop), then calls `ended`. Its owner keeps what `serve` uses alive longer.
+class LoopbackUnit {
 public:
-    LatencyUnit() : acceptor_(io_, boost::asio::ip::tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), 0))
+    LoopbackUnit(std::function<void(boost::asio::ip::tcp::socket&)> serve, std::function<void()> ended)
+        : acceptor_(io_, boost::asio::ip::tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), 0))
     {
-        thread_ = std::thread([this] { run(); });
+        thread_ = std::thread([this, serve = std::move(serve), ended = std::move(ended)] {
+            try {
+                boost::asio::ip::tcp::socket socket(io_);
+                acceptor_.accept(socket);
+                serve(socket);
+            } catch (const std::exception&) {
+            }
+            ended();
+        });
     }
-    ~LatencyUnit()
+    ~LoopbackUnit()
     {
         boost::system::error_code ignored;
         acceptor_.close(ignored);
         thread_.join();
     }
-    std::string port() const { return std::to_string(acceptor_.local_endpoint().port()); }
+    unsigned short port() const { return acceptor_.local_endpoint().port(); }
+
+private:
+    boost::asio::io_context io_;
+    boost::asio::ip::tcp::acceptor acceptor_;
+    std::thread thread_;
+};
+
+// ---- GuiSV::set to the line at the unit --------------------------------------
+
+// A unit that logs the link in, notes when each "set" line arrives and
+// answers it with "setr".
+class LatencyUnit {
+public:
+    std::string port() const { return std::to_string(unit_.port()); }
 
     // Waits for the next "set" line and returns when it arrived.
     std::chrono::steady_clock::time_point nextArrival()
@@ -300,46 +325,42 @@ public:
     }
 
 private:
-    void run()
+    void serve(boost::asio::ip::tcp::socket& socket)
     {
         namespace asio = boost::asio;
-        try {
-            asio::ip::tcp::socket socket(io_);
-            acceptor_.accept(socket);
-            socket.set_option(asio::ip::tcp::no_delay(true));
-            asio::write(socket, asio::buffer(std::string("bench unit\n")));
-            asio::streambuf input;
-            std::string line;
-            for (;;) {
-                asio::read_until(socket, input, '\n');
-                const auto at = std::chrono::steady_clock::now();
-                std::istream in(&input);
-                std::getline(in, line);
-                if (line.rfind("connect ", 0) == 0) {
-                    asio::write(socket, asio::buffer(std::string(CrossroadsConsoleDevice::kLoginAccepted)));
-                } else if (line.rfind("set ", 0) == 0) {
-                    {
-                        const std::lock_guard<std::mutex> guard(mutex_);
-                        arrivals_.push_back(at);
-                    }
-                    arrived_.notify_one();
-                    asio::write(socket, asio::buffer("setr" + line.substr(3) + "\n"));
+        socket.set_option(asio::ip::tcp::no_delay(true));
+        asio::write(socket, asio::buffer(std::string("bench unit\n")));
+        asio::streambuf input;
+        std::string line;
+        for (;;) {
+            asio::read_until(socket, input, '\n');
+            const auto at = std::chrono::steady_clock::now();
+            std::istream in(&input);
+            std::getline(in, line);
+            if (line.rfind("connect ", 0) == 0) {
+                asio::write(socket, asio::buffer(std::string(CrossroadsConsoleDevice::kLoginAccepted)));
+            } else if (line.rfind("set ", 0) == 0) {
+                {
+                    const std::lock_guard<std::mutex> guard(mutex_);
+                    arrivals_.push_back(at);
                 }
+                arrived_.notify_one();
+                asio::write(socket, asio::buffer("setr" + line.substr(3) + "\n"));
             }
-        } catch (const std::exception&) {
         }
+    }
+    void ended()
+    {
         const std::lock_guard<std::mutex> guard(mutex_);
         done_ = true;
         arrived_.notify_all();
     }
 
-    boost::asio::io_context io_;
-    boost::asio::ip::tcp::acceptor acceptor_;
-    std::thread thread_;
     std::mutex mutex_;
     std::condition_variable arrived_;
     std::vector<std::chrono::steady_clock::time_point> arrivals_;
     bool done_ = false;
+    LoopbackUnit unit_{[this](boost::asio::ip::tcp::socket& socket) { serve(socket); }, [this] { ended(); }};
 };
 
 void SetToSocketLatency(benchmark::State& state)
@@ -383,37 +404,21 @@ public:
     static constexpr std::size_t kChunk = 64u << 10;
     static constexpr std::size_t kChunksPerLine = 256;
 
-    StreamingUnit() : acceptor_(io_, boost::asio::ip::tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), 0))
-    {
-        thread_ = std::thread([this] { run(); });
-    }
-    ~StreamingUnit()
-    {
-        stop_ = true;
-        thread_.join();
-    }
-    unsigned short port() const { return acceptor_.local_endpoint().port(); }
+    ~StreamingUnit() { stop_ = true; }
+    unsigned short port() const { return unit_.port(); }
 
 private:
-    void run()
+    void serve(boost::asio::ip::tcp::socket& socket)
     {
-        namespace asio = boost::asio;
-        try {
-            asio::ip::tcp::socket socket(io_);
-            acceptor_.accept(socket);
-            const std::string chunk(kChunk, 'x');
-            std::string last = chunk;
-            last.back() = '\n';
-            for (std::size_t n = 1; !stop_; ++n)
-                asio::write(socket, asio::buffer(n % kChunksPerLine == 0 ? last : chunk));
-        } catch (const std::exception&) {
-        }
+        const std::string chunk(kChunk, 'x');
+        std::string last = chunk;
+        last.back() = '\n';
+        for (std::size_t n = 1; !stop_; ++n)
+            boost::asio::write(socket, boost::asio::buffer(n % kChunksPerLine == 0 ? last : chunk));
     }
 
-    boost::asio::io_context io_;
-    boost::asio::ip::tcp::acceptor acceptor_;
     std::atomic<bool> stop_{false};
-    std::thread thread_;
+    LoopbackUnit unit_{[this](boost::asio::ip::tcp::socket& socket) { serve(socket); }, [] {}};
 };
 
 void ReadEndlessLine(benchmark::State& state)
