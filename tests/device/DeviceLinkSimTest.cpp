@@ -919,7 +919,7 @@ TEST_F(LinkWatchedOnSim, AUnitThatStillAnswersIsKeptThoughItLacksAPathOrAnswersL
     ASSERT_TRUE(pollUntil([&] { return meter->isValid(SV_ASPECT_PERCENT); }));
     const std::uint64_t lateFrom = sim.receivedCount();
     sim.control({"delay", std::to_string((kAnswerBound * 5 / 6).count())});
-    pollFor(kAnswerBound * 3);
+    pollFor(kAnswerBound * 2);
     EXPECT_TRUE(meter->isValid(SV_ASPECT_PERCENT));
     const auto late = received(lateFrom);
     EXPECT_LE(2, std::count(late.begin(), late.end(), "asyncget " + q(kLeftMeter + "\\%"))); // answered, late

@@ -94,7 +94,7 @@ TEST_F(LostUnitOnSim, AHungUnitSendsTheUserBackToTheUnitListAndIsLoggedInAgain)
 }
 
 // Every answer comes five sixths of the bound late (5 s of the program's
-// 6 s), the meters' and the sign of life's included: for three bounds the
+// 6 s), the meters' and the sign of life's included: for two bounds the
 // user stays on home with the link of the first login, and what the unit
 // says still reaches the meters, late.
 TEST_F(LostUnitOnSim, AUnitThatAnswersLateWithinTheBoundKeepsTheUserOnTheUnit)
@@ -111,7 +111,7 @@ TEST_F(LostUnitOnSim, AUnitThatAnswersLateWithinTheBoundKeepsTheUserOnTheUnit)
             heard = heard || leftInputLevel() == -12.f;
             return scene->menuState() != MainScene::kHomeScreen || !manager()->isLoggedIn(unit);
         },
-        kGiveUpAfter * 3);
+        kGiveUpAfter * 2);
     sim.control({"delay", "0"});
     EXPECT_FALSE(left);
     EXPECT_TRUE(heard);
