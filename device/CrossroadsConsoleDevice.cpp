@@ -286,7 +286,7 @@ void CrossroadsConsoleDevice::resubscribeAll()
 void CrossroadsConsoleDevice::enqueueCommand(const std::string& line)
 {
     const std::lock_guard<std::mutex> guard(outputMutex_);
-    outputQueue_.pushCopy(line);
+    outputQueue_.push(line);
     queueSignal_.notify_one();
 }
 
@@ -297,7 +297,7 @@ bool CrossroadsConsoleDevice::enqueueUniqueCommand(const std::string& line)
         const std::lock_guard<std::mutex> guard(outputMutex_);
         duplicate = outputQueue_.contains(line);
         if (!duplicate)
-            outputQueue_.pushCopy(line);
+            outputQueue_.push(line);
         queueSignal_.notify_one();
     }
     if (duplicate) {
@@ -367,7 +367,7 @@ bool CrossroadsConsoleDevice::receiveLine(const std::string& line)
         const std::lock_guard<std::mutex> guard(inputMutex_);
         if (!inputHasRoom(line.size()))
             return false;
-        inputQueue_.pushCopy(line);
+        inputQueue_.push(line);
     }
     notifyChange();
     return true;
@@ -588,7 +588,7 @@ void CrossroadsConsoleDevice::connectAndLogin()
     const bool accepted = line == kLoginAccepted;
     // Once logged in a unit may be quiet for as long as it owes nothing; one
     // that owes an answer, or the end of a line it began, is watched while
-    // the reader reads, whether bytes come or not.
+    // the reader reads, whether lines come or not.
     tcp_->setReadDeadline(AC2::BoostSocket::kNoDeadline);
     if (accepted) {
         liveness_.restart(LinkLiveness::Clock::now());

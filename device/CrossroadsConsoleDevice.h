@@ -37,8 +37,8 @@ class CrossroadsConsoleGuiSV;
 // The link to one unit over its line-oriented text protocol on TCP.
 //
 // Threads: an input thread for the link's life connects, logs in, reads reply
-// lines into the input queue, gives up a unit that owes an answer and ends
-// no line (LinkLiveness) and reconnects after a drop; an output thread per
+// lines into the input queue, gives up a unit that owes an answer and
+// answers nothing (LinkLiveness) and reconnects after a drop; an output thread per
 // logged-in connection writes the output queue. The GUI thread runs every
 // handle operation and dispatches the received lines (processReplies, from
 // ControllerManager::poll). Locks: the manager's recursive lock first, then
@@ -62,8 +62,9 @@ public:
     // For the greeting, and then for the login answer: each line whole, so a
     // unit that trickles a byte now and then cannot hold an attempt.
     static constexpr std::chrono::milliseconds kLoginTimeout = LinkTimeouts::kLogin;
-    // The time without a whole line after which a logged-in unit that owes
-    // an answer, or the end of a line it began, is lost (see LinkLiveness).
+    // The time after which a logged-in unit that has owed an answer, or the
+    // end of a line it began, and has answered nothing all that time is
+    // lost (see LinkLiveness).
     // The socket's keep-alive and its time-out for unacknowledged data
     // notice a peer that is gone within the same time.
     static constexpr std::chrono::milliseconds kAnswerTimeout = LinkTimeouts::kAnswer;

@@ -2,176 +2,177 @@
 
 #include <algorithm>
 #include <cstring>
-#include <iterator>
+#include <limits>
+#include <new>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
+#include <sys/mman.h>
 
 namespace Crossroads {
+
+namespace {
+
+char* mapRing(std::size_t capacity)
+{
+    void* const memory = ::mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED)
+        throw std::bad_alloc();
+    return static_cast<char*>(memory);
+}
+
+void unmapRing(char* ring, std::size_t capacity)
+{
+    if (ring != nullptr)
+        ::munmap(ring, capacity);
+}
+
+} // namespace
+
+LineQueue::~LineQueue()
+{
+    unmapRing(ring_, capacity_);
+}
+
+LineQueue::Length LineQueue::lengthAt(std::size_t offset) const
+{
+    Length length = 0;
+    std::memcpy(&length, ring_ + offset, sizeof length);
+    return length;
+}
+
+void LineQueue::copyOut(std::size_t offset, char* out, std::size_t size) const
+{
+    const std::size_t first = std::min(size, capacity_ - offset);
+    std::memcpy(out, ring_ + offset, first);
+    std::memcpy(out + first, ring_, size - first);
+}
+
+bool LineQueue::equalAt(std::size_t offset, std::string_view line) const
+{
+    const std::size_t first = std::min(line.size(), capacity_ - offset);
+    return std::memcmp(ring_ + offset, line.data(), first) == 0
+           && std::memcmp(ring_, line.data() + first, line.size() - first) == 0;
+}
 
 template <typename F>
 bool LineQueue::anyQueued(F&& f) const
 {
-    const std::size_t firstEnd = std::min(slots_.size(), head_ + count_);
-    for (std::size_t i = head_; i < firstEnd; ++i) {
-        if (f(slots_[i]))
+    std::size_t at = head_;
+    for (std::size_t n = 0; n < count_; ++n) {
+        const Length length = lengthAt(at);
+        if (f(wrap(at + sizeof(Length)), length))
             return true;
-    }
-    const std::size_t wrapped = count_ - (firstEnd - head_);
-    for (std::size_t i = 0; i < wrapped; ++i) {
-        if (f(slots_[i]))
-            return true;
+        at = wrap(at + entryBytes(length));
     }
     return false;
 }
 
-std::string& LineQueue::nextFreeSlot()
+void LineQueue::remap(std::size_t capacity)
 {
-    if (count_ == slots_.size()) {
-        std::rotate(slots_.begin(), slots_.begin() + static_cast<std::ptrdiff_t>(head_), slots_.end());
-        head_ = 0;
-        slots_.resize(std::max<std::size_t>(16, slots_.size() * 2));
+    char* const ring = capacity > 0 ? mapRing(capacity) : nullptr;
+    if (used_ > 0) {
+        const std::size_t first = std::min(used_, capacity_ - head_);
+        std::memcpy(ring, ring_ + head_, first);
+        std::memcpy(ring + first, ring_, used_ - first);
     }
-    const std::size_t at = head_ + count_;
-    return slots_[at < slots_.size() ? at : at - slots_.size()];
+    unmapRing(ring_, capacity_);
+    ring_ = ring;
+    capacity_ = capacity;
+    head_ = 0;
 }
 
-void LineQueue::push(std::string& line)
+void LineQueue::push(std::string_view line)
 {
-    std::string& slot = nextFreeSlot();
-    slot.swap(line);
-    line.clear();
-    bytes_ += slot.size();
-    peak_ = std::max(peak_, ++count_);
-}
-
-void LineQueue::pushCopy(const std::string& line)
-{
-    nextFreeSlot().assign(line);
+    if (line.size() > std::numeric_limits<Length>::max() - kAlign)
+        throw std::bad_alloc();
+    const std::size_t entry = entryBytes(line.size());
+    if (capacity_ - used_ < entry) {
+        std::size_t capacity = std::max(capacity_, kMinRingBytes);
+        while (capacity - used_ < entry)
+            capacity *= 2;
+        remap(capacity);
+    }
+    const std::size_t at = wrap(head_ + used_);
+    const auto length = static_cast<Length>(line.size());
+    std::memcpy(ring_ + at, &length, sizeof length);
+    const std::size_t text = wrap(at + sizeof(Length));
+    const std::size_t first = std::min(line.size(), capacity_ - text);
+    std::memcpy(ring_ + text, line.data(), first);
+    std::memcpy(ring_, line.data() + first, line.size() - first);
+    used_ += entry;
     bytes_ += line.size();
-    peak_ = std::max(peak_, ++count_);
-}
-
-void LineQueue::dropHead()
-{
-    std::string& slot = slots_[head_];
-    if (slot.capacity() > kKeptLineCapacity) {
-        released_ += slot.capacity() + 1;
-        std::string().swap(slot);
-    } else {
-        slot.clear();
-    }
-    head_ = head_ + 1 < slots_.size() ? head_ + 1 : 0;
-    --count_;
+    ++count_;
+    peak_ = std::max(peak_, used_);
 }
 
 bool LineQueue::pop(std::string& line)
 {
     if (count_ == 0)
         return false;
-    bytes_ -= slots_[head_].size();
-    slots_[head_].swap(line);
-    dropHead();
-    // The next lines start again at the first slot: steady traffic with a few
-    // lines waiting keeps using the same few buffers instead of walking (and
-    // filling) every slot of a ring a burst once grew.
-    if (count_ == 0)
+    const Length length = lengthAt(head_);
+    line.resize(length);
+    copyOut(wrap(head_ + sizeof(Length)), line.data(), length);
+    const std::size_t entry = entryBytes(length);
+    head_ = wrap(head_ + entry);
+    used_ -= entry;
+    bytes_ -= length;
+    // The next lines start again at the ring's start: steady traffic with a
+    // few lines waiting keeps using the same few pages instead of walking
+    // (and touching) every page of a ring a burst once grew.
+    if (--count_ == 0)
         head_ = 0;
     return true;
 }
 
-void LineQueue::releaseRing()
+std::size_t LineQueue::frontSize() const
 {
-    released_ += heldBytes();
-    std::vector<std::string>().swap(slots_);
-    head_ = 0;
+    return count_ == 0 ? 0 : lengthAt(head_);
 }
 
-void LineQueue::shrinkRing()
+bool LineQueue::contains(std::string_view line) const
 {
-    std::rotate(slots_.begin(), slots_.begin() + static_cast<std::ptrdiff_t>(head_), slots_.end());
-    head_ = 0;
-    const std::size_t before = heldBytes();
-    std::vector<std::string> kept(std::make_move_iterator(slots_.begin()),
-                                  std::make_move_iterator(slots_.begin() + static_cast<std::ptrdiff_t>(kIdleSlots)));
-    slots_.swap(kept);
-    released_ += before - heldBytes();
-}
-
-void LineQueue::startPeriod(Clock::time_point now)
-{
-    periodStart_ = now;
-    peak_ = count_;
-}
-
-void LineQueue::trim()
-{
-    released_ = 0;
-#ifdef __GLIBC__
-    // Freed is not yet given back: the allocator keeps a burst's pages for
-    // itself until told to return them.
-    ::malloc_trim(0);
-#endif
-}
-
-void LineQueue::settle(Clock::time_point now)
-{
-    if (slots_.size() <= kIdleSlots) {
-        startPeriod(now);
-    } else if (count_ == 0 && slots_.size() > kBurstSlots) {
-        releaseRing();
-        startPeriod(now);
-    } else if (now - periodStart_ >= kSettlePeriod) {
-        // A whole period without a burst: the next one is not expected soon.
-        if (peak_ <= kIdleSlots)
-            shrinkRing();
-        startPeriod(now);
-    }
-    if (released_ >= kTrimAfter && now - trimmedAt_ >= kSettlePeriod) {
-        trimmedAt_ = now;
-        trim();
-    }
-}
-
-bool LineQueue::contains(const std::string& line) const
-{
-    return anyQueued([&line](const std::string& queued) {
-        return queued.size() == line.size() && std::memcmp(queued.data(), line.data(), line.size()) == 0;
+    return anyQueued([this, line](std::size_t text, Length length) {
+        return length == line.size() && equalAt(text, line);
     });
 }
 
 void LineQueue::clear()
 {
-    while (count_ > 0)
-        dropHead();
-    bytes_ = 0;
     head_ = 0;
-    if (slots_.size() > kIdleSlots)
-        releaseRing();
-    // Once per connection at most (a new one follows a pause): no need to
-    // wait for a period.
-    if (released_ >= kTrimAfter)
-        trim();
+    used_ = 0;
+    count_ = 0;
+    bytes_ = 0;
+    if (capacity_ > kIdleRingBytes)
+        remap(0);
 }
 
-std::size_t LineQueue::heldBytes() const
+void LineQueue::startPeriod(Clock::time_point now)
 {
-    const std::size_t smallCapacity = std::string().capacity();
-    std::size_t held = slots_.capacity() * sizeof(std::string);
-    for (const std::string& slot : slots_) {
-        if (slot.capacity() > smallCapacity)
-            held += slot.capacity() + 1;
+    periodStart_ = now;
+    peak_ = used_;
+}
+
+void LineQueue::settle(Clock::time_point now)
+{
+    if (capacity_ <= kIdleRingBytes) {
+        startPeriod(now);
+    } else if (count_ == 0 && capacity_ > kBurstRingBytes) {
+        remap(0);
+        startPeriod(now);
+    } else if (now - periodStart_ >= kSettlePeriod) {
+        // A whole period without a burst: the next one is not expected soon.
+        if (peak_ <= kIdleRingBytes)
+            remap(count_ == 0 ? 0 : kIdleRingBytes);
+        startPeriod(now);
     }
-    return held;
 }
 
 std::vector<std::string> LineQueue::lines() const
 {
     std::vector<std::string> out;
     out.reserve(count_);
-    anyQueued([&out](const std::string& queued) {
-        out.push_back(queued);
+    anyQueued([this, &out](std::size_t text, Length length) {
+        out.emplace_back(length, '\0');
+        copyOut(text, out.back().data(), length);
         return false;
     });
     return out;

@@ -59,16 +59,38 @@ std::uint64_t LinkLiveness::askedAnswer(std::string_view line)
     return answerKey(answer, path);
 }
 
+LinkLiveness::LinkLiveness(std::chrono::milliseconds bound)
+    : bound_(bound), ring_(kMaxTracked + 1), probeKey_(askedAnswer(kProbe))
+{
+    tokens_.reserve(2);
+}
+
 void LinkLiveness::restart(Clock::time_point now)
 {
     const std::lock_guard<std::mutex> guard(mutex_);
-    debts_.clear();
-    total_ = 0;
+    front_ = 0;
+    count_ = 0;
+    inBucket_.fill(0);
     untracked_ = false;
     lineOpen_ = false;
-    heardAt_ = now;
-    owingSince_ = now;
+    countFrom_ = now;
+    answeredAt_ = now;
     probedAt_ = Clock::time_point::min();
+}
+
+void LinkLiveness::track(std::uint64_t key, Clock::time_point now)
+{
+    const std::uint64_t number = ++sent_;
+    if (count_ < kMaxTracked || (key == probeKey_ && count_ < ring_.size())) {
+        ring_[(front_ + count_) % ring_.size()] = Request{key, number, now};
+        ++count_;
+        ++inBucket_[bucket(key)];
+        return;
+    }
+    if (!untracked_)
+        untrackedSince_ = now;
+    untracked_ = true;
+    untrackedLast_ = number;
 }
 
 void LinkLiveness::sending(std::string_view lines, Clock::time_point now)
@@ -78,41 +100,51 @@ void LinkLiveness::sending(std::string_view lines, Clock::time_point now)
         const std::size_t end = std::min(lines.find('\n'), lines.size() - 1);
         const std::uint64_t key = askedAnswer(lines.substr(0, end + 1));
         lines.remove_prefix(end + 1);
-        if (key == 0)
-            continue;
-        if (!owing())
-            owingSince_ = now; // the silence before this counts for nothing
-        const auto it = debts_.find(key);
-        if (it != debts_.end()) {
-            ++it->second;
-        } else if (debts_.size() < kMaxTracked) {
-            debts_.emplace(key, 1);
-        } else {
-            untracked_ = true;
-            continue;
-        }
-        ++total_;
+        if (key != 0)
+            track(key, now);
     }
+}
+
+void LinkLiveness::forgetFront()
+{
+    --inBucket_[bucket(ring_[front_].key)];
+    front_ = (front_ + 1) % ring_.size();
+    --count_;
+}
+
+bool LinkLiveness::answer(std::uint64_t key)
+{
+    if (inBucket_[bucket(key)] == 0)
+        return false;
+    std::size_t at = 0;
+    while (at < count_ && ring_[(front_ + at) % ring_.size()].key != key)
+        ++at;
+    if (at == count_)
+        return false;
+    const Request answered = ring_[(front_ + at) % ring_.size()];
+    for (std::size_t n = 0; n <= at; ++n)
+        forgetFront();
+    if (untracked_) {
+        if (answered.number > untrackedLast_)
+            untracked_ = false;
+        else
+            untrackedSince_ = std::max(untrackedSince_, answered.sentAt); // those before it are seen
+    }
+    return true;
 }
 
 void LinkLiveness::received(const std::string& line, Clock::time_point now)
 {
     const std::lock_guard<std::mutex> guard(mutex_);
-    heardAt_ = now;
     lineOpen_ = false;
-    if (total_ == 0)
+    if (count_ == 0)
         return;
     tokens_.clear();
     tokenizeLine(line, tokens_, 2);
     if (tokens_.size() < 2)
         return;
-    const std::uint64_t key = answerKey(tokens_[0].view(), tokens_[1].view());
-    const auto it = debts_.find(key);
-    if (it == debts_.end())
-        return; // nothing of ours: a push, or the unit's own "unsub"
-    --total_;
-    if (--it->second == 0)
-        debts_.erase(it);
+    if (answer(answerKey(tokens_[0].view(), tokens_[1].view())))
+        answeredAt_ = now;
 }
 
 void LinkLiveness::lineOpen(Clock::time_point now)
@@ -120,21 +152,38 @@ void LinkLiveness::lineOpen(Clock::time_point now)
     const std::lock_guard<std::mutex> guard(mutex_);
     if (lineOpen_)
         return;
-    if (!owing())
-        owingSince_ = now; // the quiet spell before the line counts for nothing
     lineOpen_ = true;
+    lineOpenSince_ = now;
+}
+
+bool LinkLiveness::oldestDebt(Clock::time_point& since) const
+{
+    bool owing = false;
+    const auto consider = [&](Clock::time_point at) {
+        since = owing ? std::min(since, at) : at;
+        owing = true;
+    };
+    if (count_ > 0)
+        consider(ring_[front_].sentAt);
+    if (untracked_)
+        consider(untrackedSince_);
+    if (lineOpen_)
+        consider(lineOpenSince_);
+    if (owing)
+        since = std::max({since, countFrom_, answeredAt_});
+    return owing;
 }
 
 LinkLiveness::Verdict LinkLiveness::check(Clock::time_point now)
 {
     const std::lock_guard<std::mutex> guard(mutex_);
-    if (held_ || !owing())
+    Clock::time_point since;
+    if (held_ || !oldestDebt(since))
         return Verdict::Wait;
-    const Clock::time_point since = std::max(heardAt_, owingSince_);
-    const Clock::duration silent = now - since;
-    if (silent >= bound_)
+    const Clock::duration waited = now - since;
+    if (waited >= bound_)
         return Verdict::Lost;
-    if (silent >= bound_ / 2 && probedAt_ < since) {
+    if (waited >= bound_ / 2 && probedAt_ < since) {
         probedAt_ = now;
         return Verdict::Probe;
     }
@@ -144,15 +193,15 @@ LinkLiveness::Verdict LinkLiveness::check(Clock::time_point now)
 std::size_t LinkLiveness::owed() const
 {
     const std::lock_guard<std::mutex> guard(mutex_);
-    return total_;
+    return count_;
 }
 
 void LinkLiveness::setHeld(bool held, Clock::time_point now)
 {
     const std::lock_guard<std::mutex> guard(mutex_);
-    // The unit had no reason to speak while busy: its silence starts now.
+    // The unit had no reason to answer while busy: what it owes counts from now.
     if (held_ && !held)
-        heardAt_ = std::max(heardAt_, now);
+        countFrom_ = std::max(countFrom_, now);
     held_ = held;
 }
 

@@ -9,9 +9,10 @@
 
 namespace AC2 {
 
-ZolSocketStream::ZolSocketStream(ZolSocket& socket) : socket_(socket)
+ZolSocketStream::ZolSocketStream(ZolSocket& socket)
+    : socket_(socket), readBuffer_(std::make_unique<unsigned char[]>(kReadBufferSize))
 {
-    setReadWindow(readBuffer_.data(), readBuffer_.data());
+    setReadWindow(readBuffer_.get(), readBuffer_.get());
     setWriteWindow(writeBuffer_.data(), writeBuffer_.data() + writeBuffer_.size());
 }
 
@@ -19,7 +20,7 @@ ZolSocketStream::~ZolSocketStream() = default;
 
 std::size_t ZolSocketStream::readPosition() const
 {
-    return static_cast<std::size_t>(readNext() - readBuffer_.data());
+    return static_cast<std::size_t>(readNext() - readBuffer_.get());
 }
 
 std::size_t ZolSocketStream::writeFill() const
@@ -31,14 +32,14 @@ void ZolSocketStream::refill()
 {
     std::int32_t got = 0;
     try {
-        got = socket_.read(readBuffer_.data(), static_cast<std::int32_t>(readBuffer_.size()));
+        got = socket_.read(readBuffer_.get(), static_cast<std::int32_t>(kReadBufferSize));
     } catch (const SocketException&) {
         throw ZolStreamReadException();
     }
     if (got <= 0) // a socket that reports nothing has no more to give
         throw ZolStreamReadException();
     readFill_ = static_cast<std::size_t>(got);
-    setReadWindow(readBuffer_.data(), readBuffer_.data() + readFill_);
+    setReadWindow(readBuffer_.get(), readBuffer_.get() + readFill_);
 }
 
 void ZolSocketStream::readRaw(void* buffer, std::size_t n)
@@ -52,9 +53,9 @@ void ZolSocketStream::readRaw(void* buffer, std::size_t n)
             position = 0;
         }
         const std::size_t take = std::min(readFill_ - position, n - delivered);
-        std::memcpy(out + delivered, readBuffer_.data() + position, take);
+        std::memcpy(out + delivered, readBuffer_.get() + position, take);
         delivered += take;
-        setReadWindow(readBuffer_.data() + position + take, readBuffer_.data() + readFill_);
+        setReadWindow(readBuffer_.get() + position + take, readBuffer_.get() + readFill_);
     }
 }
 
@@ -119,7 +120,7 @@ bool ZolSocketStream::readLineUpTo(std::string& line, char terminator, bool skip
             refill();
             position = 0;
         }
-        const unsigned char* next = readBuffer_.data() + position;
+        const unsigned char* next = readBuffer_.get() + position;
         const std::size_t inBuffer = readFill_ - position;
         const void* hit = std::memchr(next, static_cast<unsigned char>(terminator), inBuffer);
         const std::size_t take =
@@ -134,7 +135,7 @@ bool ZolSocketStream::readLineUpTo(std::string& line, char terminator, bool skip
         } else if (whole) {
             line.append(reinterpret_cast<const char*>(next), take);
         }
-        setReadWindow(next + take, readBuffer_.data() + readFill_);
+        setReadWindow(next + take, readBuffer_.get() + readFill_);
         inLine_ = hit == nullptr;
         if (hit != nullptr)
             return whole;

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <memory>
 
 namespace AC2 {
 
@@ -13,7 +14,10 @@ class ZolSocket;
 // read while another writes: the two halves share no state.
 class ZolSocketStream : public ZolStream {
 public:
-    static constexpr std::size_t kBufferSize = 2000;
+    // What one socket read may take: a peer that streams costs one system
+    // call per 64 KiB, not one per line or per few hundred bytes.
+    static constexpr std::size_t kReadBufferSize = 64u << 10;
+    static constexpr std::size_t kWriteBufferSize = 2000;
     // Far above any line the unit sends; a longer line means the peer is broken.
     static constexpr std::size_t kMaxLineLength = 64 * 1024;
 
@@ -55,10 +59,10 @@ private:
     bool readLineUpTo(std::string& line, char terminator, bool skipOverlong);
 
     ZolSocket& socket_;
-    std::array<unsigned char, kBufferSize> readBuffer_{};
+    const std::unique_ptr<unsigned char[]> readBuffer_;
     std::size_t readFill_ = 0;
     bool inLine_ = false;
-    std::array<unsigned char, kBufferSize> writeBuffer_{};
+    std::array<unsigned char, kWriteBufferSize> writeBuffer_{};
 };
 
 } // namespace AC2

@@ -1,11 +1,13 @@
 // The device link's hot paths: reply dispatch through the manager's poll (and
 // the heap allocations it makes per line, and the heap its input queue keeps
-// between bursts), a flood's frames, the time from
-// GuiSV::set to the line arriving at the unit's socket, and queueing a unique
-// line behind a long output queue, against a plain scan of the same lines.
+// between bursts), the longest frame's poll while a burst drains and its
+// memory goes back, a flood's frames, the time from GuiSV::set to the line
+// arriving at the unit's socket, the reader's CPU per byte of a line that
+// never ends, and queueing a unique line behind a long output queue, against
+// a plain scan of the same lines.
 //
-// The latency benchmark opens a loopback connection: run this program inside
-// a network namespace of its own, e.g.
+// The latency and reader benchmarks open loopback connections: run this
+// program inside a network namespace of its own, e.g.
 //   unshare -rn sh -c 'ip link set lo up; build/bench/device/bench_device_link'
 
 #include "tests/device/CountingAllocator.h"
@@ -16,6 +18,9 @@
 #include "device/LineQueue.h"
 
 #include <benchmark/benchmark.h>
+
+#include "device/BoostSocket.h"
+#include "device/ZolSocketStream.h"
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -28,6 +33,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <functional>
 #include <istream>
 #include <memory>
 #include <mutex>
@@ -192,6 +198,47 @@ void DispatchThroughPoll(benchmark::State& state)
 }
 BENCHMARK(DispatchThroughPoll)->Arg(0)->Arg(256)->Unit(benchmark::kMillisecond);
 
+// The frames after a burst of 10,000 lines in a fragmented heap: a poll every
+// 1/30 s, as the main scene's frames, from the burst until the input queue
+// has given back what the burst made it hold (at most 8 s). Each
+// iteration's time is its longest poll: no frame may wait on the heap's
+// clean-up. The argument is the mebibytes of the heap around it.
+void WorstPollAfterBurst(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    const FragmentedHeap heap(state.range(0));
+    DispatchBench bench;
+    constexpr auto kFrame = std::chrono::milliseconds(33);
+    constexpr auto kLongest = std::chrono::seconds(8);
+    double worst = 0;
+    double settled = 0;
+    int round = 0;
+    for (auto _ : state) {
+        bench.link->takeQueuedCommands();
+        bench.feed(round++ % 2);
+        const Clock::time_point burst = Clock::now();
+        double longest = 0;
+        for (;;) {
+            const Clock::time_point frame = Clock::now();
+            bench.manager.poll();
+            const Clock::time_point polled = Clock::now();
+            longest = std::max(longest, std::chrono::duration<double>(polled - frame).count());
+            bench.link->takeQueuedCommands(); // what the writer would send
+            if ((bench.link->queuedReplies() == 0 && bench.link->inputQueueHeldBytes() <= LineQueue::kMaxIdleBytes)
+                || polled - burst > kLongest)
+                break;
+            std::this_thread::sleep_until(frame + kFrame);
+        }
+        settled = std::max(settled, std::chrono::duration<double>(Clock::now() - burst).count());
+        worst = std::max(worst, longest);
+        state.SetIterationTime(longest);
+    }
+    state.counters["worst_poll_ms"] = worst * 1000.0;
+    // From the burst to the frame that found its memory given back.
+    state.counters["settled_s"] = settled;
+}
+BENCHMARK(WorstPollAfterBurst)->Arg(256)->UseManualTime()->Iterations(4)->Unit(benchmark::kMillisecond);
+
 // A unit flooding the link: far more lines wait than one frame may take.
 // Each iteration is one frame's poll; the counters give the lines it
 // dispatched and how long the frame spent on them.
@@ -223,23 +270,47 @@ void FloodFrame(benchmark::State& state)
 }
 BENCHMARK(FloodFrame)->Unit(benchmark::kMicrosecond);
 
-// ---- GuiSV::set to the line at the unit --------------------------------------
+// ---- units on loopback ----------------------------------------------------------
 
-// A unit of one connection on 127.0.0.1 that logs the link in, notes when each
-// "set" line arrives and answers it with "setr".
-class LatencyUnit {
+// A unit of one connection on 127.0.0.1: a thread of its own accepts it and
+// serves it until serving ends (the connection fails, or the unit is told to
+// stop), then calls `ended`. Its owner keeps what `serve` uses alive longer.
+class LoopbackUnit {
 public:
-    LatencyUnit() : acceptor_(io_, boost::asio::ip::tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), 0))
+    LoopbackUnit(std::function<void(boost::asio::ip::tcp::socket&)> serve, std::function<void()> ended)
+        : acceptor_(io_, boost::asio::ip::tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), 0))
     {
-        thread_ = std::thread([this] { run(); });
+        thread_ = std::thread([this, serve = std::move(serve), ended = std::move(ended)] {
+            try {
+                boost::asio::ip::tcp::socket socket(io_);
+                acceptor_.accept(socket);
+                serve(socket);
+            } catch (const std::exception&) {
+            }
+            ended();
+        });
     }
-    ~LatencyUnit()
+    ~LoopbackUnit()
     {
         boost::system::error_code ignored;
         acceptor_.close(ignored);
         thread_.join();
     }
-    std::string port() const { return std::to_string(acceptor_.local_endpoint().port()); }
+    unsigned short port() const { return acceptor_.local_endpoint().port(); }
+
+private:
+    boost::asio::io_context io_;
+    boost::asio::ip::tcp::acceptor acceptor_;
+    std::thread thread_;
+};
+
+// ---- GuiSV::set to the line at the unit --------------------------------------
+
+// A unit that logs the link in, notes when each "set" line arrives and
+// answers it with "setr".
+class LatencyUnit {
+public:
+    std::string port() const { return std::to_string(unit_.port()); }
 
     // Waits for the next "set" line and returns when it arrived.
     std::chrono::steady_clock::time_point nextArrival()
@@ -254,46 +325,42 @@ public:
     }
 
 private:
-    void run()
+    void serve(boost::asio::ip::tcp::socket& socket)
     {
         namespace asio = boost::asio;
-        try {
-            asio::ip::tcp::socket socket(io_);
-            acceptor_.accept(socket);
-            socket.set_option(asio::ip::tcp::no_delay(true));
-            asio::write(socket, asio::buffer(std::string("bench unit\n")));
-            asio::streambuf input;
-            std::string line;
-            for (;;) {
-                asio::read_until(socket, input, '\n');
-                const auto at = std::chrono::steady_clock::now();
-                std::istream in(&input);
-                std::getline(in, line);
-                if (line.rfind("connect ", 0) == 0) {
-                    asio::write(socket, asio::buffer(std::string(CrossroadsConsoleDevice::kLoginAccepted)));
-                } else if (line.rfind("set ", 0) == 0) {
-                    {
-                        const std::lock_guard<std::mutex> guard(mutex_);
-                        arrivals_.push_back(at);
-                    }
-                    arrived_.notify_one();
-                    asio::write(socket, asio::buffer("setr" + line.substr(3) + "\n"));
+        socket.set_option(asio::ip::tcp::no_delay(true));
+        asio::write(socket, asio::buffer(std::string("bench unit\n")));
+        asio::streambuf input;
+        std::string line;
+        for (;;) {
+            asio::read_until(socket, input, '\n');
+            const auto at = std::chrono::steady_clock::now();
+            std::istream in(&input);
+            std::getline(in, line);
+            if (line.rfind("connect ", 0) == 0) {
+                asio::write(socket, asio::buffer(std::string(CrossroadsConsoleDevice::kLoginAccepted)));
+            } else if (line.rfind("set ", 0) == 0) {
+                {
+                    const std::lock_guard<std::mutex> guard(mutex_);
+                    arrivals_.push_back(at);
                 }
+                arrived_.notify_one();
+                asio::write(socket, asio::buffer("setr" + line.substr(3) + "\n"));
             }
-        } catch (const std::exception&) {
         }
+    }
+    void ended()
+    {
         const std::lock_guard<std::mutex> guard(mutex_);
         done_ = true;
         arrived_.notify_all();
     }
 
-    boost::asio::io_context io_;
-    boost::asio::ip::tcp::acceptor acceptor_;
-    std::thread thread_;
     std::mutex mutex_;
     std::condition_variable arrived_;
     std::vector<std::chrono::steady_clock::time_point> arrivals_;
     bool done_ = false;
+    LoopbackUnit unit_{[this](boost::asio::ip::tcp::socket& socket) { serve(socket); }, [this] { ended(); }};
 };
 
 void SetToSocketLatency(benchmark::State& state)
@@ -324,6 +391,82 @@ void SetToSocketLatency(benchmark::State& state)
     link->stop();
 }
 BENCHMARK(SetToSocketLatency)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// ---- a line that never ends ---------------------------------------------------
+
+// The reader's side of a unit that streams 64 KiB chunks without a line end
+// (a broken console, a fault), read as the link's input thread reads: a
+// stream over a socket with a read watch. A line end after every 16 MiB lets
+// each read return; its bytes past the line bound are passed over. The CPU
+// time is the reading thread's; the unit writes on a thread of its own.
+class StreamingUnit {
+public:
+    static constexpr std::size_t kChunk = 64u << 10;
+    static constexpr std::size_t kChunksPerLine = 256;
+
+    ~StreamingUnit() { stop_ = true; }
+    unsigned short port() const { return unit_.port(); }
+
+private:
+    void serve(boost::asio::ip::tcp::socket& socket)
+    {
+        const std::string chunk(kChunk, 'x');
+        std::string last = chunk;
+        last.back() = '\n';
+        for (std::size_t n = 1; !stop_; ++n)
+            boost::asio::write(socket, boost::asio::buffer(n % kChunksPerLine == 0 ? last : chunk));
+    }
+
+    std::atomic<bool> stop_{false};
+    LoopbackUnit unit_{[this](boost::asio::ip::tcp::socket& socket) { serve(socket); }, [] {}};
+};
+
+void ReadEndlessLine(benchmark::State& state)
+{
+    StreamingUnit unit;
+    boost::asio::io_context io;
+    auto tcp = std::make_unique<boost::asio::ip::tcp::socket>(io);
+    tcp->connect(boost::asio::ip::tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), unit.port()));
+    AC2::BoostSocket socket(std::move(tcp));
+    long watched = 0;
+    socket.setReadWatch([&watched] { ++watched; }, std::chrono::milliseconds(250));
+    AC2::ZolSocketStream stream(socket);
+    std::string line;
+    std::int64_t bytes = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(stream.readBoundedLine(line, '\n'));
+        bytes += static_cast<std::int64_t>(StreamingUnit::kChunk * StreamingUnit::kChunksPerLine);
+    }
+    socket.close();
+    state.SetBytesProcessed(bytes);
+    // The reading thread's CPU time per byte, in seconds ("1.2n": 1.2 ns).
+    state.counters["cpu/byte"] =
+        benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(ReadEndlessLine)->Unit(benchmark::kMillisecond);
+
+// The anchor: the same stream drained by plain 64 KiB reads of the socket,
+// what draining it costs at the least.
+void ReadEndlessLineAnchor(benchmark::State& state)
+{
+    StreamingUnit unit;
+    boost::asio::io_context io;
+    boost::asio::ip::tcp::socket socket(io);
+    socket.connect(boost::asio::ip::tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), unit.port()));
+    std::vector<char> buffer(StreamingUnit::kChunk);
+    constexpr std::size_t kPerIteration = StreamingUnit::kChunk * StreamingUnit::kChunksPerLine;
+    std::int64_t bytes = 0;
+    for (auto _ : state) {
+        for (std::size_t got = 0; got < kPerIteration;)
+            got += socket.receive(boost::asio::buffer(buffer));
+        bytes += static_cast<std::int64_t>(kPerIteration);
+    }
+    socket.shutdown(boost::asio::ip::tcp::socket::shutdown_both);
+    state.SetBytesProcessed(bytes);
+    state.counters["cpu/byte"] =
+        benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(ReadEndlessLineAnchor)->Unit(benchmark::kMillisecond);
 
 // ---- a unique line behind a queue ----------------------------------------------
 
@@ -378,11 +521,11 @@ void UniqueScanLineQueue(benchmark::State& state)
     // Three quarters taken out and put back in: the same lines, wrapping
     // around the end of the ring.
     for (const std::string& line : lines)
-        queue.pushCopy(line);
+        queue.push(line);
     std::string moved;
     for (std::size_t i = 0; i < lines.size() * 3 / 4; ++i) {
         queue.pop(moved);
-        queue.pushCopy(moved);
+        queue.push(moved);
     }
     for (auto _ : state)
         benchmark::DoNotOptimize(queue.contains(kMissing));

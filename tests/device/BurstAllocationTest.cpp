@@ -9,6 +9,7 @@
 
 #include "device/GuiSVCallback.h"
 #include "device/LineQueue.h"
+#include "device/LinkLiveness.h"
 
 #include <gtest/gtest.h>
 
@@ -124,7 +125,7 @@ TEST(BurstAllocation, PollChainsWaitingForTheNextFrameTakeNoHeap)
     EXPECT_EQ(std::size_t(kChains), asked); // every chain waited, and asks again
 }
 
-// The queue as the reader fills it (its line swapped in) and as the writer
+// The queue as the reader fills it (its line copied in) and as the writer
 // empties it (through one buffer of its own), with a glance at the clock
 // each time it has run empty.
 TEST(BurstAllocation, QueueBurstsAfterTheFirstTouchNoHeap)
@@ -151,6 +152,38 @@ TEST(BurstAllocation, QueueBurstsAfterTheFirstTouchNoHeap)
     for (int round = 0; round < 40; ++round) // several settling periods
         burst();
     EXPECT_EQ(0, kx9test::allocationCount() - before);
+}
+
+// The link's watch on the unit's answers notes every request the writer
+// sends and every line the reader gets: bursts of requests and their
+// answers, and lines that answer nothing, touch no heap.
+TEST(BurstAllocation, TheWatchOnAnswersTakesNoHeap)
+{
+    LinkLiveness liveness(std::chrono::milliseconds(6000));
+    LinkLiveness::Clock::time_point now{};
+    liveness.restart(now);
+    std::string requests;
+    std::vector<std::string> answers;
+    for (int n = 0; n < kBurst; ++n) {
+        requests += "asyncget \"" + valuePath(n) + "\\%\"\n";
+        answers.push_back("get \"" + valuePath(n) + "\\%\" \"" + std::to_string(n % 90) + "\"\n");
+    }
+    const std::string push = "set \"" + valuePath(1) + "\\f\" \"-3\"\n";
+    const auto burst = [&] {
+        now += std::chrono::milliseconds(100);
+        liveness.sending(requests, now);
+        for (const std::string& answer : answers) {
+            liveness.received(push, now);
+            liveness.received(answer, now);
+        }
+        EXPECT_EQ(LinkLiveness::Verdict::Wait, liveness.check(now));
+    };
+    burst();
+    const long before = kx9test::allocationCount();
+    for (int round = 0; round < 4; ++round)
+        burst();
+    EXPECT_EQ(0, kx9test::allocationCount() - before);
+    EXPECT_EQ(0u, liveness.owed());
 }
 
 } // namespace

@@ -807,23 +807,29 @@ protected:
 };
 
 // The unit stops answering while the link waits for it: hung behind a live
-// TCP stack, or gone without a FIN (its socket stops reading and stays open).
-// Either is noticed within the bound and handled as a drop: logged, the
-// handles reset, and a new login once the unit answers again.
+// TCP stack, gone without a FIN (its socket stops reading and stays open),
+// or babbling lines that answer nothing, garbage just inside the bound or
+// NUL bytes six times a bound. Each is noticed within the bound and handled
+// as a drop: logged, the handles reset, and a new login once the unit
+// answers again.
 TEST_F(LinkWatchedOnSim, AUnitThatStopsAnsweringIsGivenUpWithinTheBoundAndFoundAgain)
 {
     struct Fault {
         std::vector<std::string> start;
         std::vector<std::string> end; // empty: nothing to end, the unit serves new connections
     };
+    const std::string justInside = std::to_string((kAnswerBound * 59 / 60).count());
+    const std::string sixTimes = std::to_string((kAnswerBound / 6).count());
     const Fault faults[] = {
         {{"hang", "on"}, {"hang", "off"}},
         {{"vanish"}, {}},
+        {{"babble", "garbage", justInside}, {"babble", "off"}},
+        {{"babble", "nuls", sixTimes}, {"babble", "off"}},
     };
     const auto meter = pollMeter();
     ASSERT_TRUE(pollUntil([&] { return loggedIn() && meter->isValid(SV_ASPECT_PERCENT); }));
     for (const Fault& fault : faults) {
-        SCOPED_TRACE(fault.start[0]);
+        SCOPED_TRACE(fault.start[0] + " " + fault.start.back());
         const long before = accepted();
         const std::string given = "EXCEPTION in deviceInputThread() : Unit stopped answering";
         const long givenBefore = timesLogged(given);
@@ -892,7 +898,7 @@ TEST_F(LinkWatchedOnSim, AUnitHeldBusyIsKeptWhileSilentInItsLoginOnly)
 
 // A unit that answers, late or not at all for a path it lacks, is still
 // there: the link asks it for a sign of life, which it gives, and keeps the
-// connection.
+// connection, also while every answer comes five sixths of the bound late.
 TEST_F(LinkWatchedOnSim, AUnitThatStillAnswersIsKeptThoughItLacksAPathOrAnswersLate)
 {
     const auto ratio = connect(kRatio);
@@ -907,13 +913,16 @@ TEST_F(LinkWatchedOnSim, AUnitThatStillAnswersIsKeptThoughItLacksAPathOrAnswersL
     const auto lines = received(start);
     EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), kProbe));
 
-    // Every answer comes half the bound late, from a moment the unit has
-    // just been heard (the silence before the first late answer is the delay).
+    // Every answer comes five sixths of the bound late (5 s of the
+    // program's 6 s), the sign of life's too; the meter goes on asking.
     const auto meter = pollMeter();
     ASSERT_TRUE(pollUntil([&] { return meter->isValid(SV_ASPECT_PERCENT); }));
-    sim.control({"delay", std::to_string((kAnswerBound / 2).count())});
+    const std::uint64_t lateFrom = sim.receivedCount();
+    sim.control({"delay", std::to_string((kAnswerBound * 5 / 6).count())});
     pollFor(kAnswerBound * 2);
     EXPECT_TRUE(meter->isValid(SV_ASPECT_PERCENT));
+    const auto late = received(lateFrom);
+    EXPECT_LE(2, std::count(late.begin(), late.end(), "asyncget " + q(kLeftMeter + "\\%"))); // answered, late
     sim.control({"delay", "0"});
 
     EXPECT_TRUE(loggedIn());

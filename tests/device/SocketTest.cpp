@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -331,6 +332,46 @@ TEST(SocketStream, BlockWrittenThroughLeavesInOneCallAfterWhatWasBuffered)
     EXPECT_EQ("head " + block, socket.sent);
     stream.writeThrough("x", 1);
     EXPECT_EQ(3, socket.writes);
+}
+
+// A peer that streams a line without end as fast as it is read: every read
+// gets all it asks for, and the line ends after `length` bytes.
+class StreamingSocket : public ZolSocket {
+public:
+    explicit StreamingSocket(std::size_t length) : left(length) {}
+    std::int32_t read(void* buffer, std::int32_t n) override
+    {
+        if (left == 0)
+            throw SocketException();
+        asked.push_back(n);
+        const std::size_t got = std::min(left, static_cast<std::size_t>(n));
+        std::memset(buffer, 'x', got);
+        left -= got;
+        if (left == 0)
+            static_cast<char*>(buffer)[got - 1] = '\n';
+        return static_cast<std::int32_t>(got);
+    }
+    std::int32_t write(const void*, std::int32_t n) override { return n; }
+    std::size_t left;
+    std::vector<std::int32_t> asked;
+};
+
+// Draining a peer that streams costs the reads themselves: one system call
+// per 64 KiB at least, and of the line only its bound is kept.
+TEST(SocketStream, AStreamedLineIsReadInLargePiecesAndKeptOnlyToItsBound)
+{
+    constexpr std::size_t kStreamed = 4u << 20;
+    StreamingSocket socket(kStreamed);
+    ZolSocketStream stream(socket);
+    std::string line;
+    EXPECT_FALSE(stream.readBoundedLine(line, '\n'));
+    EXPECT_EQ(ZolSocketStream::kMaxLineLength, line.size());
+    EXPECT_GE(line.capacity(), line.size());
+    EXPECT_LE(line.capacity(), 2 * ZolSocketStream::kMaxLineLength);
+    ASSERT_FALSE(socket.asked.empty());
+    for (const std::int32_t n : socket.asked)
+        ASSERT_GE(n, 64 * 1024);
+    EXPECT_LE(socket.asked.size(), kStreamed / (64 * 1024));
 }
 
 TEST_F(Connected, StreamCarriesTypedValuesBothWays)

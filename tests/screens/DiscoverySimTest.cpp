@@ -590,13 +590,15 @@ TEST_F(DiscoveryOnSim, BackOnTheListKnownUnitsShowAtOnceUnchosenAndTakeTheFirstT
     }
 }
 
-// A unit that stops answering while the user works on it, hung or keeping a
+// A unit that stops answering while the user works on it, hung, keeping a
 // line open that never ends (a dot every 100 ms, or 64 KiB chunks as fast as
-// the link reads them): the link gives it up within its bound (shortened
-// here), the main scene sends the user to the real unit list, which says
-// "Connection Lost" and has stopped every link; once the unit answers again,
-// the user's tap on it logs in anew and lands on home. The home screen's
-// meters ask all the time, so the unit always owes an answer.
+// the link reads them), or ending lines that answer nothing (garbage just
+// inside the bound, as every 5.9 s of the program's 6 s, or "\0\0\0" six
+// times a bound, as every second): the link gives it up within its bound
+// (shortened here), the main scene sends the user to the real unit list,
+// which says "Connection Lost" and has stopped every link; once the unit
+// answers again, the user's tap on it logs in anew and lands on home. The
+// home screen's meters ask all the time, so the unit always owes an answer.
 TEST_F(DiscoveryOnSim, AUnitThatStopsAnsweringSendsTheUserToTheListAndTheirTapBringsThemBack)
 {
     constexpr std::chrono::milliseconds kGiveUpAfter{1000};
@@ -616,6 +618,8 @@ TEST_F(DiscoveryOnSim, AUnitThatStopsAnsweringSendsTheUserToTheListAndTheirTapBr
         {{"hang", "on"}, {"hang", "off"}},
         {{"endless-line", "dots"}, {"endless-line", "off"}},
         {{"endless-line", "chunks"}, {"endless-line", "off"}},
+        {{"babble", "garbage", std::to_string((kGiveUpAfter * 59 / 60).count())}, {"babble", "off"}},
+        {{"babble", "nuls", std::to_string((kGiveUpAfter / 6).count())}, {"babble", "off"}},
     };
     for (const auto& fault : faults) {
         SCOPED_TRACE(fault.start[0] + " " + fault.start.back());

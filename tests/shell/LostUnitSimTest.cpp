@@ -1,7 +1,8 @@
 // A unit that stops answering while the program shows it: the link gives it
 // up within its bound, the main scene's connection check sends the user back
 // to the unit list, and once the unit answers again the link logs in anew,
-// as after any drop.
+// as after any drop. A unit that answers late, but within the bound, keeps
+// the user where they are.
 
 #include "tests/shell/ShortLinkTimeouts.h"
 #include "tests/shell/UnitSimFixture.h"
@@ -90,6 +91,32 @@ TEST_F(LostUnitOnSim, AHungUnitSendsTheUserBackToTheUnitListAndIsLoggedInAgain)
     sim.setValue(kLeftInput, "-6");
     EXPECT_TRUE(framesUntil([&] { return leftInputLevel() == -6.f; }));
     EXPECT_GE(sim.status()["logins_accepted"], 2);
+}
+
+// Every answer comes five sixths of the bound late (5 s of the program's
+// 6 s), the meters' and the sign of life's included: for two bounds the
+// user stays on home with the link of the first login, and what the unit
+// says still reaches the meters, late.
+TEST_F(LostUnitOnSim, AUnitThatAnswersLateWithinTheBoundKeepsTheUserOnTheUnit)
+{
+    const Crossroads::NetPath unit = nodePath(sim.address());
+    showUnit();
+    sim.setValue(kLeftInput, "-9");
+    ASSERT_TRUE(framesUntil([&] { return leftInputLevel() == -9.f; }));
+    sim.control({"delay", std::to_string((kGiveUpAfter * 5 / 6).count())});
+    sim.setValue(kLeftInput, "-12");
+    bool heard = false;
+    const bool left = framesUntil(
+        [&] {
+            heard = heard || leftInputLevel() == -12.f;
+            return scene->menuState() != MainScene::kHomeScreen || !manager()->isLoggedIn(unit);
+        },
+        kGiveUpAfter * 2);
+    sim.control({"delay", "0"});
+    EXPECT_FALSE(left);
+    EXPECT_TRUE(heard);
+    EXPECT_FALSE(linkLogged("EXCEPTION in deviceInputThread() : Unit stopped answering"));
+    EXPECT_EQ(1, sim.status()["logins_accepted"]);
 }
 
 } // namespace

@@ -110,7 +110,7 @@ std::string ControlSession::help()
            "delay MS | send CONNECTION|all LINE | discovery full|class-only|silent | discovery-delay MS\n"
            "instance NAME | datagram | flood N [PATH] | lc-no-end on|off | close-in-greeting N\n"
            "close-in-login N | silent on|off | unsub-unanswered N | hang on|off | vanish\n"
-           "endless-line off|dots|chunks | hold PATH on|off | quit";
+           "endless-line off|dots|chunks | hold PATH on|off | babble off|garbage|nuls [MS] | quit";
 }
 
 std::vector<std::string> ControlSession::execute(SimServer& server, const std::vector<std::string>& args, bool& quit)
@@ -230,6 +230,10 @@ std::vector<std::string> ControlSession::execute(SimServer& server, const std::v
     } else if (word == "endless-line") {
         needArgs(args, 1);
         server.setEndlessLine(SimConfig::endlessLineMode(args[1]));
+    } else if (word == "babble") {
+        needArgs(args, 1);
+        const FaultSwitches::Babble mode = SimConfig::babbleMode(args[1]);
+        server.setBabble(mode, args.size() > 2 ? SimConfig::number(args[2], 1, kMaxDelayMs, word) : faults.babbleEveryMs);
     } else if (word == "vanish") {
         out.push_back(std::to_string(server.vanish()));
     } else if (word == "hold") {

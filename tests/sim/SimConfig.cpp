@@ -40,7 +40,10 @@ std::string SimConfig::usage()
            "  --hang                  hang: read and send nothing on any connection (kept up)\n"
            "  --endless-line MODE     off | dots | chunks: after each login, a line that never\n"
            "                          ends (a dot every 100 ms, or 64 KiB chunks as fast as\n"
-           "                          the client reads) instead of any answer\n";
+           "                          the client reads) instead of any answer\n"
+           "  --babble MODE           off | garbage | nuls: after each login, a line of garbage\n"
+           "                          or of NUL bytes every --babble-every MS instead of any answer\n"
+           "  --babble-every MS       the pace of --babble (default 1000)\n";
 }
 
 int SimConfig::number(const std::string& text, int minimum, int maximum, const std::string& what)
@@ -110,6 +113,16 @@ FaultSwitches::EndlessLine SimConfig::endlessLineMode(const std::string& name)
         {"chunks", FaultSwitches::EndlessLine::Chunks},
     };
     return modeNamed(kNames, name, "endless-line mode");
+}
+
+FaultSwitches::Babble SimConfig::babbleMode(const std::string& name)
+{
+    static const std::pair<const char*, FaultSwitches::Babble> kNames[] = {
+        {"off", FaultSwitches::Babble::Off},
+        {"garbage", FaultSwitches::Babble::Garbage},
+        {"nuls", FaultSwitches::Babble::Nuls},
+    };
+    return modeNamed(kNames, name, "babble mode");
 }
 
 bool SimConfig::parse(int argc, const char* const argv[])
@@ -183,6 +196,10 @@ bool SimConfig::parse(int argc, const char* const argv[])
             faults.hang = true;
         } else if (option == "--endless-line") {
             faults.endlessLine = endlessLineMode(value());
+        } else if (option == "--babble") {
+            faults.babble = babbleMode(value());
+        } else if (option == "--babble-every") {
+            faults.babbleEveryMs = number(value(), 1, kMaxDelayMs, option);
         } else {
             throw SimError("unknown option '" + option + "'");
         }

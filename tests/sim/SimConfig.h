@@ -32,6 +32,13 @@ struct FaultSwitches {
     int unansweredUnsubs = 0;    // the next N "unsub" commands get no answer
     bool hang = false;           // read nothing more and send nothing on any connection
     EndlessLine endlessLine = EndlessLine::Off;
+
+    // A unit that ends lines but answers nothing: after every login, instead
+    // of any answer, a line that answers nothing every babbleEveryMs, of
+    // printable garbage or of NUL bytes.
+    enum class Babble { Off, Garbage, Nuls };
+    Babble babble = Babble::Off;
+    int babbleEveryMs = 1000;
 };
 
 struct SimConfig {
@@ -58,6 +65,7 @@ struct SimConfig {
     static FaultSwitches::LineEnd lineEndMode(const std::string& name);
     static FaultSwitches::Discovery discoveryMode(const std::string& name);
     static FaultSwitches::EndlessLine endlessLineMode(const std::string& name);
+    static FaultSwitches::Babble babbleMode(const std::string& name);
     static int number(const std::string& text, int minimum, int maximum, const std::string& what);
 
     static constexpr int kMaxFloodRate = 10000000;

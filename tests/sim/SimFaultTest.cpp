@@ -259,6 +259,39 @@ TEST_F(SimFaults, EndlessLineSendsBytesWithoutALineEndUntilSwitchedOff)
     EXPECT_EQ(2, sim.status()["logged_in"]);
 }
 
+// A unit that babbles after the login: a line that answers nothing at its
+// pace, garbage or NUL bytes, and no answer to anything asked meanwhile;
+// switched off, it answers again. A login meanwhile babbles too.
+TEST_F(SimFaults, BabbleSendsLinesThatAnswerNothingUntilSwitchedOff)
+{
+    const struct {
+        const char* mode;
+        std::string line;
+    } cases[] = {{"garbage", "#%&* ~~ 0x1f line noise ~~ *&%#\n"}, {"nuls", std::string("\0\0\0\n", 4)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        auto client = loggedIn();
+        sim.control({"babble", c.mode, "50"});
+        const auto started = std::chrono::steady_clock::now();
+        client->sendLine("get " + quoted(kThreshold + "\\f"));
+        auto later = loggedIn();
+        for (int n = 0; n < 3; ++n) {
+            EXPECT_EQ(c.line, client->readLine());
+            EXPECT_EQ(c.line, later->readLine());
+        }
+        EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(140));
+        EXPECT_GE(sim.status()["babble_lines"], 6);
+        sim.control({"babble", "off"});
+        std::optional<std::string> line;
+        do { // what was on its way still comes; no answer to the get ever does
+            line = client->readLine(std::chrono::milliseconds(300));
+        } while (line && *line == c.line);
+        EXPECT_FALSE(line);
+        client->sendLine("get " + quoted(kThreshold + "\\f"));
+        EXPECT_EQ("get " + quoted(kThreshold + "\\f") + " \"-20\"\n", client->readLine());
+    }
+}
+
 TEST_F(SimFaults, UnsubLeftUnansweredStillEndsTheSubscription)
 {
     auto client = loggedIn();
@@ -407,7 +440,7 @@ TEST_F(SimFaults, BadControlRequestsAreErrorsAndChangeNothing)
         {"odd", kThreshold, ""}, {"odd", "\\\\Preset\\Nothing\\SV\\Here", "nan"}, {"mute", kThreshold, "yes"},
         {"odd", kThreshold, "nan", "units,size"},
         {"mute", "\\\\Preset\\Nothing\\SV\\Here", "on"}, {"hold", kThreshold, "yes"},
-        {"hold", "\\\\Preset\\Nothing\\SV\\Here", "on"},
+        {"hold", "\\\\Preset\\Nothing\\SV\\Here", "on"}, {"babble", "loud"}, {"babble", "garbage", "0"},
     };
     for (const auto& request : requests) {
         EXPECT_THROW(sim.control(request), std::runtime_error) << request[0];

@@ -49,7 +49,8 @@ SimServer::SimServer(asio::io_context& io, SimConfig config, SvTable table)
       controlAcceptor_(io),
       discovery_(io, *this),
       floodTimer_(io),
-      endlessTimer_(io)
+      endlessTimer_(io),
+      babbleTimer_(io)
 {
     ensureAttribute(table_, kClassNamePath, "ktzTessalineKX9", std::string());
     ensureAttribute(table_, kInstanceNamePath, "KX9 Sim " + config_.address, config_.instanceName);
@@ -85,6 +86,7 @@ void SimServer::start()
     acceptControl();
     setFlood(config_.faults.floodLinesPerSecond, config_.faults.floodPath);
     setEndlessLine(config_.faults.endlessLine);
+    setBabble(config_.faults.babble, config_.faults.babbleEveryMs);
 }
 
 void SimServer::shutdown()
@@ -94,6 +96,7 @@ void SimServer::shutdown()
     controlAcceptor_.close(ignored);
     floodTimer_.cancel();
     endlessTimer_.cancel();
+    babbleTimer_.cancel();
     discovery_.close();
     dropConnections();
     io_.stop();
@@ -190,6 +193,9 @@ void SimServer::sendLine(SimConnection& connection, const std::string& line, boo
 {
     if (config_.faults.endlessLine != FaultSwitches::EndlessLine::Off && connection.loggedIn() && !loginAnswer) {
         return; // it would end the line
+    }
+    if (config_.faults.babble != FaultSwitches::Babble::Off && connection.loggedIn() && !loginAnswer) {
+        return; // it answers nothing
     }
     connection.send(line + lineEnd(loginAnswer), std::chrono::milliseconds(config_.faults.answerDelayMs));
 }
@@ -738,6 +744,38 @@ void SimServer::endlessLineTick()
     });
 }
 
+void SimServer::setBabble(FaultSwitches::Babble mode, int everyMs)
+{
+    config_.faults.babble = mode;
+    config_.faults.babbleEveryMs = everyMs;
+    ++babbleRound_;
+    babbleTimer_.cancel();
+    if (mode != FaultSwitches::Babble::Off) {
+        scheduleBabble(babbleRound_);
+    }
+}
+
+void SimServer::scheduleBabble(std::uint64_t round)
+{
+    babbleTimer_.expires_after(std::chrono::milliseconds(config_.faults.babbleEveryMs));
+    babbleTimer_.async_wait([this, round](const boost::system::error_code& error) {
+        if (error == boost::asio::error::operation_aborted || round != babbleRound_ || !acceptor_.is_open()) {
+            return;
+        }
+        static const std::string kGarbage = "#%&* ~~ 0x1f line noise ~~ *&%#";
+        static const std::string kNuls("\0\0\0", 3);
+        const std::string line =
+            (config_.faults.babble == FaultSwitches::Babble::Nuls ? kNuls : kGarbage) + lineEnd(false);
+        for (const auto& connection : openConnections()) {
+            if (connection->loggedIn()) {
+                connection->send(line, std::chrono::milliseconds(0));
+                ++babbleLines_;
+            }
+        }
+        scheduleBabble(round);
+    });
+}
+
 std::vector<std::string> SimServer::statusLines() const
 {
     std::size_t loggedIn = 0;
@@ -758,6 +796,7 @@ std::vector<std::string> SimServer::statusLines() const
         "hung " + std::to_string(config_.faults.hang ? 1 : 0),
         "vanished " + std::to_string(vanished_.size()),
         "endless_bytes " + std::to_string(endlessBytes_),
+        "babble_lines " + std::to_string(babbleLines_),
     };
 }
 

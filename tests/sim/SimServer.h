@@ -86,6 +86,10 @@ public:
     // then the line ends and the unit answers again (what it left unanswered
     // meanwhile stays so).
     void setEndlessLine(FaultSwitches::EndlessLine mode);
+    // Every logged-in connection, and every one that logs in later, gets a
+    // line that answers nothing every `everyMs` instead of any answer, until
+    // the mode is Off (what it left unanswered meanwhile stays so).
+    void setBabble(FaultSwitches::Babble mode, int everyMs);
     std::vector<std::string> statusLines() const;
     std::vector<std::string> subscriptionLines() const;
     std::vector<std::string> lockLines() const;
@@ -115,6 +119,7 @@ private:
     void pushValue(const std::string& path);
     void floodTick();
     void endlessLineTick();
+    void scheduleBabble(std::uint64_t round);
     void sendLine(SimConnection& connection, const std::string& line, bool loginAnswer = false);
     std::string lineEnd(bool loginAnswer) const;
     std::vector<std::shared_ptr<SimConnection>> openConnections() const;
@@ -146,6 +151,9 @@ private:
     boost::asio::steady_timer endlessTimer_;
     bool endlessTicking_ = false;
     std::uint64_t endlessBytes_ = 0; // bytes of endless lines sent, all connections together
+    boost::asio::steady_timer babbleTimer_;
+    std::uint64_t babbleRound_ = 0;  // a new pace or mode ends the ticks of the one before
+    std::uint64_t babbleLines_ = 0;  // babbled lines sent, all connections together
     int nextConnectionId_ = 1;
     std::size_t accepted_ = 0;
     std::size_t loginsAccepted_ = 0;
