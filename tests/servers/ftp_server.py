@@ -18,6 +18,11 @@ fault a line (a missing file or an empty one: none):
   cut <CMD> <N> [<name>]
                       the data connection of CMD is closed after N bytes and
                       the transfer is answered "226" all the same
+  trickle <CMD> <R> [<name>]
+                      the data connection of CMD (STOR, RETR, NLST, LIST or *)
+                      moves R bytes a second (a quarter of that four times a
+                      second) in either direction: a peer on a link that
+                      barely moves, which never stalls outright
   store_keep <N>      a completed upload keeps only its first N bytes (the
                       rest is read and dropped) and is answered as usual: a
                       unit that loses the end of a file and still says "226"
@@ -55,6 +60,7 @@ import ipaddress
 import logging
 import os
 import sys
+import time
 
 from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.filesystems import AbstractedFS
@@ -103,13 +109,14 @@ def main():
         return None
 
     class Data(DTPHandler):
-        """A data connection that can stall or be cut after a number of bytes."""
+        """A data connection that can stall, be cut after a number of bytes or
+        trickle at a number of bytes a second."""
 
         def _fault(self):
             # The command is not yet on the channel when its first bytes go.
             cmd = (self.cmd or self.cmd_channel.current_cmd or "").split(" ")[0].upper()
             name = os.path.basename(getattr(self.file_obj, "name", None) or "")
-            for kind in ("stall", "cut"):
+            for kind in ("stall", "cut", "trickle"):
                 n = limit(kind, cmd, name)
                 if n is not None:
                     return kind, n
@@ -119,6 +126,8 @@ def main():
             kind, n = self._fault()
             if kind is None:
                 return wanted
+            if kind == "trickle":
+                return self._trickle(wanted, n)
             left = n - self.get_transmitted_bytes()
             if left > 0:
                 return min(wanted, left)
@@ -129,6 +138,28 @@ def main():
                 self._cutting = True
                 self.ioloop.call_later(0, self._cut)
             return 0
+
+        def _trickle(self, wanted, rate):
+            # As many bytes as rate allows since the first ones went, a quarter
+            # second's worth ahead; once they have gone, out of the event loop
+            # for a quarter second, so that nothing spins meanwhile.
+            if getattr(self, "_trickle_start", None) is None:
+                self._trickle_start = time.monotonic()
+            allowed = int(rate * (time.monotonic() - self._trickle_start + 0.25))
+            left = allowed - self.get_transmitted_bytes()
+            if left > 0:
+                return min(wanted, left)
+            if not getattr(self, "_paused", False):
+                self._paused = True
+                self.ioloop.unregister(self._fileno)
+                self.call_later(0.25, self._resume)
+            return 0
+
+        def _resume(self):
+            self._paused = False
+            if not self._closed and not getattr(self, "_held", False):
+                self.ioloop.register(self._fileno, self, self._wanted_io_events)
+                self._current_io_events = self._wanted_io_events
 
         def _cut(self):
             self.transfer_finished = True
@@ -144,7 +175,9 @@ def main():
                 self.ioloop.unregister(self._fileno)
 
         def modify_ioloop_events(self, events, logdebug=False):
-            if not getattr(self, "_held", False):
+            if getattr(self, "_paused", False):
+                self._wanted_io_events = events  # taken up by _resume
+            elif not getattr(self, "_held", False):
                 super().modify_ioloop_events(events, logdebug)
 
         def use_sendfile(self):

@@ -513,8 +513,12 @@ TEST(UnitListing, TheSizeOfAFileInTheListingsOfRealServers)
     EXPECT_EQ(std::optional<std::uint64_t>(4321), UnitFileUpload::sizeInListing(listing, name));
 }
 
+// The program's stall speed judged over 2 s instead of 20: a unit that
+// trickles (40 bytes/s, some minutes for this file) fails the download within
+// seconds, as a stall does, and leaves nothing beside the older copy.
 TEST_F(TransferActions, ADownloadReplacesTheOlderCopyOnlyWhenWhole)
 {
+    const ShortStallWindow limits;
     const std::string name = "Lumen_Power_X4_1_1_0_0_0.hdf";
     const Bytes whole = equipmentFile(name, pattern(20000, 8));
     Bytes damaged = whole;
@@ -527,6 +531,7 @@ TEST_F(TransferActions, ADownloadReplacesTheOlderCopyOnlyWhenWhole)
         bool succeeds;
         bool unreadable; // the failure is the unit's copy, not the transfer
         bool keepCopy = true;
+        const char* cause = ""; // in the failed run's failureCause
     };
     const Case cases[] = {
         {"whole", whole, {}, true, false},
@@ -537,6 +542,8 @@ TEST_F(TransferActions, ADownloadReplacesTheOlderCopyOnlyWhenWhole)
         {"damaged on the unit", damaged, {}, false, true},
         {"whole, only proven", whole, {}, true, false, false},
         {"damaged, only proven", damaged, {}, false, true, false},
+        {"trickling at 40 bytes/s: ended as a stall", whole, {"trickle RETR 40"}, false, false, true,
+         "stopped answering"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -549,9 +556,15 @@ TEST_F(TransferActions, ADownloadReplacesTheOlderCopyOnlyWhenWhole)
         download->localFolder = "AmpData";
         download->remoteFolder = "AmplifierData";
         download->keepCopy = c.keepCopy;
+        const auto start = std::chrono::steady_clock::now();
         const Outcome outcome = run(*download, session_);
+        // The 2 s window after libcurl's six seconds of speed span, and slack.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(12));
         EXPECT_EQ(c.succeeds, outcome.succeeded());
         EXPECT_EQ(!c.succeeds, outcome.failed());
+        if (!c.succeeds) {
+            EXPECT_NE(std::string::npos, download->failureCause().find(c.cause)) << download->failureCause();
+        }
         EXPECT_EQ(c.unreadable, download->unitCopyUnreadable());
         EXPECT_EQ(c.succeeds && c.keepCopy ? whole : text("the older copy"), read("writable/AmpData/" + name));
         EXPECT_EQ(std::vector<std::string>{name}, names("writable/AmpData"));
