@@ -167,7 +167,7 @@ void FirmwareUpdate::startPhase(int phase)
         done->store(true);
         ended_.notify_all();
     });
-    workers_.push_back(Worker{std::move(thread), std::move(done)});
+    workers_.push_back(Worker{std::move(thread), std::move(done), phase});
 }
 
 void FirmwareUpdate::joinWorker()
@@ -199,6 +199,13 @@ std::size_t FirmwareUpdate::runningWorkers() const
 {
     return static_cast<std::size_t>(
         std::count_if(workers_.begin(), workers_.end(), [](const Worker& worker) { return !worker.done->load(); }));
+}
+
+bool FirmwareUpdate::onlyChecksRunning() const
+{
+    return std::all_of(workers_.begin(), workers_.end(), [](const Worker& worker) {
+        return worker.done->load() || worker.phase == kPhaseCheck || worker.phase == kPhaseCheckAfterLogin;
+    });
 }
 
 void FirmwareUpdate::joinEndedWorkers()

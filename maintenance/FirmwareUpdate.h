@@ -150,6 +150,10 @@ public:
     bool idle();
     // How many workers have not ended yet, joined or not. GUI thread only.
     std::size_t runningWorkers() const;
+    // Whether every worker that has not ended is a check (phase 1 or 2), so
+    // that a screen waiting for them can say what it waits for; true when
+    // none runs. GUI thread only.
+    bool onlyChecksRunning() const;
     // Asks every worker to end (a transfer under way breaks off; an upload
     // first deletes what it left on the unit, within the bound, see
     // UnitFileUpload::interrupt) and joins each one that has ended within
@@ -276,6 +280,7 @@ private:
     struct Worker {
         std::thread thread;
         std::shared_ptr<std::atomic<bool>> done;
+        int phase;
     };
     // Joins the workers that have ended; the others stay.
     void joinEndedWorkers();

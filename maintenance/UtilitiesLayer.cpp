@@ -20,6 +20,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <utility>
@@ -128,6 +129,8 @@ void UtilitiesLayer::buildControls()
     cancellingLabel_ = control<CCLabelBMFont>("cancellingLabel");
     deviceRestarting_ = control<CCLabelBMFont>("deviceRestarting");
     progressMeter_ = control<KX9Meter>("progressMeter");
+    serviceBusyLabel_ = control<CCLabelBMFont>("FirmwareBusyLabel");
+    showNode(serviceBusyLabel_, false);
     setUpdateView({}, {overlayImage1_, overlayImage2_, genericProgressLabel_, updateProgressLabel_,
                        downloadingProgressLabel_, uploadingProgressLabel_, checkingProgressLabel_, restartLabel_,
                        errorLabel_, errorCauseLabel_, cancellingLabel_, deviceRestarting_, progressMeter_});
@@ -338,11 +341,16 @@ void UtilitiesLayer::onButton(CCObject* sender, CCControlEvent)
     const Presses accepted = acceptedPresses();
     switch (node->getTag()) {
     case kUpdateTag:
-        if (!accepted.update)
+        if (!accepted.update) {
+            // Beneath an update's view the press cannot reach the button;
+            // otherwise the service is not free yet, and the user is told why.
+            if (!running_ && !cancelling_ && !outcomeShown_)
+                showServiceBusy();
             return;
+        }
         running_ = true;
         step_ = kIdle; // starting: the steps begin with startUpdate
-        setUpdateView({overlayImage1_, overlayImage2_, progressMeter_, genericProgressLabel_}, {});
+        setUpdateView({overlayImage1_, overlayImage2_, progressMeter_, genericProgressLabel_}, {serviceBusyLabel_});
         showOnMeter(progressMeter_, 0);
         runAction(CCSequence::createWithTwoActions(CCDelayTime::create(kStartDelay),
                                                    CCCallFunc::create(this, callfunc_selector(UtilitiesLayer::startUpdate))));
@@ -423,6 +431,8 @@ void UtilitiesLayer::update(float)
             closeCancelledUpdate();
         return;
     }
+    if (serviceBusyLabel_ != nullptr && serviceBusyLabel_->isVisible())
+        showServiceBusy();
     const int step = step_.load();
     // An update that has ended (in an error too) shows its outcome as it is.
     if (!running_ || (step != kChecking && step != kDownloading && step != kUploading))
@@ -608,6 +618,20 @@ void UtilitiesLayer::networkError()
 }
 
 // ---- helpers -----------------------------------------------------------------------
+
+void UtilitiesLayer::showServiceBusy()
+{
+    if (serviceBusyLabel_ == nullptr)
+        return;
+    if (firmwareUpdate_ == nullptr || firmwareUpdate_->idle()) {
+        serviceBusyLabel_->setVisible(false);
+        return;
+    }
+    const char* text = firmwareUpdate_->onlyChecksRunning() ? kCheckRunning : kTransferEnding;
+    if (std::strcmp(serviceBusyLabel_->getString(), text) != 0)
+        serviceBusyLabel_->setString(text);
+    serviceBusyLabel_->setVisible(true);
+}
 
 void UtilitiesLayer::showUploadStage()
 {

@@ -34,6 +34,11 @@
 //   check, download           Cancel
 //   cancelling                nothing, until the worker has ended
 //   outcome shown             OK (the error view, "newest firmware")
+// A press of Update while the firmware service still runs a worker (the
+// check after a login, or a transfer of an earlier screen that is ending)
+// starts nothing, but says so in a line at the foot of the firmware panel
+// (kCheckRunning or kTransferEnding, whichever the service runs) until the
+// worker has ended.
 // Once the last byte of the image has left, the view says that the unit is
 // checking the image instead of "Sending", until the upload's end. An upload
 // ends in the restart view only once the main scene has written the unit's
@@ -98,6 +103,9 @@ public:
 
     // Said on the unit list after a lost login while an update runs.
     static constexpr const char* kUpdateInterrupted = "Firmware update not finished: the unit was not restarted.";
+    // The line at the foot of the firmware panel after a press the service is not free for.
+    static constexpr const char* kCheckRunning = "Checking for new firmware; try again in a moment.";
+    static constexpr const char* kTransferEnding = "The last firmware transfer is still ending; try again in a moment.";
 
     // ControlLayer.
     const char* title() override;
@@ -151,6 +159,8 @@ private:
     // has yet to act on it.
     static std::optional<bool> rebootWritten();
     void showProgress(int percent);
+    // The line that says what the service still runs; hidden once it runs nothing.
+    void showServiceBusy();
     // "Sending" or, once the unit checks the image, "checking".
     void showUploadStage();
     void setUpdateView(std::initializer_list<cocos2d::CCNode*> shown, std::initializer_list<cocos2d::CCNode*> hidden);
@@ -180,6 +190,7 @@ private:
     cocos2d::CCLabelBMFont* errorCauseLabel_ = nullptr;
     cocos2d::CCLabelBMFont* cancellingLabel_ = nullptr;
     cocos2d::CCLabelBMFont* deviceRestarting_ = nullptr;
+    cocos2d::CCLabelBMFont* serviceBusyLabel_ = nullptr;
 
     // Written by the worker's reports, read by the GUI thread.
     std::atomic<int> progress_{0};

@@ -760,7 +760,59 @@ TEST_F(UtilitiesScreen, TheUpdateButtonWaitsForEveryFirmwareWorker)
     EXPECT_EQ(UtilitiesLayer::kIdle, layer->step());
     EXPECT_EQ(requests, readLines(dir.file("http.log")).size());
     EXPECT_EQ(1u, ftpLines("STOR"));
+    // The screen says what it waits for: the upload, not the check.
+    EXPECT_TRUE(onScreen("FirmwareBusyLabel"));
+    EXPECT_EQ(std::string(UtilitiesLayer::kTransferEnding), text("FirmwareBusyLabel"));
     EXPECT_TRUE(firmware().stopWorkers(3s));
+}
+
+// The box of a node in the window's points.
+cocos2d::CCRect boxOnScreen(CCNode* node)
+{
+    const cocos2d::CCRect box = node->boundingBox();
+    const cocos2d::CCPoint low = node->getParent()->convertToWorldSpace(box.origin);
+    const cocos2d::CCPoint high =
+        node->getParent()->convertToWorldSpace(cocos2d::CCPoint(box.getMaxX(), box.getMaxY()));
+    return cocos2d::CCRect(low.x, low.y, high.x - low.x, high.y - low.y);
+}
+
+// The check after a login holds the firmware service (here the store
+// trickles its descriptor): a press of Update meanwhile, a double press too,
+// starts nothing and says why in a line on the firmware panel, which goes
+// once the check has ended; the next press starts the update.
+TEST_F(UtilitiesScreen, UpdatePressedDuringTheCheckAfterLoginSaysWhatItWaitsFor)
+{
+    startCloud("2.1.4", "image"); // the unit has the newest firmware
+    write("cloud/tl-kx9-update/update.xml.trickle", "40 120"); // the rest in about two seconds
+    ASSERT_NE(nullptr, loginWithCheck());
+    ASSERT_TRUE(framesUntil([&] { return readLines(dir.file("http.log")).size() == 1; }, 10s));
+    ASSERT_NE(nullptr, open());
+    EXPECT_FALSE(shown("FirmwareBusyLabel"));
+
+    pressUpdate();
+    framesFor(100ms);
+    pressUpdate();
+    ASSERT_FALSE(firmware().idle()); // still the check after the login
+    EXPECT_TRUE(onScreen("FirmwareBusyLabel"));
+    EXPECT_EQ(std::string(UtilitiesLayer::kCheckRunning), text("FirmwareBusyLabel"));
+    const cocos2d::CCRect line = boxOnScreen(control("FirmwareBusyLabel"));
+    const cocos2d::CCRect panel = boxOnScreen(control("firmwareFrame"));
+    EXPECT_GT(line.size.width, 0.f);
+    EXPECT_TRUE(panel.containsPoint(line.origin) &&
+                panel.containsPoint(cocos2d::CCPoint(line.getMaxX(), line.getMaxY())));
+    EXPECT_FALSE(boxOnScreen(control("checkButton")).intersectsRect(line));
+    EXPECT_FALSE(shown("overLayImage1"));
+    EXPECT_EQ(UtilitiesLayer::kIdle, layer->step());
+    EXPECT_FALSE(scene->menuBar()->isLocked());
+
+    ASSERT_TRUE(framesUntil([&] { return !onScreen("FirmwareBusyLabel"); }, 10s));
+    EXPECT_TRUE(firmware().idle());
+    EXPECT_EQ(1u, readLines(dir.file("http.log")).size()); // no check of the presses' own
+    fs::remove(dir.file("cloud/tl-kx9-update/update.xml.trickle"));
+    pressUpdate();
+    ASSERT_TRUE(framesUntil([&] { return onScreen("restartLabel"); }, 10s));
+    EXPECT_EQ(2u, readLines(dir.file("http.log")).size());
+    EXPECT_FALSE(shown("FirmwareBusyLabel"));
 }
 
 // The check after a login finds a newer release: the home screen offers it,
