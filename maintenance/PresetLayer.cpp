@@ -464,7 +464,7 @@ bool PresetLayer::allows(int tag) const
     }
 }
 
-bool PresetLayer::takesPresses() const { return state_ == kIdle && !transfer_; }
+bool PresetLayer::takesPresses() const { return state_ == kIdle && !transfer_ && sincePress_ >= kPressSettle; }
 
 void PresetLayer::updateButtons()
 {
@@ -539,6 +539,7 @@ void PresetLayer::onButton(CCObject* sender, CCControlEvent)
         return;
     endErrorMessage();
     state_ = next;
+    sincePress_ = 0.f;
     switch (tag) {
     case kRecallTag:
         startRecall();
@@ -564,6 +565,7 @@ void PresetLayer::update(float dt)
         ~ShowAtEnd() { layer->setVisible(true); }
     } showAtEnd{this};
 
+    sincePress_ += dt;
     // A running transfer keeps the buttons off until it has ended.
     if (takesPresses()) {
         updateButtons();

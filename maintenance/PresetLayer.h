@@ -76,6 +76,12 @@ public:
     static constexpr float kRecallBound = 10.f;
     // How long a failure's message stays before it fades.
     static constexpr float kErrorShownFor = 4.f;
+    // How long after a press the buttons take no other: longer than the gap
+    // between the two presses of a double press, so that a second press
+    // finds the screen busy even when the first one's work (a quick
+    // download) has already ended. Counted in the screen's ticks, so at least
+    // one whole tick (0.2 s) passes.
+    static constexpr float kPressSettle = 0.3f;
 
     // Button and dialog tags.
     enum Tag {
@@ -160,7 +166,7 @@ public:
     // Whether the button of a tag may act on the rows selected now (the rules
     // that updateButtons shows).
     bool allows(int tag) const;
-    // Idle, with no transfer running.
+    // Idle, with no transfer running, and no press taken within kPressSettle.
     bool takesPresses() const;
     // The files of "Presets", sorted by name (case ignored), replacing the
     // rows when they differ; the selected file stays selected. A folder that
@@ -297,6 +303,7 @@ private:
     int currentPreset_ = 0;
     bool edited_ = false;
     float recallWaited_ = 0.f; // seconds of frames since the recall was sent
+    float sincePress_ = kPressSettle; // seconds of ticks since a press was taken
     bool errorShown_ = false;  // the message box shows a failure
 };
 

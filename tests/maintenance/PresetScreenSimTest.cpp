@@ -145,6 +145,14 @@ protected:
         SceneStage::tick(3);
         press();
     }
+    // Frames until the buttons take a press again after the last one taken
+    // (a press made sooner is the second half of a double press).
+    void untilPressesTaken()
+    {
+        for (int frame = 0; frame < 30 && !layer->takesPresses(); ++frame)
+            SceneStage::tick();
+        ASSERT_TRUE(layer->takesPresses());
+    }
     // Frames until the dialog shows (the screen's next tick opens it).
     static bool shows(KX9Dialog* dialog)
     {
@@ -576,6 +584,7 @@ TEST_F(PresetScreen, PresetsTravelBetweenSlotsAndFilesAndNeverReplaceAFileUnaske
     // under it carries that name inside.
     rewritePresetFile(presetFile("MainHall"), "Kept by the user", presetFile("MainHall"));
     const Bytes usersFile = readBytes(presetFile("MainHall"));
+    untilPressesTaken();
     click(PresetLayer::kToFileTag);
     ticks(1);
     ASSERT_TRUE(layer->nameDialog()->isShown());
@@ -1141,6 +1150,8 @@ TEST_F(PresetScreen, TransferOfASlotWithoutAFileNameSaysWhyAndDoesNothing)
     makePresetFile("Live");
     selectFile("Live");
     click(PresetLayer::kToFileTag);
+    ASSERT_TRUE(showsMessage());
+    untilPressesTaken();
     ASSERT_TRUE(showsMessage());
     click(PresetLayer::kRenameFileTag);
     EXPECT_FALSE(showsMessage());

@@ -458,7 +458,10 @@ TEST_F(TransferActions, AnUploadEndedFromOutsideLeavesNothingCutUnderItsName)
         setUnitFaults({});
         session_.renew();
         const std::size_t logged = ftpLog().size();
-        ASSERT_TRUE(run(*uploadOf(next), session_).succeeded());
+        const auto nextUpload = uploadOf(next);
+        ASSERT_TRUE(run(*nextUpload, session_).succeeded())
+            << nextUpload->errorText() << "; the unit received "
+            << ::testing::PrintToString(ftpLog());
         EXPECT_EQ((std::vector<std::string>{older, next}), names("unit/AmplifierData"));
         EXPECT_TRUE(record.names(folderUrl).empty());
         const std::vector<std::string> log = ftpLog();
